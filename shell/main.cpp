@@ -1,0 +1,19 @@
+// polytag: writes HTML pages in which the Greek typed between '$' signs in a
+// Latin transliteration becomes HTML character references.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/scanner.h"
+#include "shell/driver.h"
+
+int main(int argc, char** argv) {
+  std::atexit(exit_prompt);  // first, so that every way out of the run shows it
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  std::string name;
+  for (int i = 1; i < argc; ++i) {
+    output_name(argv[i], name);
+    convert_file(argv[i], name.c_str());
+  }
+  return 0;
+}
