@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Runs the built polytag on real files in a fresh directory and compares the
+output files, standard error and the exit status byte for byte.
+
+Usage: end_to_end.py PATH-TO-POLYTAG [unittest arguments]
+POLYTAG_RUNNER, when set, is a command to run the program with (wine).
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.path.abspath(sys.argv.pop(1))
+RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
+PROMPT = b"\nPress <ENTER> to terminate..."
+
+
+def run(directory, *args, stdin=subprocess.DEVNULL):
+    """Runs polytag in `directory` with standard input closed."""
+    done = subprocess.run(RUNNER + [PROGRAM, *args], cwd=directory, stdin=stdin,
+                          capture_output=True, timeout=120)
+    return done.returncode, done.stderr, done.stdout
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="polytag-")
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.dir], check=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, os.fsdecode(name))
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as f:
+            f.write(content)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.path(name))
+
+    def expect_run(self, args, status, report=b"", stdin=subprocess.DEVNULL):
+        code, err, out = run(self.dir, *args, stdin=stdin)
+        self.assertEqual(err, report + PROMPT)
+        self.assertEqual(out, b"")
+        self.assertEqual(code, status)
+
+
+class Batch(Case):
+    def test_no_arguments_writes_only_the_prompt(self):
+        self.expect_run([], 0)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_converts_every_argument_in_order(self):
+        self.write("a.txt", b"<p>$m^hnin >/aeide$</p>\n")
+        self.write("b", b"$$5 $qe\\a$")
+        self.write("-x", b"$a$")
+        self.write("empty.txt", b"")
+        self.expect_run(["a.txt", "b", "-x", "empty.txt"], 0)
+        self.assertEqual(self.read("a.html"),
+                         b"<p>&mu;&#x1fc6;&nu;&iota;&nu; &#x1f04;&epsilon;&iota;&delta;&epsilon;</p>\n")
+        self.assertEqual(self.read("b.html"), b"$5 &theta;&epsilon;&#x1f70;")
+        self.assertEqual(self.read("-x.html"), b"&alpha;")
+        self.assertEqual(self.read("empty.html"), b"")
+
+    def test_same_output_name_twice_keeps_the_last(self):
+        self.write("a.txt", b"$a$")
+        self.write("a.md", b"$b$")
+        self.expect_run(["a.txt", "a.md"], 0)
+        self.assertEqual(self.read("a.html"), b"&beta;")
+
+    def test_output_lands_where_the_name_says(self):
+        os.mkdir(self.path("book.d"))
+        self.write("book.d/readme", b"r")
+        self.expect_run(["book.d/readme"], 0)
+        self.assertEqual(self.read("book.html"), b"r")
+
+    def test_copies_every_byte_outside_sections(self):
+        content = bytes(range(256)).replace(b"$", b"$$")
+        self.write("bytes.bin", content)
+        self.expect_run(["bytes.bin"], 0)
+        self.assertEqual(self.read("bytes.html"), bytes(range(256)))
+
+    def test_quote_parity_carries_into_the_next_file(self):
+        self.write("a.txt", b'$"a$')
+        self.write("b.txt", b'$"b$')
+        self.expect_run(["a.txt", "b.txt"], 0)
+        self.assertEqual(self.read("a.html"), b"&ldquo;&alpha;")
+        self.assertEqual(self.read("b.html"), b"&rdquo;&beta;")
+
+    def test_a_long_path_is_no_problem(self):
+        directory = "/".join(["d" * 100] * 3)
+        os.makedirs(self.path(directory))
+        name = directory + "/" + "n" * 150 + ".txt"
+        self.write(name, b"$w$")
+        self.expect_run([name], 0)
+        self.assertEqual(self.read(name[:-4] + ".html"), b"&omega;")
+
+
+class Reports(Case):
+    def test_missing_file_after_a_good_one(self):
+        self.write("a.txt", b"$a$\n")
+        self.write("c.txt", b"c")
+        self.expect_run(["a.txt", "b.txt", "c.txt"], 1,
+                        b"b.txt:1:1 Cannot open file b.txt for reading")
+        self.assertEqual(self.read("a.html"), b"&alpha;\n")
+        self.assertFalse(self.exists("b.html"))
+        self.assertFalse(self.exists("c.html"))
+
+    def test_report_names_the_path_as_given(self):
+        name = b"sub dir/50% \xe9t\xe9.txt"
+        os.mkdir(self.path("sub dir"))
+        self.expect_run([name], 1, b"sub dir/50% \xe9t\xe9.txt:1:1 Cannot open file "
+                        b"sub dir/50% \xe9t\xe9.txt for reading")
+
+    def test_rule_broken_in_the_second_file(self):
+        self.write("a.txt", b"$a$")
+        self.write("b.txt", b"kept $ab$\n$a/^e$")
+        self.expect_run(["a.txt", "b.txt"], 1,
+                        b"b.txt:2:6 Cannot mix different accents: e with acute circumflex ")
+        self.assertEqual(self.read("a.html"), b"&alpha;")
+        self.assertEqual(self.read("b.html"), b"kept &alpha;&beta;\n&alpha;")
+
+    def test_report_spanning_two_lines(self):
+        self.write("a.txt", b"$<>\na$")
+        self.expect_run(["a.txt"], 1,
+                        b"a.txt:2:1 Cannot mix different breathings: \n with rough smooth ")
+
+    def test_input_that_is_a_directory(self):
+        os.mkdir(self.path("d.txt"))
+        self.expect_run(["d.txt"], 1, b"d.txt:1:1 Cannot open file d.txt for reading")
+        self.assertFalse(self.exists("d.html"))
+
+    def test_output_that_cannot_be_created(self):
+        self.write("out.txt", b"$a$")
+        os.mkdir(self.path("out.html"))
+        self.expect_run(["out.txt"], 1, b"out.txt:1:1 Cannot open file out.html for writing")
+
+    def test_output_that_is_the_input(self):
+        page = b"<p>$a$</p>"
+        self.write("page.html", page)
+        self.write("soft.txt", page)
+        os.symlink("soft.txt", self.path("soft.html"))
+        self.write("hard.txt", page)
+        os.link(self.path("hard.txt"), self.path("hard.html"))
+        for name in ["page.html", "soft.txt", "hard.txt"]:
+            output = name.split(".")[0] + ".html"
+            self.expect_run([name], 1, b"%s:1:1 Cannot open file %s for writing: it is the input"
+                            % (name.encode(), output.encode()))
+            self.assertEqual(self.read(name), page)
+
+    def test_read_error(self):
+        # Reading the start of a process's own memory fails with an I/O error.
+        os.symlink("/proc/self/mem", self.path("mem.txt"))
+        self.expect_run(["mem.txt"], 1, b"mem.txt:1:1 Cannot read file mem.txt")
+
+    def test_write_error(self):
+        self.write("full.txt", b"$abc$")
+        os.symlink("/dev/full", self.path("full.html"))
+        self.expect_run(["full.txt"], 1, b"full.txt:1:6 Cannot write file full.html")
+
+
+class Prompt(unittest.TestCase):
+    def test_waits_for_a_line(self):
+        for answer in [b"\n", b"yes\n", b"x" * 100000 + b"\n", b""]:
+            with self.subTest(answer=answer[:8]):
+                child = subprocess.Popen(RUNNER + [PROGRAM], stdin=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, stdout=subprocess.PIPE)
+                # The prompt is out before the wait begins.
+                self.assertEqual(child.stderr.read(len(PROMPT)), PROMPT)
+                time.sleep(0.2)
+                self.assertIsNone(child.poll(), "ended before its line came")
+                for step in (lambda: child.stdin.write(answer), child.stdin.close):
+                    try:
+                        step()
+                    except BrokenPipeError:  # it took its three characters and left
+                        pass
+                self.assertEqual(child.wait(timeout=60), 0)
+                self.assertEqual(child.stdout.read(), b"")
+                child.stderr.close()
+                child.stdout.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
