@@ -5,7 +5,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test clean
+.PHONY: all build example test bench clean
+
+BENCH_SIZE ?= 100
 
 all: build
 
@@ -22,6 +24,10 @@ example: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Prints a table of speeds and memory against baselines timed in the same run.
+bench: build
+	python3 bench/run_bench.py $(BUILD) --size $(BENCH_SIZE)
 
 clean:
 	rm -rf $(BUILD)

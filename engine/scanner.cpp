@@ -6,16 +6,21 @@
 
 ConverterState converter;
 
+void set_position(const char* path, std::int64_t line, std::int64_t column) {
+  converter.position = {path, line, next_offset() - column + 1};
+}
+
 bool refill_input() {
   ConverterState& s = converter;
   if (s.input_ended) return false;
+  s.block_offset += s.in_end - s.in_block;
+  s.in_next = s.in_end = s.in_block;
   std::size_t n = std::fread(s.in_block, 1, block_size, s.input);
   if (n == 0) {
     fatal_if(std::ferror(s.input), message::read_failed, s.position.path);
     s.input_ended = true;  // a terminal may deliver more; the document has ended
     return false;
   }
-  s.in_next = s.in_block;
   s.in_end = s.in_block + n;
   return true;
 }
@@ -44,7 +49,9 @@ void save_written_output() {
 static void open_document(const char* input_path, const char* output_path) {
   ConverterState& s = converter;
   // An open failure is reported at the start of the file it concerns.
-  s.position = {input_path, 1, 1};
+  s.in_next = s.in_end = s.in_block;
+  s.block_offset = 0;
+  set_position(input_path, 1, 1);
   s.input = std::fopen(input_path, "r");
   fatal_if(!s.input, message::open_for_reading, input_path);
   if (is_directory(s.input)) {
@@ -58,7 +65,6 @@ static void open_document(const char* input_path, const char* output_path) {
   fatal_if(!s.output, message::open_for_writing, output_path);
   std::setvbuf(s.output, nullptr, _IOFBF, block_size);
   s.output_path = output_path;
-  s.in_next = s.in_end = s.in_block;
   s.input_ended = false;
   s.out_used = 0;
 }
@@ -73,20 +79,15 @@ static void close_document() {
   s.input = nullptr;
 }
 
-// Moves the position over a run of bytes that were taken without read_counted.
-static void advance_over(const unsigned char* run, std::size_t size) {
-  SourcePosition& at = converter.position;
+// Moves the position over the line ends of a run of the input block that
+// was taken without read_counted.
+static void count_lines(const unsigned char* run, std::size_t size) {
+  ConverterState& s = converter;
   const unsigned char* end = run + size;
-  const unsigned char* line_start = nullptr;
   for (const unsigned char* p = run;
-       (p = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
-    ++at.line;
-    line_start = p + 1;
-  }
-  if (line_start) {
-    at.column = 1 + (end - line_start);
-  } else {
-    at.column += size;
+       (p = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p))) != nullptr;) {
+    ++s.position.line;
+    s.position.line_start = s.block_offset + (++p - s.in_block);
   }
 }
 
@@ -98,7 +99,7 @@ static void copy_plain_run() {
   std::size_t size = escape ? static_cast<const unsigned char*>(escape) - s.in_next : available;
   if (size == 0) return;
   write_text({reinterpret_cast<const char*>(s.in_next), size});
-  advance_over(s.in_next, size);
+  count_lines(s.in_next, size);
   s.in_next += size;
 }
 

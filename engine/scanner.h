@@ -19,42 +19,75 @@ void flush_output();
 // the run is ending with a report already, and the partial output is kept.
 void save_written_output();
 
-// Returns the next input byte or end_of_input, and advances the position.
+// The input offset of the next byte to be read.
+inline std::int64_t next_offset() {
+  const ConverterState& s = converter;
+  return s.block_offset + (s.in_next - s.in_block);
+}
+
+// The column of the next character to be read, counted from 1.
+inline std::int64_t current_column() {
+  return next_offset() - converter.position.line_start + 1;
+}
+
+void set_position(const char* path, std::int64_t line, std::int64_t column);
+
+// Returns the next input byte or end_of_input, and advances the position:
+// by one column, or to the start of the next line after a line end.
 inline int read_counted() {
   ConverterState& s = converter;
-  s.saved_line = s.position.line;
-  s.saved_column = s.position.column;
   if (s.in_next == s.in_end && !refill_input()) return end_of_input;
   int c = *s.in_next++;
   if (c == '\n') {
+    s.saved_line_start = s.position.line_start;
     ++s.position.line;
-    s.position.column = 1;
-  } else {
-    ++s.position.column;
+    s.position.line_start = next_offset();
   }
   return c;
 }
 
-// Gives back the byte that the most recent read_counted returned.
+// Gives back the byte that the most recent read_counted returned, and the
+// position it took.
 inline void push_back(int c) {
   ConverterState& s = converter;
   if (c == end_of_input) return;
   --s.in_next;  // the byte is still in the block: reads never move it
-  s.position.line = s.saved_line;
-  s.position.column = s.saved_column;
+  if (c == '\n') {
+    --s.position.line;
+    s.position.line_start = s.saved_line_start;
+  }
+}
+
+// Texts from the tables are written with fixed-size copies, which the
+// compiler turns into a few moves: `copied` bytes, of which `size` count.
+constexpr std::size_t padded_text_size = 24;
+constexpr std::size_t reference_size = 8;
+
+template <std::size_t copied>
+inline void write_fixed(const char* text, std::size_t size) {
+  static_assert(copied <= block_slack);
+  ConverterState& s = converter;
+  if (s.out_used >= block_size) flush_output();
+  std::memcpy(s.out_block + s.out_used, text, copied);
+  s.out_used += size;
+}
+
+template <std::size_t n>
+inline void write_literal(const char (&text)[n]) {
+  write_fixed<n - 1>(text, n - 1);
 }
 
 inline void write_byte(int c) {
   ConverterState& s = converter;
-  if (s.out_used == block_size) flush_output();
+  if (s.out_used >= block_size) flush_output();
   s.out_block[s.out_used++] = static_cast<char>(c);
 }
 
 inline void write_text(std::string_view text) {
   ConverterState& s = converter;
-  if (text.size() > block_size - s.out_used) {
+  if (s.out_used + text.size() > block_size) {
     flush_output();
-    if (text.size() > block_size) {
+    if (text.size() >= block_size) {
       if (std::fwrite(text.data(), 1, text.size(), s.output) != text.size()) {
         report_write_failure();
       }

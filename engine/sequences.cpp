@@ -5,15 +5,20 @@
 
 void on_quote() {
   ConverterState& s = converter;
-  write_text(s.quote_parity == 0 ? "&ldquo;" : "&rdquo;");
+  if (s.quote_parity == 0) {
+    write_literal("&ldquo;");
+  } else {
+    write_literal("&rdquo;");
+  }
   s.quote_parity ^= 1;
 }
 
 // A key typed twice writes its pair output; once, it writes itself.
-static void write_pair(int key, std::string_view pair_output) {
+template <std::size_t n>
+static void write_pair(int key, const char (&pair_output)[n]) {
   int next = read_counted();
   if (next == key) {
-    write_text(pair_output);
+    write_literal(pair_output);
   } else {
     write_byte(key);
     push_back(next);
@@ -44,6 +49,10 @@ static bool keeps_sigma_medial(int c) {
 
 void on_sigma() {
   int next = read_counted();
-  write_text(keeps_sigma_medial(next) ? "&sigma;" : "&sigmaf;");
+  if (keeps_sigma_medial(next)) {
+    write_literal("&sigma;");
+  } else {
+    write_literal("&sigmaf;");
+  }
   push_back(next);
 }

@@ -9,16 +9,6 @@ inline bool is_letter(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// What the characters 32 to 127 write in a section; an empty slot writes
-// nothing of its own (the character is a key, or is copied).
-extern const std::string_view letter_table[96];
-
-struct KeyBinding {
-  std::int32_t key;
-  void (*action)();
-};
-extern const KeyBinding key_table[14];
-
 // Translates the section that starts at the next character, up to and
 // including its closing escape character or the end of input.
 void translate_section();

@@ -20,7 +20,7 @@ void fatal_if(bool condition, const char* format, std::string_view value) {
   report += ':';
   append_number(report, at.line);
   report += ':';
-  append_number(report, at.column);
+  append_number(report, current_column());
   report += ' ';
   const char* hole = std::strstr(format, "%s");
   report.append(format, hole);

@@ -1,7 +1,7 @@
 // Reports: the location prefix, the message, and the words for the marks.
 #include <gtest/gtest.h>
 
-#include "engine/converter_state.h"
+#include "engine/scanner.h"
 #include "shell/diagnostics.h"
 #include "tests/conversion.h"
 
@@ -42,12 +42,12 @@ std::string report_of(bool condition, const char* format, std::string_view value
 }
 
 TEST(FatalIf, WritesNothingWhenAllIsWell) {
-  converter.position = {"p.txt", 2, 3};
+  set_position("p.txt", 2, 3);
   EXPECT_EQ(report_of(false, message::mixed_accents, "a with "), "");
 }
 
 TEST(FatalIf, WritesPrefixAndMessageByteForByte) {
-  converter.position = {"sub/50%s.txt", 7, 9};
+  set_position("sub/50%s.txt", 7, 9);
   EXPECT_EQ(report_of(true, message::open_for_reading, "a%sb%%"),
             "sub/50%s.txt:7:9 Cannot open file a%sb%% for reading");
   EXPECT_EQ(report_of(true, message::mixed_breathings, "\0 with rough smooth "s),
@@ -55,7 +55,7 @@ TEST(FatalIf, WritesPrefixAndMessageByteForByte) {
 }
 
 TEST(FatalIf, PrintsPositionsBeyondThirtyTwoBits) {
-  converter.position = {"big.txt", 1, 3000000000};
+  set_position("big.txt", 1, 3000000000);
   EXPECT_EQ(report_of(true, message::read_failed, "big.txt"),
             "big.txt:1:3000000000 Cannot read file big.txt");
 }

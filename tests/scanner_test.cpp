@@ -64,8 +64,9 @@ class CountedReads : public testing::Test {
     write_file(path, "ab\nc");
     converter.input = std::fopen(path.c_str(), "r");
     converter.in_next = converter.in_end = converter.in_block;
+    converter.block_offset = 0;
     converter.input_ended = false;
-    converter.position = {"reads.txt", 1, 1};
+    set_position("reads.txt", 1, 1);
   }
   void TearDown() override {
     std::fclose(converter.input);
@@ -73,7 +74,7 @@ class CountedReads : public testing::Test {
   }
   void expect_at(std::int64_t line, std::int64_t column) {
     EXPECT_EQ(converter.position.line, line);
-    EXPECT_EQ(converter.position.column, column);
+    EXPECT_EQ(current_column(), column);
   }
 };
 

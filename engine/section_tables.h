@@ -1,0 +1,137 @@
+// The tables of a Greek section: what each letter and sign writes, and which
+// keys run an action instead.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/sequences.h"
+#include "engine/translator.h"
+
+// What the characters 32 to 127 write in a section, indexed by code minus 32.
+// An empty slot writes nothing of its own: the character is a key, or is copied.
+// clang-format off
+inline constexpr std::string_view letter_table[96] = {
+    {},                          // 32 space
+    {},                          // 33 !
+    {},                          // 34 double quote
+    {},                          // 35 #
+    {},                          // 36 $
+    {},                          // 37 %
+    "&kappa;&alpha;&#x1f76;",    // 38 &
+    "&#x1fbf;",                  // 39 apostrophe
+    {},                          // 40 (
+    {},                          // 41 )
+    {},                          // 42 *
+    {},                          // 43 +
+    {},                          // 44 ,
+    {},                          // 45 -
+    {},                          // 46 .
+    {},                          // 47 /
+    {},                          // 48 0
+    {},                          // 49 1
+    {},                          // 50 2
+    {},                          // 51 3
+    {},                          // 52 4
+    {},                          // 53 5
+    {},                          // 54 6
+    {},                          // 55 7
+    {},                          // 56 8
+    {},                          // 57 9
+    {},                          // 58 :
+    "&#x00b7;",                  // 59 ;
+    {},                          // 60 <
+    {},                          // 61 =
+    {},                          // 62 >
+    {},                          // 63 ?
+    {},                          // 64 @
+    "&Alpha;",                   // 65 A
+    "&Beta;",                    // 66 B
+    "&Chi;",                     // 67 C
+    "&Delta;",                   // 68 D
+    "&Epsilon;",                 // 69 E
+    "&Phi;",                     // 70 F
+    "&Gamma;",                   // 71 G
+    "&Eta;",                     // 72 H
+    "&Iota;",                    // 73 I
+    "&#x3f9;",                   // 74 J
+    "&Kappa;",                   // 75 K
+    "&Lambda;",                  // 76 L
+    "&Mu;",                      // 77 M
+    "&Nu;",                      // 78 N
+    "&Omicron;",                 // 79 O
+    "&Pi;",                      // 80 P
+    "&Theta;",                   // 81 Q
+    "&Rho;",                     // 82 R
+    "&Sigma;",                   // 83 S
+    "&Tau;",                     // 84 T
+    "&Upsilon;",                 // 85 U
+    "&#x3dc;",                   // 86 V
+    "&Omega;",                   // 87 W
+    "&Xi;",                      // 88 X
+    "&Psi;",                     // 89 Y
+    "&Zeta;",                    // 90 Z
+    {},                          // 91 [
+    {},                          // 92 backslash
+    {},                          // 93 ]
+    {},                          // 94 ^
+    {},                          // 95 _
+    "&#x1ffe;",                  // 96 backtick
+    "&alpha;",                   // 97 a
+    "&beta;",                    // 98 b
+    "&chi;",                     // 99 c
+    "&delta;",                   // 100 d
+    "&epsilon;",                 // 101 e
+    "&phi;",                     // 102 f
+    "&gamma;",                   // 103 g
+    "&eta;",                     // 104 h
+    "&iota;",                    // 105 i
+    "&sigmaf;",                  // 106 j
+    "&kappa;",                   // 107 k
+    "&lambda;",                  // 108 l
+    "&mu;",                      // 109 m
+    "&nu;",                      // 110 n
+    "&omicron;",                 // 111 o
+    "&pi;",                      // 112 p
+    "&theta;",                   // 113 q
+    "&rho;",                     // 114 r
+    {},                          // 115 s
+    "&tau;",                     // 116 t
+    "&upsilon;",                 // 117 u
+    "&#x3dd;",                   // 118 v
+    "&omega;",                   // 119 w
+    "&xi;",                      // 120 x
+    "&psi;",                     // 121 y
+    "&zeta;",                    // 122 z
+    {},                          // 123 {
+    {},                          // 124 |
+    {},                          // 125 }
+    {},                          // 126 ~
+    {},                          // 127 delete
+};
+// clang-format on
+
+static_assert(std::size(letter_table) == 96);
+
+struct KeyBinding {
+  std::int32_t key;
+  void (*action)();
+};
+
+// Keys that run an action, in ascending order of the key.
+inline constexpr KeyBinding key_table[14] = {
+    {'"', on_quote},           //
+    {'-', on_hyphen},          //
+    {'/', on_acute},           //
+    {'<', on_rough},           //
+    {'=', on_diaeresis},       //
+    {'>', on_smooth},          //
+    {'[', on_open_bracket},    //
+    {'\\', on_grave},          //
+    {']', on_close_bracket},   //
+    {'^', on_circumflex},      //
+    {'s', on_sigma},           //
+    {'{', on_open_brace},      //
+    {'|', on_iota_subscript},  //
+    {'}', on_close_brace},     //
+};
