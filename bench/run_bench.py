@@ -16,7 +16,7 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "tests", "data")
@@ -96,22 +96,18 @@ def write(path, text):
         f.write(text)
 
 
-def timed(command, cwd):
+def timed(measure, command, cwd):
     """Wall time in seconds and peak resident memory in KiB of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err = child.stderr.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.perf_counter() - start
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed: %s" % (command[0], err.decode(errors="replace")))
-    return elapsed, usage.ru_maxrss
+    done = subprocess.run([measure] + command, cwd=cwd, stdin=subprocess.DEVNULL,
+                          capture_output=True, check=True)
+    seconds, rss, status = done.stdout.split()
+    if int(status) != 0:
+        sys.exit("%s ended with status %s" % (" ".join(command[:2]), status.decode()))
+    return float(seconds), int(rss)
 
 
-def median_run(command, cwd, runs):
-    results = [timed(command, cwd) for _ in range(runs)]
+def median_run(measure, command, cwd, runs):
+    results = [timed(measure, command, cwd) for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
@@ -121,15 +117,17 @@ def main():
     parser.add_argument("--size", type=float, default=100, help="MB of each generated input")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--files", type=int, default=10000, help="files of the 'many' workload")
+    parser.add_argument("--work", help="directory for the inputs and outputs (default: a "
+                        "directory in /dev/shm, so that the disk's write-back does not count)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
     polytag = os.path.join(build, "polytag")
     copy = os.path.join(build, "bench", "copy_baseline")
     bound = os.path.join(build, "bench", "table_loop_baseline")
-    work = os.path.join(build, "bench-work")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    measure = os.path.join(build, "bench", "measure")
+    parent = args.work or ("/dev/shm" if os.path.isdir("/dev/shm") else build)
+    work = tempfile.mkdtemp(prefix="polytag-bench-", dir=parent)
     size = int(args.size * MB)
     segments = greek_segments()
 
@@ -154,8 +152,8 @@ def main():
     def total_mb(files):
         return sum(os.path.getsize(os.path.join(work, f)) for f in files) / MB
 
-    print("polytag benchmark: inputs of %.1f MB, %d files in 'many', median of %d runs"
-          % (args.size, args.files, args.runs))
+    print("polytag benchmark: inputs of %.1f MB, %d files in 'many', median of %d runs, in %s"
+          % (args.size, args.files, args.runs, parent))
     print()
     header = ("workload", "input MB", "polytag MB/s", "copy MB/s", "vs copy",
               "bound MB/s", "vs bound", "target", "peak RSS KiB")
@@ -166,9 +164,9 @@ def main():
     for name in ["plain", "dense", "mixed", "many", "small-plain", "small-dense"]:
         files = inputs[name]
         mb = total_mb(files)
-        t_polytag, rss[name] = median_run([polytag] + files, work, args.runs)
-        t_copy, _ = median_run([copy] + files, work, args.runs)
-        t_bound = median_run([bound] + files, work, args.runs)[0] if name == "dense" else None
+        t_polytag, rss[name] = median_run(measure, [polytag] + files, work, args.runs)
+        t_copy, _ = median_run(measure, [copy] + files, work, args.runs)
+        t_bound = median_run(measure, [bound] + files, work, args.runs)[0] if name == "dense" else None
         vs_copy = t_copy / t_polytag
         vs_bound = t_bound / t_polytag if t_bound else None
         target = ""
@@ -184,8 +182,10 @@ def main():
         print("  ".join(str(c).rjust(w) for c, w in zip(row, widths)))
     print()
     print("'many' is timed as a whole run; its 'vs copy' is the copy's time over polytag's.")
-    print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB)."
+    print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB);"
           % (rss["small-dense"], rss["dense"], args.size, rss["dense"] - rss["small-dense"]))
+    print("target: under 2048 KiB and the same for both: %s."
+          % ("met" if max(rss.values()) < 2048 and rss["dense"] == rss["small-dense"] else "MISSED"))
     shutil.rmtree(work)
 
 

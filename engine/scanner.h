@@ -26,9 +26,7 @@ inline std::int64_t next_offset() {
 }
 
 // The column of the next character to be read, counted from 1.
-inline std::int64_t current_column() {
-  return next_offset() - converter.position.line_start + 1;
-}
+inline std::int64_t current_column() { return next_offset() - converter.position.line_start + 1; }
 
 void set_position(const char* path, std::int64_t line, std::int64_t column);
 

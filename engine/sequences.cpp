@@ -25,21 +25,11 @@ static void write_pair(int key, const char (&pair_output)[n]) {
   }
 }
 
-void on_hyphen() {
-  write_pair('-', "&ndash;");
-}
-void on_open_bracket() {
-  write_pair('[', "&#x301A;");
-}
-void on_close_bracket() {
-  write_pair(']', "&#x301B;");
-}
-void on_open_brace() {
-  write_pair('{', "&#x2329;");
-}
-void on_close_brace() {
-  write_pair('}', "&#x232A;");
-}
+void on_hyphen() { write_pair('-', "&ndash;"); }
+void on_open_bracket() { write_pair('[', "&#x301A;"); }
+void on_close_bracket() { write_pair(']', "&#x301B;"); }
+void on_open_brace() { write_pair('{', "&#x2329;"); }
+void on_close_brace() { write_pair('}', "&#x232A;"); }
 
 static bool keeps_sigma_medial(int c) {
   // A NUL byte is no follower, whatever a search of a C string might say.

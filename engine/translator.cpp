@@ -1,31 +1,11 @@
 #include "engine/translator.h"
 
+#include <utility>
+
 #include "engine/combination_table.h"
 #include "engine/scanner.h"
 #include "engine/section_tables.h"
 #include "shell/diagnostics.h"
-
-void on_smooth() {
-  converter.marks |= SMOOTH;
-}
-void on_rough() {
-  converter.marks |= ROUGH;
-}
-void on_acute() {
-  converter.marks |= ACUTE;
-}
-void on_grave() {
-  converter.marks |= GRAVE;
-}
-void on_circumflex() {
-  converter.marks |= CIRCUMFLEX;
-}
-void on_diaeresis() {
-  converter.marks |= DIAERESIS;
-}
-void on_iota_subscript() {
-  converter.marks |= IOTA_SUBSCRIPT;
-}
 
 // The tables above, folded when the program is compiled into what the
 // section loop needs: one look-up for each character it reads.
@@ -46,37 +26,62 @@ constexpr const char* broken_rule(MarkSet marks) {
   return nullptr;
 }
 
-// What a character does in a section, apart from taking pending marks.
-// A character without a slot or a key writes itself: a text of one byte.
+// The mark that `action` adds, when it is the action of a mark key.
+template <MarkSet... marks>
+constexpr MarkSet mark_added_by(void (*action)(), std::integer_sequence<MarkSet, marks...>) {
+  MarkSet added = 0;
+  ((action == &add_mark<marks> ? added = marks : 0), ...);
+  return added;
+}
+
+// What a character does in a section, apart from taking pending marks. A
+// character without a slot or a key writes itself, a text of one byte. A
+// mark key writes nothing and adds its mark, which the loop does itself
+// instead of calling the key's action; other keys run their action.
 struct SectionStep {
-  char text[padded_text_size] = {};  // the letter_table slot, padded
-  std::uint8_t size = 0;             // 0 for a key
-  void (*action)() = nullptr;        // from key_table
+  char text[padded_text_size] = {};  // padded, for a fixed-size copy
+  std::uint8_t size = 0;
+  MarkSet mark = 0;
+  void (*action)() = nullptr;
 };
 
 struct SectionSteps {
   SectionStep step[256];
   const char* rule[128] = {};
-  std::uint8_t combination[128][128] = {};  // 1 + the row's position; 0 for none
+  std::uint8_t combination[128][128] = {};  // by letter and marks: 1 + the row's position
 };
+
+constexpr void set_text(SectionStep& step, std::string_view text) {
+  if (text.size() > padded_text_size) throw "a text is longer than its fixed-size copy";
+  for (std::size_t i = 0; i < text.size(); ++i)
+    step.text[i] = text[i];
+  step.size = static_cast<std::uint8_t>(text.size());
+}
+
+// The character's own step: its key, its letter_table slot, or itself.
+constexpr SectionStep plain_step(int c) {
+  SectionStep step;
+  for (const KeyBinding& binding : key_table) {
+    if (binding.key != c) continue;
+    using Marks = std::integer_sequence<MarkSet, SMOOTH, ROUGH, ACUTE, GRAVE, CIRCUMFLEX, DIAERESIS,
+                                        IOTA_SUBSCRIPT>;
+    step.mark = mark_added_by(binding.action, Marks());
+    if (!step.mark) step.action = binding.action;
+    return step;  // the first row wins
+  }
+  if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) {
+    set_text(step, letter_table[c - 32]);
+  } else {
+    step.text[0] = static_cast<char>(c);
+    step.size = 1;
+  }
+  return step;
+}
 
 constexpr SectionSteps derive_steps() {
   SectionSteps d;
-  for (int c = 255; c >= 0; --c) {
-    d.step[c].text[0] = static_cast<char>(c);
-    d.step[c].size = 1;
-    for (auto it = std::rbegin(key_table); it != std::rend(key_table); ++it) {
-      if (it->key == c) d.step[c] = {{}, 0, it->action};  // the first row wins
-    }
-  }
-  for (int c = 32; c < 128; ++c) {
-    std::string_view slot = letter_table[c - 32];
-    if (slot.empty()) continue;
-    if (slot.size() > padded_text_size) throw "a letter_table text is longer than its copy";
-    d.step[c] = {{}, static_cast<std::uint8_t>(slot.size()), nullptr};
-    for (std::size_t i = 0; i < slot.size(); ++i)
-      d.step[c].text[i] = slot[i];
-  }
+  for (int c = 0; c < 256; ++c)
+    d.step[c] = plain_step(c);
   for (MarkSet marks = 0; marks < 128; ++marks)
     d.rule[marks] = broken_rule(marks);
   for (std::size_t i = 0; i < std::size(combination_table); ++i) {
@@ -91,29 +96,26 @@ constexpr SectionSteps steps = derive_steps();
 
 }  // namespace
 
-static void write_marked_letter(int letter) {
-  ConverterState& s = converter;
-  int found = steps.combination[letter][s.marks];
-  if (found == 0) fatal_if(true, message::invalid_combination, describe_marks(letter));
-  write_fixed<reference_size>(combination_table[found - 1].reference.data(), reference_size);
-  s.marks = 0;
-}
-
 static inline __attribute__((always_inline)) void take_step(int c) {
   const SectionStep& step = steps.step[c];
-  if (step.size) {
-    write_fixed<padded_text_size>(step.text, step.size);
-  } else {
+  if (step.action) {
     step.action();
+  } else {
+    write_fixed<padded_text_size>(step.text, step.size);
+    converter.marks |= step.mark;
   }
 }
 
-// The marks typed before `c` must be ones that Greek can carry together.
+// A character read while marks are pending: the marks must be ones that
+// Greek can carry together, and a letter takes them.
 static void take_step_with_marks(int c) {
-  const char* rule = steps.rule[converter.marks];
-  if (rule) fatal_if(true, rule, describe_marks(c));
-  if (is_letter(c)) return write_marked_letter(c);
-  take_step(c);
+  ConverterState& s = converter;
+  if (const char* rule = steps.rule[s.marks]) fatal_if(true, rule, describe_marks(c));
+  if (!is_letter(c)) return take_step(c);
+  int found = steps.combination[c][s.marks];
+  if (found == 0) fatal_if(true, message::invalid_combination, describe_marks(c));
+  write_fixed<reference_size>(combination_table[found - 1].reference.data(), reference_size);
+  s.marks = 0;
 }
 
 void translate_section() {
