@@ -31,15 +31,27 @@ void on_close_bracket() { write_pair(']', "&#x301B;"); }
 void on_open_brace() { write_pair('{', "&#x2329;"); }
 void on_close_brace() { write_pair('}', "&#x232A;"); }
 
-static bool keeps_sigma_medial(int c) {
-  // A NUL byte is no follower, whatever a search of a C string might say.
-  return is_letter(c) ||
-         (c > 0 && c < 128 && sigma_followers.find(static_cast<char>(c)) != std::string_view::npos);
+// Which characters after s keep the sigma medial, by character code: the
+// letters and the followers. A NUL byte is none of them, whatever a search of
+// a C string for it might say; nor is the end of input.
+struct SigmaFollowers {
+  bool medial[256] = {};
+};
+
+constexpr SigmaFollowers derive_sigma_followers() {
+  SigmaFollowers f;
+  for (int c = 0; c < 256; ++c)
+    f.medial[c] = is_letter(c);
+  for (char c : sigma_followers)
+    f.medial[static_cast<unsigned char>(c)] = true;
+  return f;
 }
+
+constexpr SigmaFollowers sigma_follower_table = derive_sigma_followers();
 
 void on_sigma() {
   int next = read_counted();
-  if (keeps_sigma_medial(next)) {
+  if (next != end_of_input && sigma_follower_table.medial[next]) {
     write_literal("&sigma;");
   } else {
     write_literal("&sigmaf;");

@@ -108,7 +108,7 @@ static inline __attribute__((always_inline)) void take_step(int c) {
 
 // A character read while marks are pending: the marks must be ones that
 // Greek can carry together, and a letter takes them.
-static void take_step_with_marks(int c) {
+static inline __attribute__((always_inline)) void take_step_with_marks(int c) {
   ConverterState& s = converter;
   if (const char* rule = steps.rule[s.marks]) fatal_if(true, rule, describe_marks(c));
   if (!is_letter(c)) return take_step(c);
