@@ -28,6 +28,18 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
+// The output as the program's own text: on Windows, where every line end is
+// written as CR-LF, read back in text mode.
+static std::string read_output(const std::string& path) {
+#ifdef _WIN32
+  std::ostringstream bytes;
+  bytes << std::ifstream(path).rdbuf();
+  return bytes.str();
+#else
+  return read_file(path);
+#endif
+}
+
 Conversion convert_text(std::string_view input) {
   std::string in = temp_path("doc.txt");
   std::string out = in + ".html";
@@ -47,6 +59,6 @@ Conversion convert_text(std::string_view input) {
   result.report = testing::internal::GetCapturedStderr();
   // Reports name the path; the tests name the document "doc.txt".
   if (result.report.compare(0, in.size(), in) == 0) result.report.replace(0, in.size(), "doc.txt");
-  result.output = read_file(out);
+  result.output = read_output(out);
   return result;
 }

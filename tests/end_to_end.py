@@ -3,7 +3,9 @@
 output files, standard error and the exit status byte for byte.
 
 Usage: end_to_end.py PATH-TO-POLYTAG [unittest arguments]
-POLYTAG_RUNNER, when set, is a command to run the program with (wine).
+POLYTAG_RUNNER, when set, is a command to run the program with (wine);
+POLYTAG_WINDOWS=1 says that the program is a Windows build, whose text mode
+writes every line end as CR-LF and ends an input at a Ctrl-Z byte.
 """
 import os
 import shlex
@@ -15,7 +17,17 @@ import unittest
 
 PROGRAM = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
-PROMPT = b"\nPress <ENTER> to terminate..."
+WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
+
+
+def native(text):
+    """What the program writes for `text` on this platform."""
+    if WINDOWS:
+        return text.split(b"\x1a")[0].replace(b"\n", b"\r\n")
+    return text
+
+
+PROMPT = native(b"\nPress <ENTER> to terminate...")
 
 
 def run(directory, *args, stdin=subprocess.DEVNULL):
@@ -43,12 +55,15 @@ class Case(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def expect_file(self, name, text):
+        self.assertEqual(self.read(name), native(text))
+
     def exists(self, name):
         return os.path.lexists(self.path(name))
 
     def expect_run(self, args, status, report=b"", stdin=subprocess.DEVNULL):
         code, err, out = run(self.dir, *args, stdin=stdin)
-        self.assertEqual(err, report + PROMPT)
+        self.assertEqual(err, native(report) + PROMPT)
         self.assertEqual(out, b"")
         self.assertEqual(code, status)
 
@@ -64,36 +79,35 @@ class Batch(Case):
         self.write("-x", b"$a$")
         self.write("empty.txt", b"")
         self.expect_run(["a.txt", "b", "-x", "empty.txt"], 0)
-        self.assertEqual(self.read("a.html"),
-                         b"<p>&mu;&#x1fc6;&nu;&iota;&nu; &#x1f04;&epsilon;&iota;&delta;&epsilon;</p>\n")
-        self.assertEqual(self.read("b.html"), b"$5 &theta;&epsilon;&#x1f70;")
-        self.assertEqual(self.read("-x.html"), b"&alpha;")
-        self.assertEqual(self.read("empty.html"), b"")
+        self.expect_file("a.html", b"<p>&mu;&#x1fc6;&nu;&iota;&nu; &#x1f04;&epsilon;&iota;&delta;&epsilon;</p>\n")
+        self.expect_file("b.html", b"$5 &theta;&epsilon;&#x1f70;")
+        self.expect_file("-x.html", b"&alpha;")
+        self.expect_file("empty.html", b"")
 
     def test_same_output_name_twice_keeps_the_last(self):
         self.write("a.txt", b"$a$")
         self.write("a.md", b"$b$")
         self.expect_run(["a.txt", "a.md"], 0)
-        self.assertEqual(self.read("a.html"), b"&beta;")
+        self.expect_file("a.html", b"&beta;")
 
     def test_output_lands_where_the_name_says(self):
         os.mkdir(self.path("book.d"))
         self.write("book.d/readme", b"r")
         self.expect_run(["book.d/readme"], 0)
-        self.assertEqual(self.read("book.html"), b"r")
+        self.expect_file("book.html", b"r")
 
     def test_copies_every_byte_outside_sections(self):
         content = bytes(range(256)).replace(b"$", b"$$")
         self.write("bytes.bin", content)
         self.expect_run(["bytes.bin"], 0)
-        self.assertEqual(self.read("bytes.html"), bytes(range(256)))
+        self.expect_file("bytes.html", bytes(range(256)))
 
     def test_quote_parity_carries_into_the_next_file(self):
         self.write("a.txt", b'$"a$')
         self.write("b.txt", b'$"b$')
         self.expect_run(["a.txt", "b.txt"], 0)
-        self.assertEqual(self.read("a.html"), b"&ldquo;&alpha;")
-        self.assertEqual(self.read("b.html"), b"&rdquo;&beta;")
+        self.expect_file("a.html", b"&ldquo;&alpha;")
+        self.expect_file("b.html", b"&rdquo;&beta;")
 
     def test_a_long_path_is_no_problem(self):
         directory = "/".join(["d" * 100] * 3)
@@ -101,7 +115,7 @@ class Batch(Case):
         name = directory + "/" + "n" * 150 + ".txt"
         self.write(name, b"$w$")
         self.expect_run([name], 0)
-        self.assertEqual(self.read(name[:-4] + ".html"), b"&omega;")
+        self.expect_file(name[:-4] + ".html", b"&omega;")
 
 
 class Reports(Case):
@@ -110,10 +124,11 @@ class Reports(Case):
         self.write("c.txt", b"c")
         self.expect_run(["a.txt", "b.txt", "c.txt"], 1,
                         b"b.txt:1:1 Cannot open file b.txt for reading")
-        self.assertEqual(self.read("a.html"), b"&alpha;\n")
+        self.expect_file("a.html", b"&alpha;\n")
         self.assertFalse(self.exists("b.html"))
         self.assertFalse(self.exists("c.html"))
 
+    @unittest.skipIf(WINDOWS, "Windows passes names through its code page")
     def test_report_names_the_path_as_given(self):
         name = b"sub dir/50% \xe9t\xe9.txt"
         os.mkdir(self.path("sub dir"))
@@ -125,8 +140,8 @@ class Reports(Case):
         self.write("b.txt", b"kept $ab$\n$a/^e$")
         self.expect_run(["a.txt", "b.txt"], 1,
                         b"b.txt:2:6 Cannot mix different accents: e with acute circumflex ")
-        self.assertEqual(self.read("a.html"), b"&alpha;")
-        self.assertEqual(self.read("b.html"), b"kept &alpha;&beta;\n&alpha;")
+        self.expect_file("a.html", b"&alpha;")
+        self.expect_file("b.html", b"kept &alpha;&beta;\n&alpha;")
 
     def test_report_spanning_two_lines(self):
         self.write("a.txt", b"$<>\na$")
@@ -156,15 +171,34 @@ class Reports(Case):
                             % (name.encode(), output.encode()))
             self.assertEqual(self.read(name), page)
 
+    @unittest.skipIf(WINDOWS, "a Linux device")
     def test_read_error(self):
         # Reading the start of a process's own memory fails with an I/O error.
         os.symlink("/proc/self/mem", self.path("mem.txt"))
         self.expect_run(["mem.txt"], 1, b"mem.txt:1:1 Cannot read file mem.txt")
 
+    @unittest.skipIf(WINDOWS, "a Linux device")
     def test_write_error(self):
         self.write("full.txt", b"$abc$")
         os.symlink("/dev/full", self.path("full.html"))
         self.expect_run(["full.txt"], 1, b"full.txt:1:6 Cannot write file full.html")
+
+
+@unittest.skipIf(not WINDOWS, "text mode differs from binary mode only on Windows")
+class WindowsTextMode(Case):
+    def test_line_ends_and_ctrl_z(self):
+        # CR-LF is one line end, counted once; a CR alone stays a CR.
+        self.write("a.txt", b"one\r\ntwo\rthree\r\n$a\r\nb$ end\x1aignored $")
+        self.expect_run(["a.txt"], 0)
+        self.assertEqual(self.read("a.html"),
+                         b"one\r\ntwo\rthree\r\n&alpha;\r\n&beta; end")
+
+    def test_positions_count_a_crlf_once(self):
+        self.write("a.txt", b"one\r\ntwo\r\nx$<>a$")
+        code, err, _ = run(self.dir, "a.txt")
+        self.assertEqual(err, b"a.txt:3:6 Cannot mix different breathings: a with rough smooth "
+                         b"\r\nPress <ENTER> to terminate...")
+        self.assertEqual(code, 1)
 
 
 class Prompt(unittest.TestCase):

@@ -32,7 +32,8 @@ def main(program, data):
             shutil.copy(os.path.join(data, name + ".pt.txt"), work)
         done = subprocess.run(runner + [os.path.abspath(program)] + [n + ".pt.txt" for n in names],
                               cwd=work, stdin=subprocess.DEVNULL, capture_output=True)
-        if done.returncode != 0 or done.stderr != b"\nPress <ENTER> to terminate...":
+        newline = b"\r\n" if os.environ.get("POLYTAG_WINDOWS") == "1" else b"\n"
+        if done.returncode != 0 or done.stderr != newline + b"Press <ENTER> to terminate...":
             print("polytag failed:", done.returncode, done.stderr)
             return 1
         failed = 0
