@@ -52,7 +52,6 @@ struct SectionSteps {
 };
 
 constexpr void set_text(SectionStep& step, std::string_view text) {
-  if (text.size() > padded_text_size) throw "a text is longer than its fixed-size copy";
   for (std::size_t i = 0; i < text.size(); ++i)
     step.text[i] = text[i];
   step.size = static_cast<std::uint8_t>(text.size());
@@ -86,13 +85,26 @@ constexpr SectionSteps derive_steps() {
     d.rule[marks] = broken_rule(marks);
   for (std::size_t i = 0; i < std::size(combination_table); ++i) {
     const CombinationRow& row = combination_table[i];
-    if (row.reference.size() != reference_size) throw "a reference is not 8 characters long";
     d.combination[row.letter][row.marks] = static_cast<std::uint8_t>(i + 1);
   }
   return d;
 }
 
-constexpr SectionSteps steps = derive_steps();
+// Every text fits its fixed-size copy.
+constexpr bool texts_fit() {
+  for (std::string_view text : letter_table) {
+    if (text.size() > padded_text_size) return false;
+  }
+  for (const CombinationRow& row : combination_table) {
+    if (row.reference.size() != reference_size) return false;
+  }
+  return true;
+}
+static_assert(texts_fit());
+
+// Constant data, made when the program is compiled wherever the compiler can
+// compare the actions' addresses then, and at start-up elsewhere.
+const SectionSteps steps = derive_steps();
 
 }  // namespace
 

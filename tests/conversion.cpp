@@ -9,9 +9,7 @@
 #include "engine/scanner.h"
 #include "shell/diagnostics.h"
 
-void end_run(int status) {
-  throw RunEnded{status};
-}
+void end_run(int status) { throw RunEnded{status}; }
 
 std::string temp_path(std::string_view name) {
   static int serial = 0;

@@ -14,9 +14,7 @@ struct Case {
   std::string report;  // empty when the run ends normally
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << testing::PrintToString(c.input);
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
 
 class Translation : public testing::TestWithParam<Case> {};
 

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Hostile inputs, end to end: what a file system or a careless copy can hand
+the program. Each must give a clear report or a correct conversion, and lose
+nothing of the user's.
+
+Usage: hostile.py PATH-TO-POLYTAG [unittest arguments]
+"""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+PROGRAM = os.path.abspath(sys.argv.pop(1))
+PROMPT = b"\nPress <ENTER> to terminate..."
+SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
+MB = 1 << 20
+
+
+class Hostile(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="polytag-hostile-", dir=SCRATCH)
+
+    def tearDown(self):
+        subprocess.run(["chmod", "-R", "u+rwx", self.dir], check=True)
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, os.fsdecode(name))
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as f:
+            f.write(content)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run_polytag(self, args, prefix=()):
+        done = subprocess.run(list(prefix) + [PROGRAM] + list(args), cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+        self.assertEqual(done.stdout, b"")
+        return done.returncode, done.stderr
+
+    def expect(self, args, status, report=b"", prefix=()):
+        code, err = self.run_polytag(args, prefix)
+        self.assertEqual(err, report + PROMPT)
+        self.assertEqual(code, status)
+
+    def test_input_is_a_directory(self):
+        os.mkdir(self.path("d.txt"))
+        self.expect(["d.txt"], 1, b"d.txt:1:1 Cannot open file d.txt for reading")
+        self.assertFalse(os.path.exists(self.path("d.html")))
+
+    def test_input_is_a_fifo(self):
+        os.mkfifo(self.path("pipe.txt"))
+
+        def feed():
+            with open(self.path("pipe.txt"), "wb") as f:
+                f.write(b"$m^hnin$\n" * 20000)
+
+        writer = threading.Thread(target=feed)
+        writer.start()
+        self.expect(["pipe.txt"], 0)
+        writer.join()
+        self.assertEqual(self.read("pipe.html"), b"&mu;&#x1fc6;&nu;&iota;&nu;\n" * 20000)
+
+    def test_input_is_a_link_to_the_output(self):
+        page = b"<p>$a$</p>\n"
+        for make in (os.symlink, os.link):
+            with self.subTest(link=make.__name__):
+                self.write("page.html", page)
+                make(self.path("page.html"), self.path("page.txt"))
+                self.expect(["page.txt"], 1,
+                            b"page.txt:1:1 Cannot open file page.html for writing: it is the input")
+                self.assertEqual(self.read("page.html"), page)
+                os.remove(self.path("page.txt"))
+
+    def test_output_is_a_link_to_dev_full(self):
+        self.write("full.txt", b"$a$" * 100000)
+        os.symlink("/dev/full", self.path("full.html"))
+        code, err = self.run_polytag(["full.txt"])
+        self.assertRegex(err, rb"^full\.txt:1:\d+ Cannot write file full\.html" + PROMPT + b"$")
+        self.assertEqual(code, 1)
+
+    def test_output_directory_without_write_permission(self):
+        # As an unprivileged user: root may write anywhere.
+        os.chmod(self.dir, 0o755)
+        os.mkdir(self.path("ro"))
+        program = self.path("polytag")
+        shutil.copy(PROGRAM, program)
+        self.write("ro/in.txt", b"$a$")
+        os.chmod(self.path("ro"), 0o555)
+        done = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                               program, "in.txt"], cwd=self.path("ro"), stdin=subprocess.DEVNULL,
+                              capture_output=True)
+        self.assertEqual(done.stderr, b"in.txt:1:1 Cannot open file in.html for writing" + PROMPT)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(self.read("ro/in.txt"), b"$a$")
+
+    def test_file_size_limit(self):
+        self.write("big.txt", b"$m^hnin >/aeide$\n" * 20000)
+        code, err = self.run_polytag(
+            ["big.txt"], prefix=["bash", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
+        self.assertRegex(err, rb"^big\.txt:\d+:\d+ Cannot write file big\.html" + PROMPT + b"$")
+        self.assertEqual(code, 1)
+        self.assertEqual(len(self.read("big.html")), 16 * 1024)
+
+    def test_long_path(self):
+        directory = "/".join(["p" * 200] * 3)
+        os.makedirs(self.path(directory))
+        name = directory + "/" + "n" * 200 + ".txt"
+        self.write(name, b"$w$")
+        self.expect([name], 0)
+        self.assertEqual(self.read(name[:-4] + ".html"), b"&omega;")
+        self.expect([name + "x"], 1, b"%s:1:1 Cannot open file %s for reading"
+                    % ((name + "x").encode(), (name + "x").encode()))
+
+    def test_name_with_percent_spaces_and_high_bytes(self):
+        name = b"50% d\xe9j\xe0 vu %s%n.txt"
+        self.write(name, b"$a$")
+        self.expect([name], 0)
+        self.assertEqual(self.read(b"50% d\xe9j\xe0 vu %s%n.html"), b"&alpha;")
+
+    def test_line_of_100_mb(self):
+        self.write("line.txt", b"x" * (100 * MB) + b"$<>a$")
+        self.expect(["line.txt"], 1, b"line.txt:1:%d Cannot mix different breathings: a with "
+                    b"rough smooth " % (100 * MB + 5))
+        self.assertEqual(os.path.getsize(self.path("line.html")), 100 * MB)
+
+    def test_line_longer_than_2_gib(self):
+        # A sparse file of NUL bytes: the column passes 2^31 without a newline.
+        size = (1 << 31) + 10
+        with open(self.path("huge.txt"), "wb") as f:
+            f.truncate(size)
+            f.seek(size)
+            f.write(b"$<>a$")
+        os.symlink("/dev/null", self.path("huge.html"))
+        self.expect(["huge.txt"], 1, b"huge.txt:1:%d Cannot mix different breathings: a with "
+                    b"rough smooth " % (size + 5))
+
+    def test_a_megabyte_of_mark_keys(self):
+        self.write("marks.txt", b"$" + b">" * MB + b"a$")
+        self.write("mixed.txt", b"$" + b"<>" * MB + b"a$")
+        self.expect(["marks.txt", "mixed.txt"], 1,
+                    b"mixed.txt:1:5 Cannot mix different breathings: < with rough smooth ")
+        self.assertEqual(self.read("marks.html"), b"&#x1f00;")
+
+    def test_a_megabyte_of_escape_characters(self):
+        self.write("even.txt", b"$" * MB)
+        self.write("odd.txt", b"$" * (MB + 1))
+        self.expect(["even.txt", "odd.txt"], 0)
+        self.assertEqual(self.read("even.html"), b"$" * (MB // 2))
+        self.assertEqual(self.read("odd.html"), b"$" * (MB // 2))
+
+    def test_nul_bytes(self):
+        self.write("nul.txt", b"\0$\0a\0s\0$\0" * 1000)
+        self.expect(["nul.txt"], 0)
+        self.assertEqual(self.read("nul.html"), b"\0\0&alpha;\0&sigmaf;\0\0" * 1000)
+
+    def test_ten_thousand_files_in_one_run(self):
+        names = ["f%05d.txt" % i for i in range(10000)]
+        for i, name in enumerate(names):
+            self.write(name, b"%d $a$\n" % i)
+        self.expect(names, 0)
+        for i, name in enumerate(names):
+            self.assertEqual(self.read(name[:-4] + ".html"), b"%d &alpha;\n" % i)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
