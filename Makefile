@@ -5,9 +5,12 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test bench clean
+.PHONY: all build example test bench chart install package clean
 
 BENCH_SIZE ?= 100
+PREFIX ?= /usr/local
+DESTDIR ?=
+WINDOWS_BUILD ?= build-win64
 
 all: build
 
@@ -28,6 +31,24 @@ test: build
 # Prints a table of speeds and memory against baselines timed in the same run.
 bench: build
 	python3 bench/run_bench.py $(BUILD) --size $(BENCH_SIZE)
+
+# Writes docs/notation.html from the converter's own tables.
+chart: build
+	cmake --build $(BUILD) --target chart
+
+# Installs the program and its manual page under $(PREFIX), within $(DESTDIR).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in $(BUILD), and a zip of the Windows build when MinGW-w64 is there.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF && \
+	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target polytag && \
+	  (cd $(WINDOWS_BUILD) && cpack -G ZIP); \
+	else echo "No MinGW-w64 here: no Windows zip."; fi
 
 clean:
 	rm -rf $(BUILD)

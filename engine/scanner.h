@@ -70,11 +70,6 @@ inline void write_fixed(const char* text, std::size_t size) {
   s.out_used += size;
 }
 
-template <std::size_t n>
-inline void write_literal(const char (&text)[n]) {
-  write_fixed<n - 1>(text, n - 1);
-}
-
 inline void write_byte(int c) {
   ConverterState& s = converter;
   if (s.out_used >= block_size) flush_output();

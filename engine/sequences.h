@@ -4,8 +4,26 @@
 
 #include <string_view>
 
-// After s, these keep the sigma medial, as letters do.
-constexpr std::string_view sigma_followers = "<>\\/^=|[]{}";
+// What a double quote writes, by quote_parity: an opening, then a closing mark.
+inline constexpr std::string_view quote_marks[2] = {"&ldquo;", "&rdquo;"};
+
+// s is medial before a letter or one of the followers, final otherwise.
+inline constexpr std::string_view medial_sigma = "&sigma;";
+inline constexpr std::string_view final_sigma = "&sigmaf;";
+inline constexpr std::string_view sigma_followers = "<>\\/^=|[]{}";
+
+// Keys that write one sign when they are typed twice, and themselves when once.
+struct PairKey {
+  int key;
+  std::string_view pair_output;
+};
+inline constexpr PairKey pair_keys[] = {
+    {'-', "&ndash;"},   // en dash
+    {'[', "&#x301A;"},  // left white square bracket
+    {']', "&#x301B;"},  // right white square bracket
+    {'{', "&#x2329;"},  // left-pointing angle bracket
+    {'}', "&#x232A;"},  // right-pointing angle bracket
+};
 
 void on_quote();
 void on_hyphen();

@@ -108,6 +108,8 @@ const SectionSteps steps = derive_steps();
 
 }  // namespace
 
+MarkSet mark_of_key(int c) { return steps.step[c].mark; }
+
 static inline __attribute__((always_inline)) void take_step(int c) {
   const SectionStep& step = steps.step[c];
   if (step.action) {

@@ -32,13 +32,8 @@ void fatal_if(bool condition, const char* format, std::string_view value) {
   end_run(1);
 }
 
-struct MarkWord {
-  MarkSet mark;
-  std::string_view word;
-};
-
 // Rough is named before smooth, although its bit is the higher one.
-constexpr MarkWord mark_words[] = {
+const MarkWord mark_words[7] = {
     {ROUGH, "rough "},
     {SMOOTH, "smooth "},
     {ACUTE, "acute "},

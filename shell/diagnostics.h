@@ -25,6 +25,13 @@ constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
 // byte, NUL bytes and '%' included.
 void fatal_if(bool condition, const char* format, std::string_view value);
 
+// The words for the marks, in the order in which reports name them.
+struct MarkWord {
+  int mark;
+  std::string_view word;
+};
+extern const MarkWord mark_words[7];
+
 // "C with " and the words for the pending marks, in a buffer that the next
 // call overwrites.
 std::string_view describe_marks(int c);

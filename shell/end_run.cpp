@@ -2,6 +2,4 @@
 
 #include "shell/diagnostics.h"
 
-void end_run(int status) {
-  std::exit(status);
-}
+void end_run(int status) { std::exit(status); }
