@@ -114,9 +114,10 @@ static inline __attribute__((always_inline)) void take_step(int c) {
   const SectionStep& step = steps.step[c];
   if (step.action) {
     step.action();
+  } else if (step.mark) {
+    converter.marks |= step.mark;
   } else {
     write_fixed<padded_text_size>(step.text, step.size);
-    converter.marks |= step.mark;
   }
 }
 
