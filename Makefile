@@ -20,7 +20,8 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-example: build
+example: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target polytag
 	$(BUILD)/polytag examples/iliad-opening.txt </dev/null
 	@echo
 	@echo "Converted examples/iliad-opening.txt; open examples/iliad-opening.html in a browser."

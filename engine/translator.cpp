@@ -7,8 +7,9 @@
 #include "engine/section_tables.h"
 #include "shell/diagnostics.h"
 
-// The tables above, folded when the program is compiled into what the
-// section loop needs: one look-up for each character it reads.
+// The tables of section_tables.h and combination_table.h, folded when the
+// program is compiled into what the section loop needs: one look-up for each
+// character it reads.
 namespace {
 
 constexpr int count_marks(MarkSet marks) {

@@ -75,12 +75,12 @@ class Batch(Case):
 
     def test_converts_every_argument_in_order(self):
         self.write("a.txt", b"<p>$m^hnin >/aeide$</p>\n")
-        self.write("b", b"$$5 $qe\\a$")
+        self.write("b", b"$$5 $qe\\a$ end$")
         self.write("-x", b"$a$")
         self.write("empty.txt", b"")
         self.expect_run(["a.txt", "b", "-x", "empty.txt"], 0)
         self.expect_file("a.html", b"<p>&mu;&#x1fc6;&nu;&iota;&nu; &#x1f04;&epsilon;&iota;&delta;&epsilon;</p>\n")
-        self.expect_file("b.html", b"$5 &theta;&epsilon;&#x1f70;")
+        self.expect_file("b.html", b"$5 &theta;&epsilon;&#x1f70; end")
         self.expect_file("-x.html", b"&alpha;")
         self.expect_file("empty.html", b"")
 
