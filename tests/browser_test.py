@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unicodedata
 
+from harness import convert_corpus
+
 PROBE = (b'<script>document.body.setAttribute("data-polytag-text", '
          b'document.querySelector(".grc").innerText);</script>\n</body>')
 
@@ -52,10 +54,7 @@ def main(program, data, *names):
     work = tempfile.mkdtemp(prefix="polytag-browser-")
     failed = 0
     try:
-        for name in names:
-            shutil.copy(os.path.join(data, name + ".pt.txt"), work)
-        subprocess.run([os.path.abspath(program)] + [n + ".pt.txt" for n in names], cwd=work,
-                       stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        convert_corpus([os.path.abspath(program)], data, names, work).check_returncode()
         for name in names:
             page = os.path.join(work, name + ".pt.html")
             with open(page, "rb") as f:

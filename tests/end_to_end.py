@@ -11,9 +11,10 @@ import os
 import shlex
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+from harness import DocumentCase
 
 PROGRAM = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
@@ -37,24 +38,7 @@ def run(directory, *args, stdin=subprocess.DEVNULL):
     return done.returncode, done.stderr, done.stdout
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="polytag-")
-
-    def tearDown(self):
-        subprocess.run(["rm", "-rf", self.dir], check=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, os.fsdecode(name))
-
-    def write(self, name, content):
-        with open(self.path(name), "wb") as f:
-            f.write(content)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
+class Case(DocumentCase):
     def expect_file(self, name, text):
         self.assertEqual(self.read(name), native(text))
 

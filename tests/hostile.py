@@ -7,38 +7,19 @@ Usage: hostile.py PATH-TO-POLYTAG [unittest arguments]
 """
 import os
 import shutil
-import stat
 import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 
+from harness import DocumentCase
+
 PROGRAM = os.path.abspath(sys.argv.pop(1))
 PROMPT = b"\nPress <ENTER> to terminate..."
-SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
 MB = 1 << 20
 
 
-class Hostile(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="polytag-hostile-", dir=SCRATCH)
-
-    def tearDown(self):
-        subprocess.run(["chmod", "-R", "u+rwx", self.dir], check=True)
-        shutil.rmtree(self.dir)
-
-    def path(self, name):
-        return os.path.join(self.dir, os.fsdecode(name))
-
-    def write(self, name, content):
-        with open(self.path(name), "wb") as f:
-            f.write(content)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
+class Hostile(DocumentCase):
     def run_polytag(self, args, prefix=()):
         done = subprocess.run(list(prefix) + [PROGRAM] + list(args), cwd=self.dir,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=600)

@@ -9,10 +9,11 @@ import html
 import os
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import unicodedata
+
+from harness import convert_corpus
 
 BEGIN = "<!-- polytag-corpus begin -->"
 END = "<!-- polytag-corpus end -->"
@@ -28,10 +29,7 @@ def main(program, data):
     names = sorted(n[:-len(".pt.txt")] for n in os.listdir(data) if n.endswith(".pt.txt"))
     work = tempfile.mkdtemp(prefix="polytag-corpus-")
     try:
-        for name in names:
-            shutil.copy(os.path.join(data, name + ".pt.txt"), work)
-        done = subprocess.run(runner + [os.path.abspath(program)] + [n + ".pt.txt" for n in names],
-                              cwd=work, stdin=subprocess.DEVNULL, capture_output=True)
+        done = convert_corpus(runner + [os.path.abspath(program)], data, names, work)
         newline = b"\r\n" if os.environ.get("POLYTAG_WINDOWS") == "1" else b"\n"
         if done.returncode != 0 or done.stderr != newline + b"Press <ENTER> to terminate...":
             print("polytag failed:", done.returncode, done.stderr)

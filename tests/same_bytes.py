@@ -7,22 +7,20 @@ Usage: same_bytes.py DATA-DIRECTORY PROGRAM [PROGRAM...]
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from harness import convert_corpus
 
 
 def convert(program, data, names):
     work = tempfile.mkdtemp(prefix="polytag-same-")
     try:
-        for name in names:
-            shutil.copy(os.path.join(data, name), work)
-        command = (["wine"] if program.endswith(".exe") else []) + [program] + names
-        subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                       check=True)
+        command = (["wine"] if program.endswith(".exe") else []) + [program]
+        convert_corpus(command, data, names, work).check_returncode()
         outputs = {}
         for name in names:
-            with open(os.path.join(work, name[:-len(".txt")] + ".html"), "rb") as f:
+            with open(os.path.join(work, name + ".pt.html"), "rb") as f:
                 outputs[name] = f.read()
         return outputs
     finally:
@@ -30,7 +28,7 @@ def convert(program, data, names):
 
 
 def main(data, first, *others):
-    names = sorted(n for n in os.listdir(data) if n.endswith(".pt.txt"))
+    names = sorted(n[:-len(".pt.txt")] for n in os.listdir(data) if n.endswith(".pt.txt"))
     reference = convert(os.path.abspath(first), data, names)
     failed = 0
     for program in others:
