@@ -80,14 +80,26 @@ static void close_document() {
 }
 
 // Moves the position over the line ends of a run of the input block that
-// was taken without read_counted.
+// was taken without read_counted. The count is a loop the compiler can
+// vectorise; the last line end is then found from the end of the run.
 static void count_lines(const unsigned char* run, std::size_t size) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    lines += run[i] == '\n';
+  if (lines == 0) return;
+  const unsigned char* last = run + size;
+  while (*--last != '\n') {}
   ConverterState& s = converter;
-  const unsigned char* end = run + size;
-  for (const unsigned char* p = run;
-       (p = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p))) != nullptr;) {
-    ++s.position.line;
-    s.position.line_start = s.block_offset + (++p - s.in_block);
+  s.position.line += static_cast<std::int64_t>(lines);
+  s.position.line_start = s.block_offset + (last + 1 - s.in_block);
+}
+
+// A long run goes to the stream straight from the input block, as a copy would.
+static void write_run(std::string_view run) {
+  if (run.size() < block_size / 16) return write_text(run);
+  flush_output();
+  if (std::fwrite(run.data(), 1, run.size(), converter.output) != run.size()) {
+    report_write_failure();
   }
 }
 
@@ -98,7 +110,7 @@ static void copy_plain_run() {
   const void* escape = std::memchr(s.in_next, s.escape_char, available);
   std::size_t size = escape ? static_cast<const unsigned char*>(escape) - s.in_next : available;
   if (size == 0) return;
-  write_text({reinterpret_cast<const char*>(s.in_next), size});
+  write_run({reinterpret_cast<const char*>(s.in_next), size});
   count_lines(s.in_next, size);
   s.in_next += size;
 }
