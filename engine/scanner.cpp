@@ -1,5 +1,7 @@
 #include "engine/scanner.h"
 
+#include <string_view>
+
 #include "engine/file_identity.h"
 #include "engine/translator.h"
 #include "shell/diagnostics.h"
@@ -94,13 +96,18 @@ static void count_lines(const unsigned char* run, std::size_t size) {
   s.position.line_start = s.block_offset + (last + 1 - s.in_block);
 }
 
-// A long run goes to the stream straight from the input block, as a copy would.
+// A run of plain text: a short one joins the output block, a long one goes
+// to the stream straight from the input block, as a copy would.
 static void write_run(std::string_view run) {
-  if (run.size() < block_size / 16) return write_text(run);
-  flush_output();
-  if (std::fwrite(run.data(), 1, run.size(), converter.output) != run.size()) {
-    report_write_failure();
+  ConverterState& s = converter;
+  if (run.size() < block_size / 16) {
+    if (s.out_used + run.size() > block_size) flush_output();
+    std::memcpy(s.out_block + s.out_used, run.data(), run.size());
+    s.out_used += run.size();
+    return;
   }
+  flush_output();
+  if (std::fwrite(run.data(), 1, run.size(), s.output) != run.size()) report_write_failure();
 }
 
 // Copies the bytes of the input block up to the next escape character at once.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstring>
-#include <string_view>
 
 #include "engine/converter_state.h"
 
@@ -74,19 +73,4 @@ inline void write_byte(int c) {
   ConverterState& s = converter;
   if (s.out_used >= block_size) flush_output();
   s.out_block[s.out_used++] = static_cast<char>(c);
-}
-
-inline void write_text(std::string_view text) {
-  ConverterState& s = converter;
-  if (s.out_used + text.size() > block_size) {
-    flush_output();
-    if (text.size() >= block_size) {
-      if (std::fwrite(text.data(), 1, text.size(), s.output) != text.size()) {
-        report_write_failure();
-      }
-      return;
-    }
-  }
-  std::memcpy(s.out_block + s.out_used, text.data(), text.size());
-  s.out_used += text.size();
 }
