@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "engine/combination_table.h"
+#include "engine/report.h"
 #include "engine/section_tables.h"
 #include "engine/sequences.h"
 #include "engine/translator.h"
-#include "shell/diagnostics.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ void sequence_keys() {
   table_head("Quotation marks, doubled signs and sigma", "These keys look at what surrounds them.");
   row("&quot;", quote_marks[0], "the first double quote of a run, and every other one after it");
   row("&quot;", quote_marks[1], "the second, and every other one after it");
-  for (const PairKey& pair : pair_keys) {
+  for (const KeyBinding& pair : key_table) {
+    if (pair.action != KeyAction::pair) continue;
     row(key_text(pair.key) + key_text(pair.key), pair.pair_output, "typed twice");
     row(key_text(pair.key), std::string(1, static_cast<char>(pair.key)), "typed once");
   }

@@ -1,149 +1,132 @@
 #include "engine/scanner.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
-#include "engine/file_identity.h"
+#include "engine/report.h"
 #include "engine/translator.h"
-#include "shell/diagnostics.h"
 
-ConverterState converter;
-
-void set_position(const char* path, std::int64_t line, std::int64_t column) {
-  converter.position = {path, line, next_offset() - column + 1};
+void set_position(ConverterState& s, const char* path, std::int64_t line, std::int64_t column) {
+  s.position = {path, line, next_offset(s) - column + 1};
 }
 
-bool refill_input() {
-  ConverterState& s = converter;
+Report report_here(const ConverterState& s, const char* message, std::string value) {
+  return {message, s.position.path, s.position.line, current_column(s), std::move(value)};
+}
+
+void stop(ConverterState& s, const char* message, std::string value) {
+  if (s.report.message) return;
+  s.report = report_here(s, message, std::move(value));
+  // The block ends here, and no refill follows: every reader meets the end
+  // of input. A byte given back after this is read once more, harmlessly.
+  s.input_ended = true;
+  s.in_end = s.in_next;
+}
+
+bool refill_input(ConverterState& s) {
   if (s.input_ended) return false;
   s.block_offset += s.in_end - s.in_block;
   s.in_next = s.in_end = s.in_block;
-  std::size_t n = std::fread(s.in_block, 1, block_size, s.input);
-  if (n == 0) {
-    fatal_if(std::ferror(s.input), message::read_failed, s.position.path);
-    s.input_ended = true;  // a terminal may deliver more; the document has ended
+  std::ptrdiff_t n = s.source.read(s.source.context, s.in_block, block_size);
+  if (n <= 0) {
+    s.input_ended = true;
+    if (n < 0) stop(s, message::read_failed, s.source.name);
     return false;
   }
   s.in_end = s.in_block + n;
   return true;
 }
 
-static bool hand_block_to_stream() {
-  ConverterState& s = converter;
+// Bytes for the sink; after a refused write nothing more is offered.
+static void write_to_sink(ConverterState& s, const char* bytes, std::size_t size) {
+  if (s.output_failed || size == 0) return;
+  if (!s.sink.write(s.sink.context, bytes, size)) {
+    s.output_failed = true;
+    stop(s, message::write_failed, s.sink.name);
+  }
+}
+
+void flush_output(ConverterState& s) {
   std::size_t n = s.out_used;
   s.out_used = 0;
-  return std::fwrite(s.out_block, 1, n, s.output) == n;
-}
-
-void report_write_failure() {
-  converter.out_used = 0;  // nothing more of this output can be saved
-  fatal_if(true, message::write_failed, converter.output_path);
-  end_run(1);  // not reached
-}
-
-void flush_output() {
-  if (!hand_block_to_stream()) report_write_failure();
-}
-
-void save_written_output() {
-  if (converter.output) hand_block_to_stream();
-}
-
-static void open_document(const char* input_path, const char* output_path) {
-  ConverterState& s = converter;
-  // An open failure is reported at the start of the file it concerns.
-  s.in_next = s.in_end = s.in_block;
-  s.block_offset = 0;
-  set_position(input_path, 1, 1);
-  s.input = std::fopen(input_path, "r");
-  fatal_if(!s.input, message::open_for_reading, input_path);
-  if (is_directory(s.input)) {
-    std::fclose(s.input);
-    s.input = nullptr;
-    fatal_if(true, message::open_for_reading, input_path);
-  }
-  // Creating an output that is the input would empty it before it is read.
-  fatal_if(names_same_file(s.input, output_path), message::output_is_input, output_path);
-  s.output = std::fopen(output_path, "w");
-  fatal_if(!s.output, message::open_for_writing, output_path);
-  std::setvbuf(s.output, nullptr, _IOFBF, block_size);
-  s.output_path = output_path;
-  s.input_ended = false;
-  s.out_used = 0;
-}
-
-static void close_document() {
-  ConverterState& s = converter;
-  bool written = hand_block_to_stream();
-  written = std::fclose(s.output) == 0 && written;
-  s.output = nullptr;
-  fatal_if(!written, message::write_failed, s.output_path);
-  std::fclose(s.input);
-  s.input = nullptr;
+  write_to_sink(s, s.out_block, n);
 }
 
 // Moves the position over the line ends of a run of the input block that
 // was taken without read_counted. The count is a loop the compiler can
-// vectorise; the last line end is then found from the end of the run.
-static void count_lines(const unsigned char* run, std::size_t size) {
+// vectorise, in chunks whose count fits a byte; the last line end is then
+// found from the end of the run.
+static void count_lines(ConverterState& s, const unsigned char* run, std::size_t size) {
   std::size_t lines = 0;
-  for (std::size_t i = 0; i < size; ++i)
-    lines += run[i] == '\n';
+  for (std::size_t at = 0; at < size; at += 255) {
+    std::size_t end = std::min(size, at + 255);
+    unsigned char chunk = 0;
+    for (std::size_t i = at; i < end; ++i)
+      chunk = static_cast<unsigned char>(chunk + (run[i] == '\n'));
+    lines += chunk;
+  }
   if (lines == 0) return;
   const unsigned char* last = run + size;
   while (*--last != '\n') {}
-  ConverterState& s = converter;
   s.position.line += static_cast<std::int64_t>(lines);
   s.position.line_start = s.block_offset + (last + 1 - s.in_block);
 }
 
 // A run of plain text: a short one joins the output block, a long one goes
-// to the stream straight from the input block, as a copy would.
-static void write_run(std::string_view run) {
-  ConverterState& s = converter;
+// to the sink straight from the input block, as a copy would.
+static void write_run(ConverterState& s, std::string_view run) {
   if (run.size() < block_size / 16) {
-    if (s.out_used + run.size() > block_size) flush_output();
+    if (s.out_used + run.size() > block_size) flush_output(s);
     std::memcpy(s.out_block + s.out_used, run.data(), run.size());
     s.out_used += run.size();
     return;
   }
-  flush_output();
-  if (std::fwrite(run.data(), 1, run.size(), s.output) != run.size()) report_write_failure();
+  flush_output(s);
+  write_to_sink(s, run.data(), run.size());
 }
 
 // Copies the bytes of the input block up to the next escape character at once.
-static void copy_plain_run() {
-  ConverterState& s = converter;
+static void copy_plain_run(ConverterState& s) {
   std::size_t available = s.in_end - s.in_next;
   const void* escape = std::memchr(s.in_next, s.escape_char, available);
   std::size_t size = escape ? static_cast<const unsigned char*>(escape) - s.in_next : available;
   if (size == 0) return;
-  write_run({reinterpret_cast<const char*>(s.in_next), size});
-  count_lines(s.in_next, size);
+  write_run(s, {reinterpret_cast<const char*>(s.in_next), size});
+  count_lines(s, s.in_next, size);
   s.in_next += size;
 }
 
-static void scan_document() {
-  ConverterState& s = converter;
+static void scan_document(ConverterState& s) {
   for (;;) {
-    copy_plain_run();
-    int c = read_counted();
+    copy_plain_run(s);
+    int c = read_counted(s);
     if (c == end_of_input) return;
     if (c != s.escape_char) {
-      write_byte(c);  // the first byte of a block just refilled
+      write_byte(s, c);  // the first byte of a block just refilled
       continue;
     }
-    int next = read_counted();
+    int next = read_counted(s);
     if (next == s.escape_char) {
-      write_byte(s.escape_char);
+      write_byte(s, s.escape_char);
     } else {
-      push_back(next);
-      translate_section();
+      push_back(s, next);
+      translate_section(s);
     }
   }
 }
 
-void convert_file(const char* input_path, const char* output_path) {
-  open_document(input_path, output_path);
-  scan_document();
-  close_document();
+bool convert_document(ConverterState& s, const Source& source, const Sink& sink) {
+  s.source = source;
+  s.sink = sink;
+  s.in_next = s.in_end = s.in_block;
+  s.block_offset = 0;
+  s.input_ended = false;
+  s.out_used = 0;
+  s.output_failed = false;
+  s.report = {};
+  set_position(s, source.name, 1, 1);
+  scan_document(s);
+  flush_output(s);
+  return s.report.message == nullptr;
 }

@@ -3,15 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
-#include "engine/sequences.h"
-#include "engine/translator.h"
+#include "engine/converter_state.h"
 
 // What the characters 32 to 127 write in a section, indexed by code minus 32.
 // An empty slot writes nothing of its own: the character is a key, or is copied.
 // clang-format off
-inline constexpr std::string_view letter_table[96] = {
+inline constexpr std::string_view letter_table[] = {
     {},                          // 32 space
     {},                          // 33 !
     {},                          // 34 double quote
@@ -111,27 +111,42 @@ inline constexpr std::string_view letter_table[96] = {
 };
 // clang-format on
 
-static_assert(std::size(letter_table) == 96);
+static_assert(std::size(letter_table) == 96, "one slot for each code from 32 to 127");
+
+// What a key does in place of writing a text of its own.
+enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma };
 
 struct KeyBinding {
   std::int32_t key;
-  void (*action)();
+  KeyAction action;
+  MarkSet mark;                  // the mark that add_mark adds
+  std::string_view pair_output;  // what a pair key typed twice writes
 };
 
-// Keys that run an action, in ascending order of the key.
-inline constexpr KeyBinding key_table[14] = {
-    {'"', on_quote},           //
-    {'-', on_hyphen},          //
-    {'/', on_acute},           //
-    {'<', on_rough},           //
-    {'=', on_diaeresis},       //
-    {'>', on_smooth},          //
-    {'[', on_open_bracket},    //
-    {'\\', on_grave},          //
-    {']', on_close_bracket},   //
-    {'^', on_circumflex},      //
-    {'s', on_sigma},           //
-    {'{', on_open_brace},      //
-    {'|', on_iota_subscript},  //
-    {'}', on_close_brace},     //
+constexpr KeyBinding mark_key(int key, MarkSet mark) {
+  return {key, KeyAction::add_mark, mark, {}};
+}
+constexpr KeyBinding pair_key(int key, std::string_view pair_output) {
+  return {key, KeyAction::pair, 0, pair_output};
+}
+constexpr KeyBinding quote_key(int key) { return {key, KeyAction::quote, 0, {}}; }
+constexpr KeyBinding sigma_key(int key) { return {key, KeyAction::sigma, 0, {}}; }
+
+// Keys that act instead of writing a text, in ascending order of the key.
+// A row is the whole of a key: the section loop's steps are derived from it.
+inline constexpr KeyBinding key_table[] = {
+    quote_key('"'),
+    pair_key('-', "&ndash;"),  // en dash
+    mark_key('/', ACUTE),
+    mark_key('<', ROUGH),
+    mark_key('=', DIAERESIS),
+    mark_key('>', SMOOTH),
+    pair_key('[', "&#x301A;"),  // left white square bracket
+    mark_key('\\', GRAVE),
+    pair_key(']', "&#x301B;"),  // right white square bracket
+    mark_key('^', CIRCUMFLEX),
+    sigma_key('s'),
+    pair_key('{', "&#x2329;"),  // left-pointing angle bracket
+    mark_key('|', IOTA_SUBSCRIPT),
+    pair_key('}', "&#x232A;"),  // right-pointing angle bracket
 };

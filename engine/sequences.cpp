@@ -5,51 +5,32 @@
 
 // The texts here are short literals: eight bytes of each, its terminating
 // NUL included, are always there to copy.
-inline void write_short(std::string_view text) { write_fixed<8>(text.data(), text.size()); }
+static void write_short(ConverterState& s, std::string_view text) {
+  write_fixed<8>(s, text.data(), text.size());
+}
 
 constexpr bool texts_are_short() {
   for (std::string_view text : quote_marks) {
     if (text.size() > 8) return false;
   }
-  for (const PairKey& pair : pair_keys) {
-    if (pair.pair_output.size() > 8) return false;
-  }
   return medial_sigma.size() <= 8 && final_sigma.size() <= 8;
 }
 static_assert(texts_are_short());
 
-void on_quote() {
-  ConverterState& s = converter;
-  write_short(quote_marks[s.quote_parity]);
+void on_quote(ConverterState& s) {
+  write_short(s, quote_marks[s.quote_parity]);
   s.quote_parity ^= 1;
 }
 
-constexpr std::string_view pair_output_of(int key) {
-  for (const PairKey& pair : pair_keys) {
-    if (pair.key == key) return pair.pair_output;
-  }
-  return {};
-}
-
-// A key typed twice writes its pair output; once, it writes itself.
-template <int key>
-void write_pair() {
-  constexpr std::string_view pair_output = pair_output_of(key);
-  static_assert(!pair_output.empty());
-  int next = read_counted();
+void on_pair(ConverterState& s, int key, const char* pair_output, std::size_t size) {
+  int next = read_counted(s);
   if (next == key) {
-    write_short(pair_output);
+    write_fixed<padded_text_size>(s, pair_output, size);
   } else {
-    write_byte(key);
-    push_back(next);
+    write_byte(s, key);
+    push_back(s, next);
   }
 }
-
-void on_hyphen() { write_pair<'-'>(); }
-void on_open_bracket() { write_pair<'['>(); }
-void on_close_bracket() { write_pair<']'>(); }
-void on_open_brace() { write_pair<'{'>(); }
-void on_close_brace() { write_pair<'}'>(); }
 
 // Which characters after s keep the sigma medial, by character code: the
 // letters and the followers. A NUL byte is none of them, whatever a search of
@@ -69,9 +50,9 @@ constexpr SigmaFollowers derive_sigma_followers() {
 
 constexpr SigmaFollowers sigma_follower_table = derive_sigma_followers();
 
-void on_sigma() {
-  int next = read_counted();
+void on_sigma(ConverterState& s) {
+  int next = read_counted(s);
   bool medial = next != end_of_input && sigma_follower_table.medial[next];
-  write_short(medial ? medial_sigma : final_sigma);
-  push_back(next);
+  write_short(s, medial ? medial_sigma : final_sigma);
+  push_back(s, next);
 }

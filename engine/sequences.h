@@ -2,7 +2,10 @@
 // typed twice, and sigma by the character after it.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+#include "engine/converter_state.h"
 
 // What a double quote writes, by quote_parity: an opening, then a closing mark.
 inline constexpr std::string_view quote_marks[2] = {"&ldquo;", "&rdquo;"};
@@ -12,23 +15,7 @@ inline constexpr std::string_view medial_sigma = "&sigma;";
 inline constexpr std::string_view final_sigma = "&sigmaf;";
 inline constexpr std::string_view sigma_followers = "<>\\/^=|[]{}";
 
-// Keys that write one sign when they are typed twice, and themselves when once.
-struct PairKey {
-  int key;
-  std::string_view pair_output;
-};
-inline constexpr PairKey pair_keys[] = {
-    {'-', "&ndash;"},   // en dash
-    {'[', "&#x301A;"},  // left white square bracket
-    {']', "&#x301B;"},  // right white square bracket
-    {'{', "&#x2329;"},  // left-pointing angle bracket
-    {'}', "&#x232A;"},  // right-pointing angle bracket
-};
-
-void on_quote();
-void on_hyphen();
-void on_open_bracket();
-void on_close_bracket();
-void on_open_brace();
-void on_close_brace();
-void on_sigma();
+void on_quote(ConverterState& s);
+// `key` typed twice writes `pair_output`, a text padded for a fixed-size copy.
+void on_pair(ConverterState& s, int key, const char* pair_output, std::size_t size);
+void on_sigma(ConverterState& s);

@@ -1,62 +1,37 @@
 #include "tests/conversion.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cstring>
 
 #include "engine/scanner.h"
 #include "shell/diagnostics.h"
 
-void end_run(int status) { throw RunEnded{status}; }
-
-std::string temp_path(std::string_view name) {
-  static int serial = 0;
-  return testing::TempDir() + "polytag-" + std::to_string(++serial) + "-" + std::string(name);
+Source MemorySource::source(const char* name) {
+  auto read = [](void* context, unsigned char* block, std::size_t size) -> std::ptrdiff_t {
+    auto& m = *static_cast<MemorySource*>(context);
+    std::size_t n = std::min({size, m.chunk, m.bytes.size() - m.next});
+    std::memcpy(block, m.bytes.data() + m.next, n);
+    m.next += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+  return {read, this, name};
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+Sink MemorySink::sink(const char* name) {
+  auto write = [](void* context, const char* data, std::size_t size) {
+    static_cast<MemorySink*>(context)->bytes.append(data, size);
+    return true;
+  };
+  return {write, this, name};
 }
 
-std::string read_file(const std::string& path) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
+std::unique_ptr<ConverterState> new_state() { return std::make_unique<ConverterState>(); }
+
+Conversion convert_text(std::string_view input, ConverterState& state) {
+  MemorySource in{input};
+  MemorySink out;
+  bool done = convert_document(state, in.source("doc.txt"), out.sink("doc.html"));
+  return {out.bytes, done ? "" : report_text(state.report), done ? 0 : 1};
 }
 
-// The output as the program's own text: on Windows, where every line end is
-// written as CR-LF, read back in text mode.
-static std::string read_output(const std::string& path) {
-#ifdef _WIN32
-  std::ostringstream bytes;
-  bytes << std::ifstream(path).rdbuf();
-  return bytes.str();
-#else
-  return read_file(path);
-#endif
-}
-
-Conversion convert_text(std::string_view input) {
-  std::string in = temp_path("doc.txt");
-  std::string out = in + ".html";
-  write_file(in, input);
-  Conversion result{"", "", 0};
-  testing::internal::CaptureStderr();
-  try {
-    convert_file(in.c_str(), out.c_str());
-  } catch (const RunEnded& ended) {
-    result.status = ended.status;
-    // What the end of the process would do after a report.
-    for (std::FILE** stream : {&converter.output, &converter.input}) {
-      if (*stream) std::fclose(*stream);
-      *stream = nullptr;
-    }
-  }
-  result.report = testing::internal::GetCapturedStderr();
-  // Reports name the path; the tests name the document "doc.txt".
-  if (result.report.compare(0, in.size(), in) == 0) result.report.replace(0, in.size(), "doc.txt");
-  result.output = read_output(out);
-  return result;
-}
+Conversion convert_text(std::string_view input) { return convert_text(input, *new_state()); }

@@ -1,24 +1,37 @@
-// Runs the converter inside the test process on a document held in memory.
+// Runs the engine inside the test process on documents held in memory.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-// A fatal report ends the run by throwing this instead of ending the process.
-struct RunEnded {
-  int status;
-};
+#include "engine/converter_state.h"
 
 struct Conversion {
-  std::string output;  // the output file as it stands after the run
-  std::string report;  // what the run wrote to standard error
-  int status;          // 0, or the status a report ended the run with
+  std::string output;  // every byte the engine handed to the sink
+  std::string report;  // the report as polytag prints it, empty when none
+  int status;          // 0, or 1 after a report
 };
 
-std::string temp_path(std::string_view name);
-void write_file(const std::string& path, std::string_view bytes);
-std::string read_file(const std::string& path);
+// Bytes in memory as a source; at most `chunk` bytes a read.
+struct MemorySource {
+  std::string_view bytes;
+  std::size_t chunk = static_cast<std::size_t>(-1);
+  std::size_t next = 0;
+  Source source(const char* name);
+};
 
-// Converts `input` as the file "doc.txt" of a fresh directory. The quotation
-// mark parity carries over from the conversion before, as within one run.
+// Collects what the engine writes.
+struct MemorySink {
+  std::string bytes;
+  Sink sink(const char* name);
+};
+
+// A fresh run's state, on the heap: it holds two 64 KiB blocks.
+std::unique_ptr<ConverterState> new_state();
+
+// Converts `input` as the document "doc.txt" on `state`; the quotation mark
+// parity carries over from the conversion before, as within one run.
+Conversion convert_text(std::string_view input, ConverterState& state);
+// The same on a fresh state.
 Conversion convert_text(std::string_view input);

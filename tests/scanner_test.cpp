@@ -1,9 +1,11 @@
 // The per-file pass: plain text, escape characters, and the source position.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/scanner.h"
+#include "shell/diagnostics.h"
 #include "tests/conversion.h"
 
 using namespace std::string_literals;
@@ -35,12 +37,7 @@ TEST(Scanner, CopiesEveryByteOutsideSections) {
     if (c == '$') input += '$';
   }
   Conversion result = convert_text(input + input);
-#ifdef _WIN32
-  expected.erase(26);  // in text mode a Ctrl-Z ends the input
-  EXPECT_EQ(result.output, expected);
-#else
   EXPECT_EQ(result.output, expected + expected);
-#endif
   EXPECT_EQ(result.report, "");
 }
 
@@ -65,49 +62,96 @@ TEST(Scanner, ReportsTheColumnAfterTheCharacter) {
 class CountedReads : public testing::Test {
  protected:
   void SetUp() override {
-    std::string path = temp_path("reads.txt");
-    write_file(path, "ab\nc");
-    converter.input = std::fopen(path.c_str(), "r");
-    converter.in_next = converter.in_end = converter.in_block;
-    converter.block_offset = 0;
-    converter.input_ended = false;
-    set_position("reads.txt", 1, 1);
-  }
-  void TearDown() override {
-    std::fclose(converter.input);
-    converter.input = nullptr;
+    s.source = bytes.source("reads.txt");
+    s.in_next = s.in_end = s.in_block;
+    set_position(s, "reads.txt", 1, 1);
   }
   void expect_at(std::int64_t line, std::int64_t column) {
-    EXPECT_EQ(converter.position.line, line);
-    EXPECT_EQ(current_column(), column);
+    EXPECT_EQ(s.position.line, line);
+    EXPECT_EQ(current_column(s), column);
   }
+  MemorySource bytes{"ab\nc", 1};  // one byte a read: every read refills
+  std::unique_ptr<ConverterState> state = new_state();
+  ConverterState& s = *state;
 };
 
 TEST_F(CountedReads, AdvanceOncePerCharacter) {
-  EXPECT_EQ(read_counted(), 'a');
+  EXPECT_EQ(read_counted(s), 'a');
   expect_at(1, 2);
-  push_back('a');
+  push_back(s, 'a');
   expect_at(1, 1);
-  EXPECT_EQ(read_counted(), 'a');
-  EXPECT_EQ(read_counted(), 'b');
+  EXPECT_EQ(read_counted(s), 'a');
+  EXPECT_EQ(read_counted(s), 'b');
   expect_at(1, 3);
-  EXPECT_EQ(read_counted(), '\n');
+  EXPECT_EQ(read_counted(s), '\n');
   expect_at(2, 1);
-  push_back('\n');
+  push_back(s, '\n');
   expect_at(1, 3);
-  EXPECT_EQ(read_counted(), '\n');
-  EXPECT_EQ(read_counted(), 'c');
+  EXPECT_EQ(read_counted(s), '\n');
+  EXPECT_EQ(read_counted(s), 'c');
   expect_at(2, 2);
 }
 
 TEST_F(CountedReads, EndOfInputStaysAndCountsNothing) {
   for (int i = 0; i < 4; ++i)
-    read_counted();
-  EXPECT_EQ(read_counted(), end_of_input);
-  push_back(end_of_input);
+    read_counted(s);
+  EXPECT_EQ(read_counted(s), end_of_input);
+  push_back(s, end_of_input);
   expect_at(2, 2);
-  EXPECT_EQ(read_counted(), end_of_input);
+  EXPECT_EQ(read_counted(s), end_of_input);
   expect_at(2, 2);
+}
+
+// The caller's source and sink can fail; the engine stops with a report
+// that names them, and has offered the sink everything before the failure.
+std::ptrdiff_t failing_read(void* context, unsigned char* block, std::size_t) {
+  auto& reads = *static_cast<int*>(context);
+  if (reads++ > 0) return -1;
+  std::memcpy(block, "one\n$ab", 7);
+  return 7;
+}
+
+TEST(Conversion, ReadErrorStopsWithItsReport) {
+  auto s = new_state();
+  int reads = 0;
+  MemorySink out;
+  EXPECT_FALSE(convert_document(*s, {failing_read, &reads, "in.txt"}, out.sink("in.html")));
+  EXPECT_EQ(report_text(s->report), "in.txt:2:4 Cannot read file in.txt");
+  EXPECT_EQ(out.bytes, "one\n&alpha;&beta;");
+  EXPECT_EQ(reads, 2);  // not asked again
+}
+
+struct ShortSink {
+  std::size_t room;
+  std::string bytes;
+  int refused = 0;
+};
+
+bool write_some(void* context, const char* bytes, std::size_t size) {
+  auto& sink = *static_cast<ShortSink*>(context);
+  if (size > sink.room) return ++sink.refused, false;
+  sink.room -= size;
+  sink.bytes.append(bytes, size);
+  return true;
+}
+
+TEST(Conversion, WriteErrorStopsWithItsReport) {
+  // Enough output for several blocks, and a sink that takes only the first.
+  std::string input = "$" + std::string(40000, 'w') + "$\n$<>a$";
+  MemorySource in{input};
+  ShortSink out{block_size + block_slack, "", 0};
+  auto s = new_state();
+  EXPECT_FALSE(convert_document(*s, in.source("in.txt"), {write_some, &out, "out.html"}));
+  EXPECT_EQ(s->report.message, std::string_view("Cannot write file %s"));
+  EXPECT_EQ(s->report.value, "out.html");
+  EXPECT_EQ(s->report.line, 1);
+  EXPECT_EQ(out.refused, 1);
+  std::string omegas;
+  while (omegas.size() < block_size)
+    omegas += "&omega;";
+  EXPECT_EQ(out.bytes, omegas);
+  // The next document of the run converts as usual.
+  EXPECT_EQ(convert_text("$a$", *s).output, "&alpha;");
 }
 
 }  // namespace

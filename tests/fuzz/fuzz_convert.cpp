@@ -1,67 +1,46 @@
-// libFuzzer target: converts arbitrary bytes as a document. A report is an
-// ordinary outcome, not a crash: the fatal path unwinds back here instead of
-// ending the process, and the next input starts afresh.
-#include <unistd.h>
-
+// libFuzzer target: converts arbitrary bytes as a document, in memory,
+// through the engine's own interface. A report is an ordinary outcome.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/scanner.h"
-#include "shell/diagnostics.h"
 
 namespace {
-struct RunEnded {};
+struct Input {
+  std::string_view bytes;
+  std::size_t next = 0;
+};
 
-std::string work_path(const char* name) {
-  static std::string directory = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/polytag-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return directory + "/" + name;
+std::ptrdiff_t read_input(void* context, unsigned char* block, std::size_t size) {
+  auto& in = *static_cast<Input*>(context);
+  // Short reads of varying size, so that sections cross block boundaries.
+  std::size_t n = std::min({size, in.bytes.size() - in.next, 1 + in.bytes.size() % 7919});
+  std::memcpy(block, in.bytes.data() + in.next, n);
+  in.next += n;
+  return static_cast<std::ptrdiff_t>(n);
 }
 
-std::string read_all(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char block[4096];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-      bytes.append(block, n);
-    std::fclose(f);
-  }
-  return bytes;
+bool keep_output(void* context, const char* bytes, std::size_t size) {
+  static_cast<std::string*>(context)->append(bytes, size);
+  return true;
 }
 }  // namespace
 
-void end_run(int) { throw RunEnded{}; }
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = work_path("doc.txt");
-  static const std::string output = work_path("doc.html");
-  std::FILE* f = std::fopen(input.c_str(), "wb");
-  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
-
-  converter.quote_parity = 0;
-  bool reported = false;
-  try {
-    convert_file(input.c_str(), output.c_str());
-  } catch (const RunEnded&) {
-    reported = true;
-    for (std::FILE** stream : {&converter.output, &converter.input}) {
-      if (*stream) std::fclose(*stream);
-      *stream = nullptr;
-    }
-  }
+  static auto state = std::make_unique<ConverterState>();
+  *state = ConverterState();
+  Input in{{reinterpret_cast<const char*>(data), size}};
+  std::string output;
+  bool done =
+      convert_document(*state, {read_input, &in, "doc.txt"}, {keep_output, &output, "doc.html"});
   // Text without an escape character is copied as it is, and never reported.
-  if (!std::memchr(data, '$', size)) {
-    if (reported || read_all(output) != std::string(reinterpret_cast<const char*>(data), size)) {
-      std::abort();
-    }
-  }
+  if (!std::memchr(data, '$', size) && (!done || output != in.bytes)) std::abort();
+  // A report names a character that was read.
+  if (!done && (state->report.line < 1 || state->report.column < 1)) std::abort();
   return 0;
 }

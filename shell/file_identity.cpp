@@ -1,4 +1,4 @@
-#include "engine/file_identity.h"
+#include "shell/file_identity.h"
 
 #include <sys/stat.h>
 

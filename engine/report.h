@@ -1,0 +1,47 @@
+// What a conversion says when it stops: the catalogue of messages, and the
+// words for the pending marks that the diacritic messages name.
+#pragma once
+
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "engine/converter_state.h"
+
+// Every text the programs write to a standard stream. Each message has one
+// "%s"; none ends with a line end.
+namespace message {
+constexpr char open_for_reading[] = "Cannot open file %s for reading";
+constexpr char open_for_writing[] = "Cannot open file %s for writing";
+constexpr char output_is_input[] = "Cannot open file %s for writing: it is the input";
+constexpr char read_failed[] = "Cannot read file %s";
+constexpr char write_failed[] = "Cannot write file %s";
+constexpr char mixed_breathings[] = "Cannot mix different breathings: %s";
+constexpr char mixed_accents[] = "Cannot mix different accents: %s";
+constexpr char too_many_marks[] = "More than three diacritics together: %s";
+constexpr char invalid_combination[] = "Invalid diacritic combination: %s";
+constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
+}  // namespace message
+
+// The words for the marks, in the order in which reports name them.
+struct MarkWord {
+  MarkSet mark;
+  std::string_view word;
+};
+// Rough is named before smooth, although its bit is the higher one.
+inline constexpr MarkWord mark_words[] = {
+    {ROUGH, "rough "},
+    {SMOOTH, "smooth "},
+    {ACUTE, "acute "},
+    {GRAVE, "grave "},
+    {CIRCUMFLEX, "circumflex "},
+    {DIAERESIS, "diaeresis "},
+    {IOTA_SUBSCRIPT, "iota subscript"},
+};
+static_assert(std::size(mark_words) == 7);
+
+// "C with " and the words for `marks`; C is the raw byte, whatever it is.
+std::string describe_marks(int c, MarkSet marks);
+
+// The message with `value` in place of its "%s", byte for byte.
+std::string fill_message(const char* message, std::string_view value);

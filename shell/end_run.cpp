@@ -1,5 +1,0 @@
-#include <cstdlib>
-
-#include "shell/diagnostics.h"
-
-void end_run(int status) { std::exit(status); }
