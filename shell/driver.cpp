@@ -1,11 +1,31 @@
 #include "shell/driver.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
 
 #include "engine/report.h"
 #include "engine/scanner.h"
 #include "shell/diagnostics.h"
 #include "shell/file_identity.h"
+
+// One byte from a descriptor, unbuffered, a signal's interruption retried.
+static int read_byte(int fd, char* c) {
+#ifdef _WIN32
+  return _read(fd, c, 1);
+#else
+  for (;;) {
+    ssize_t n = read(fd, c, 1);
+    if (n >= 0 || errno != EINTR) return static_cast<int>(n);
+  }
+#endif
+}
 
 void output_name(const char* input_path, std::string& name) {
   name = input_path;
@@ -16,6 +36,9 @@ void output_name(const char* input_path, std::string& name) {
 
 static std::ptrdiff_t read_stream(void* context, unsigned char* block, std::size_t size) {
   auto* file = static_cast<std::FILE*>(context);
+  // A short read that met the end of input ended the document: a terminal
+  // asked again would wait for a second end-of-input key.
+  if (std::feof(file)) return 0;
   std::size_t n = std::fread(block, 1, size, file);
   if (n == 0 && std::ferror(file)) return -1;
   return static_cast<std::ptrdiff_t>(n);
@@ -39,24 +62,38 @@ void convert_file(ConverterState& s, const char* input_path, const char* output_
     open_failed(input_path, message::open_for_reading, input_path);
   }
   // Creating an output that is the input would empty it before it is read.
-  if (names_same_file(input, output_path)) {
-    open_failed(input_path, message::output_is_input, output_path);
+  bool is_input = false;
+  std::FILE* output = open_output(input, output_path, is_input);
+  if (!output) {
+    open_failed(input_path, is_input ? message::output_is_input : message::open_for_writing,
+                output_path);
   }
-  std::FILE* output = std::fopen(output_path, "w");
-  if (!output) open_failed(input_path, message::open_for_writing, output_path);
   std::setvbuf(output, nullptr, _IOFBF, block_size);
-  // After a report both files stay open: the end of the process closes
-  // them, and the output keeps what was written before the report.
+  // After a report both files stay open until the end of the process. What
+  // was written before the report is on its way to the file before the
+  // report and the prompt, so an interrupted prompt loses none of it; a
+  // failure of that last write changes nothing: the report stands.
   if (!convert_document(s, {read_stream, input, input_path}, {write_stream, output, output_path})) {
+    std::fflush(output);
     fatal_if(s.report);
   }
   if (std::fclose(output) != 0) fatal_if(report_here(s, message::write_failed, output_path));
   std::fclose(input);
 }
 
+// The answer is at most three characters, up to a line end. From a pipe or
+// a file exactly those bytes are taken, one at a time, and the rest is left
+// for whoever reads next. A terminal is read to the end of the typed line:
+// what stayed in its queue would be read next by the shell, as a command.
 void exit_prompt() {
   std::fputs(message::exit_prompt, stderr);
   std::fflush(stderr);
-  char answer[4];  // three characters at most are taken; the rest stays unread
-  if (!std::fgets(answer, sizeof answer, stdin)) return;
+  if (isatty(0)) {
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {}
+    return;
+  }
+  for (int taken = 0; taken < 3; ++taken) {
+    char c;
+    if (read_byte(0, &c) != 1 || c == '\n') return;
+  }
 }

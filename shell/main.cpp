@@ -6,9 +6,11 @@
 #include <string>
 
 #include "shell/driver.h"
+#include "shell/process.h"
 
 int main(int argc, char** argv) {
   std::atexit(exit_prompt);  // first, so that every way out of the run shows it
+  prepare_process();
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   auto state = std::make_unique<ConverterState>();  // one run, all its files
   std::string name;

@@ -185,7 +185,41 @@ class WindowsTextMode(Case):
         self.assertEqual(code, 1)
 
 
-class Prompt(unittest.TestCase):
+class Prompt(Case):
+    def answer_from(self, stdin_kind, data):
+        """Runs polytag with `data` on standard input, from a pipe or a
+        file, and returns what it left there for the next reader."""
+        if stdin_kind == "pipe":
+            read_end, write_end = os.pipe()
+            os.write(write_end, data)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb", buffering=0) as stdin:
+                self.expect_run([], 0, stdin=stdin)
+                return stdin.read()
+        self.write("answer", data)
+        with open(self.path("answer"), "rb", buffering=0) as stdin:
+            self.expect_run([], 0, stdin=stdin)
+            return stdin.read()
+
+    def test_takes_three_characters_or_a_line_and_nothing_more(self):
+        for kind in ["pipe", "file"]:
+            for data, left in [(b"abcdef\nnext\n", b"def\nnext\n"), (b"\nAlice\n", b"Alice\n"),
+                               (b"ab\ncd\n", b"cd\n"), (b"", b"")]:
+                with self.subTest(kind=kind, data=data):
+                    self.assertEqual(self.answer_from(kind, data), left)
+
+    def test_partial_output_is_on_disk_while_the_prompt_waits(self):
+        self.write("bad.txt", b"kept $a$\n$<>a$ lost")
+        child = subprocess.Popen(RUNNER + [PROGRAM, "bad.txt"], cwd=self.dir,
+                                 stdin=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL)
+        report = native(b"bad.txt:2:5 Cannot mix different breathings: a with rough smooth ")
+        self.assertEqual(child.stderr.read(len(report + PROMPT)), report + PROMPT)
+        self.assertEqual(self.read("bad.html"), native(b"kept &alpha;\n"))
+        child.stdin.close()
+        self.assertEqual(child.wait(timeout=60), 1)
+        child.stderr.close()
+
     def test_waits_for_a_line(self):
         for answer in [b"\n", b"yes\n", b"x" * 100000 + b"\n", b""]:
             with self.subTest(answer=answer[:8]):

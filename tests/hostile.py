@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 from harness import DocumentCase
@@ -83,12 +84,105 @@ class Hostile(DocumentCase):
         self.assertEqual(self.read("ro/in.txt"), b"$a$")
 
     def test_file_size_limit(self):
+        # With the signal at its default: the limit is an ordinary write error.
         self.write("big.txt", b"$m^hnin >/aeide$\n" * 20000)
         code, err = self.run_polytag(
-            ["big.txt"], prefix=["bash", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
+            ["big.txt"], prefix=["bash", "-c", "trap - XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
         self.assertRegex(err, rb"^big\.txt:\d+:\d+ Cannot write file big\.html" + PROMPT + b"$")
         self.assertEqual(code, 1)
         self.assertEqual(len(self.read("big.html")), 16 * 1024)
+
+    def test_closed_standard_descriptors(self):
+        # No document takes descriptor 0 or 2: the report goes nowhere, not into it.
+        self.write("bad.txt", b"kept\n$<>a$")
+        done = subprocess.run(["bash", "-c", 'exec "$0" bad.txt <&- 2>&-', PROGRAM],
+                              cwd=self.dir)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(self.read("bad.html"), b"kept\n")
+
+    def test_standard_error_without_reader(self):
+        self.write("ok.txt", b"$a$")
+        self.write("bad.txt", b"x" * 280000 + b"$<>a$")
+        for name, status, output in [("ok", 0, b"&alpha;"), ("bad", 1, b"x" * 280000)]:
+            with self.subTest(name=name):
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                done = subprocess.run([PROGRAM, name + ".txt"], cwd=self.dir,
+                                      stdin=subprocess.DEVNULL, stderr=write_end)
+                os.close(write_end)
+                self.assertEqual(done.returncode, status)
+                self.assertEqual(self.read(name + ".html"), output)
+
+    def test_output_fifo_whose_reader_leaves(self):
+        self.write("fp.txt", b"$m^hnin$\n" * 100000)
+        os.mkfifo(self.path("fp.html"))
+
+        def read_a_little():
+            with open(self.path("fp.html"), "rb") as f:
+                f.read(100)
+
+        reader = threading.Thread(target=read_a_little)
+        reader.start()
+        code, err = self.run_polytag(["fp.txt"])
+        reader.join()
+        self.assertRegex(err, rb"^fp\.txt:\d+:\d+ Cannot write file fp\.html" + PROMPT + b"$")
+        self.assertEqual(code, 1)
+
+    @unittest.skipIf(not shutil.which("strace"), "needs strace")
+    def test_output_identity_unknown(self):
+        # Every stat call fails: the output is neither emptied nor left behind.
+        page = b"<p>$a$</p>\n"
+        self.write("page.html", page)
+        self.write("new.txt", page)
+        inject = ["strace", "-f", "-o", "/dev/null",
+                  "-e", "inject=stat,lstat,fstat,newfstatat,statx:error=ENOMEM"]
+        for name, output in [("page.html", "page.html"), ("new.txt", "new.html")]:
+            with self.subTest(name=name):
+                self.expect([name], 1, b"%s:1:1 Cannot open file %s for writing"
+                            % (name.encode(), output.encode()), prefix=inject)
+        self.assertEqual(self.read("page.html"), page)
+        self.assertFalse(os.path.lexists(self.path("new.html")))
+
+    def test_outputs_that_are_not_regular_files_are_not_emptied(self):
+        self.write("a.txt", b"$a$")
+        for device in ["/dev/null", "/dev/zero"]:
+            with self.subTest(device=device):
+                if os.path.lexists(self.path("a.html")):
+                    os.remove(self.path("a.html"))
+                os.symlink(device, self.path("a.html"))
+                self.expect(["a.txt"], 0)
+
+    def test_terminal_input_ends_at_one_end_of_input_key(self):
+        master, slave = os.openpty()
+        try:
+            os.symlink(os.ttyname(slave), self.path("tty.txt"))
+            child = subprocess.Popen([PROGRAM, "tty.txt"], cwd=self.dir,
+                                     stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            os.write(master, b"$a$\n")
+            time.sleep(0.3)
+            os.write(master, b"\x04")
+            self.assertEqual(child.wait(timeout=10), 0)
+            child.stderr.close()
+        finally:
+            if child.poll() is None:
+                child.kill()
+            os.close(master)
+            os.close(slave)
+        self.assertEqual(self.read("tty.html"), b"&alpha;\n")
+
+    def test_prompt_on_a_terminal_takes_the_whole_line(self):
+        # What a read leaves in a terminal's queue, the shell reads next.
+        master, slave = os.openpty()
+        try:
+            os.write(master, b"no touch x\n")
+            done = subprocess.run([PROGRAM], stdin=slave, capture_output=True, timeout=10)
+            self.assertEqual(done.returncode, 0)
+            os.set_blocking(slave, False)
+            with self.assertRaises(BlockingIOError):
+                os.read(slave, 100)
+        finally:
+            os.close(master)
+            os.close(slave)
 
     def test_long_path(self):
         directory = "/".join(["p" * 200] * 3)

@@ -1,0 +1,8 @@
+// What the environment hands a process, made safe before any file is opened.
+#pragma once
+
+// Gives every closed standard descriptor (0, 1, 2) a null device, so that
+// no document the program opens takes its number and receives what is meant
+// for a standard stream; and makes a write that a signal would end (a pipe
+// without reader, a file size limit) an ordinary failed write instead.
+void prepare_process();
