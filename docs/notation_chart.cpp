@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/combination_table.h"
+#include "engine/letter_names.h"
 #include "engine/report.h"
 #include "engine/section_tables.h"
 #include "engine/sequences.h"
@@ -55,13 +56,13 @@ void row(const std::string& keys, std::string_view writes, std::string_view note
   put("</td></tr>\n");
 }
 
-void table_head(std::string_view title, std::string_view intro) {
-  put("<h2>");
+void table_head(std::string_view title, std::string_view intro, std::string_view id = {}) {
+  put(id.empty() ? "<h2>" : "<h2 id=\"" + std::string(id) + "\">");
   put(title);
   put("</h2>\n<p>");
   put(intro);
   put("</p>\n<table>\n<tr><th>You type</th><th>polytag writes</th><th>You "
-      "see</th><th></th></tr>\n");
+      "see</th><th>Note</th></tr>\n");
 }
 
 std::string_view mark_name(MarkSet mark) {
@@ -84,13 +85,67 @@ int key_of_mark(MarkSet mark) {
 constexpr MarkSet marks_in_order[] = {SMOOTH,     ROUGH,     ACUTE,         GRAVE,
                                       CIRCUMFLEX, DIAERESIS, IOTA_SUBSCRIPT};
 
-void letters_and_signs() {
-  table_head("Letters and signs",
-             "Inside a Greek section each of these keys writes one Greek letter, sign or word.");
-  for (int c = 32; c < 128; ++c) {
-    if (!letter_table[c - 32].empty()) row(key_text(c), letter_table[c - 32]);
+std::string_view slot(int c) { return letter_table[c - 32]; }
+
+int upper(int c) { return c - 'a' + 'A'; }
+
+// The filled slots of letter_table that the chart shows; each is counted
+// once, so that a slot without a name is noticed.
+int slots_shown = 0;
+
+std::string letter_cell(std::string_view text) {
+  ++slots_shown;
+  return std::string(text);
+}
+
+void letter_row(const std::string& small_keys, const std::string& capital_keys,
+                const std::string& small, const std::string& capital, std::string_view name) {
+  put("<tr><td>" + small_keys + "</td><td>" + capital_keys + "</td><td class=\"grc\">" + small +
+      "</td><td class=\"grc\">" + capital + "</td><td>");
+  put(name);
+  put("</td></tr>\n");
+}
+
+std::string kbd(int c) { return "<kbd>" + key_text(c) + "</kbd>"; }
+
+void letters() {
+  put("<h2 id=\"letters\">Letters</h2>\n<p>Inside a Greek section each letter key writes one "
+      "Greek letter; here in the order of the Greek alphabet.</p>\n<table>\n<tr><th>Small "
+      "key</th><th>Capital key</th><th>Small letter</th><th>Capital letter</th><th>Name</th>"
+      "</tr>\n");
+  for (const LetterName& letter : alphabet) {
+    int small = letter.key;
+    int capital = upper(small);
+    if (small != 's') {
+      letter_row(kbd(small), kbd(capital), letter_cell(slot(small)), letter_cell(slot(capital)),
+                 letter.name);
+      continue;
+    }
+    // s is written by its follower; j and J are the other sigma keys.
+    int other = other_sigma.key;
+    letter_row(kbd(small) + " " + kbd(other), kbd(capital) + " " + kbd(upper(other)),
+               kbd(small) + " " + std::string(medial_sigma) + " or " + std::string(final_sigma) +
+                   ", by what follows<br>" + kbd(other) + " " + letter_cell(slot(other)),
+               kbd(capital) + " " + letter_cell(slot(capital)) + "<br>" + kbd(upper(other)) + " " +
+                   letter_cell(slot(upper(other))),
+               std::string(letter.name) + "; " + std::string(other_sigma.name));
   }
   put("</table>\n");
+}
+
+void signs() {
+  table_head("Signs", "These keys write a sign or a word.");
+  for (const LetterName& sign : sign_names)
+    row(key_text(sign.key), letter_cell(slot(sign.key)), sign.name);
+  put("</table>\n");
+}
+
+// Every filled slot of letter_table has its row.
+bool every_slot_shown() {
+  int filled = 0;
+  for (std::string_view text : letter_table)
+    filled += !text.empty();
+  return slots_shown == filled;
 }
 
 void mark_keys() {
@@ -109,7 +164,8 @@ void mark_keys() {
 }
 
 void sequence_keys() {
-  table_head("Quotation marks, doubled signs and sigma", "These keys look at what surrounds them.");
+  table_head("Quotation marks, doubled signs and sigma", "These keys look at what surrounds them.",
+             "sequences");
   row("&quot;", quote_marks[0], "the first double quote of a run, and every other one after it");
   row("&quot;", quote_marks[1], "the second, and every other one after it");
   for (const KeyBinding& pair : key_table) {
@@ -156,8 +212,8 @@ body { font-family: Georgia, serif; max-width: 50em; margin: 2em auto; line-heig
 table { border-collapse: collapse; margin-bottom: 2em; }
 th, td { border: 1px solid #ccc; padding: 0.2em 0.6em; text-align: left; }
 kbd, code { font-family: "DejaVu Sans Mono", monospace; }
-.grc { font-family: "GFS Didot", "Gentium Plus", "Gentium", "Noto Serif", "DejaVu Serif", serif;
-       font-size: 1.4em; }
+.grc { font-family: "GFS Didot", "Gentium Plus", "Gentium", "Noto Serif", "DejaVu Serif",
+       "Unifont", serif; font-size: 1.4em; }
 </style>
 </head>
 <body>
@@ -167,7 +223,12 @@ kbd, code { font-family: "DejaVu Sans Mono", monospace; }
 Outside them <kbd>$$</kbd> writes one <kbd>$</kbd>. Inside them any key not listed
 here is copied as it is.</p>
 )");
-  letters_and_signs();
+  letters();
+  signs();
+  if (!every_slot_shown()) {
+    std::fputs("notation_chart: a key of letter_table has no name in letter_names.h\n", stderr);
+    return 1;
+  }
   mark_keys();
   sequence_keys();
   marked_letters();

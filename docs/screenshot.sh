@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Makes docs/example.png: the converted example page as headless Chromium
-# draws it. Needs chromium and a polytonic font (Debian: chromium, fonts-gfs-didot).
+# Makes docs/example.png, the converted example page, and docs/brackets.png,
+# the chart's rows of quotation marks, doubled signs and sigma, as headless
+# Chromium draws them. Needs chromium, a polytonic font and a font with the
+# brackets (Debian: chromium, fonts-gfs-didot, fonts-unifont).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make example >/dev/null
 browser=$(command -v chromium || command -v chromium-browser || command -v google-chrome)
-profile=$(mktemp -d)
-trap 'rm -rf "$profile"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking
-  --disable-component-update --disable-sync --user-data-dir="$profile"
-  --hide-scrollbars --window-size=860,540)
+  --disable-component-update --disable-sync --user-data-dir="$scratch/profile"
+  --hide-scrollbars)
 # Chromium will not start as root with its sandbox; users are not root.
 [ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
-"$browser" "${flags[@]}" --screenshot="$PWD/docs/example.png" \
+"$browser" "${flags[@]}" --window-size=860,540 --screenshot="$PWD/docs/example.png" \
   "file://$PWD/examples/iliad-opening.html" 2>/dev/null
 echo "Wrote docs/example.png"
+# The chart's head and its table of sequences, on a page of their own.
+python3 - docs/notation.html "$scratch/brackets.html" <<'PY'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+head = page[:page.index("<body>") + len("<body>")]
+start = page.index('<h2 id="sequences">')
+table = page[start:page.index("</table>", start) + len("</table>")]
+open(sys.argv[2], "w", encoding="utf-8").write(head + table + "</body></html>\n")
+PY
+"$browser" "${flags[@]}" --window-size=860,620 --screenshot="$PWD/docs/brackets.png" \
+  "file://$scratch/brackets.html" 2>/dev/null
+echo "Wrote docs/brackets.png"

@@ -168,6 +168,33 @@ class Reports(Case):
         self.expect_run(["full.txt"], 1, b"full.txt:1:6 Cannot write file full.html")
 
 
+class ManualExamples(Case):
+    """What the manual says of typing slips that give no report, and of tags."""
+    CASES = [
+        (b"$w|$ $|w$", b"&omega; &#x1ff3;"),
+        (b"$>anqr/wpw|$", b"&#x1f00;&nu;&theta;&rho;&#x1f7D;&pi;&omega;"),
+        (b"costs $20 and $30", b"costs 20 &alpha;&nu;&delta; 30"),
+        (b"costs $$20", b"costs $20"),
+        (b"$l/ogos&nbsp;$",
+         b"&lambda;&#x1f79;&gamma;&omicron;&sigmaf;&kappa;&alpha;&#x1f76;&nu;&beta;&sigma;&pi;"
+         b"&#x00b7;"),
+        (b"$t/i$; $t/i;$", b"&tau;&#x1f77;; &tau;&#x1f77;&#x00b7;"),
+        (b"$<i>a>ut/os</i>$", b"&#x1f31;&#x1f00;&#x1f50;&tau;&#x1f79;&sigma;&#x1f35;"),
+    ]
+
+    def test_slips_convert_without_a_report(self):
+        for text, output in self.CASES:
+            with self.subTest(text=text):
+                self.write("slip.txt", text)
+                self.expect_run(["slip.txt"], 0)
+                self.expect_file("slip.html", output)
+
+    def test_a_tag_starting_with_a_consonant_is_reported(self):
+        self.write("tag.txt", b"$<b>l/ogos</b>$")
+        self.expect_run(["tag.txt"], 1,
+                        b"tag.txt:1:4 Invalid diacritic combination: b with rough ")
+
+
 @unittest.skipIf(not WINDOWS, "text mode differs from binary mode only on Windows")
 class WindowsTextMode(Case):
     def test_line_ends_and_ctrl_z(self):

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""What the Debian package and the Windows zip must hold.
+
+Usage: package_contents.py PACKAGE.deb WINDOWS.zip
+"""
+import subprocess
+import sys
+import zipfile
+
+DEB = ["usr/bin/polytag", "usr/share/man/man1/polytag.1.gz",
+       "usr/share/doc/polytag/copyright", "usr/share/doc/polytag/changelog.gz",
+       "usr/share/doc/polytag/notation.html", "usr/share/lintian/overrides/polytag"]
+ZIP = ["polytag.exe", "README.txt", "polytag.html", "notation.html", "LICENSE.txt"]
+
+
+def main(deb, zip_path):
+    problems = []
+    listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
+                             check=True).stdout
+    held = {line.split()[-1].lstrip("./") for line in listing.splitlines()}
+    problems += ["%s: no %s" % (deb, name) for name in DEB if name not in held]
+    with zipfile.ZipFile(zip_path) as z:
+        # The files stand in one top folder, named for the package.
+        files = {name.split("/", 1)[1]: name for name in z.namelist() if "/" in name}
+        problems += ["%s: no %s" % (zip_path, name) for name in ZIP if name not in files]
+        for name in ["README.txt", "LICENSE.txt"]:
+            if name in files:
+                text = z.read(files[name])
+                if text.count(b"\n") != text.count(b"\r\n"):
+                    problems.append("%s: %s has line ends without CR" % (zip_path, name))
+        if "LICENSE.txt" in files and b"MIT License" not in z.read(files["LICENSE.txt"]):
+            problems.append("%s: LICENSE.txt is not the MIT licence" % zip_path)
+    for problem in problems:
+        print(problem)
+    print("packages: %s" % ("%d problems" % len(problems) if problems else "complete"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
