@@ -11,11 +11,11 @@ struct LetterName {
 };
 
 inline constexpr LetterName alphabet[] = {
-    {'a', "alpha"}, {'b', "beta"},    {'g', "gamma"}, {'d', "delta"},   {'e', "epsilon"},
-    {'z', "zeta"},  {'h', "eta"},     {'q', "theta"}, {'i', "iota"},    {'k', "kappa"},
-    {'l', "lambda"}, {'m', "mu"},     {'n', "nu"},    {'x', "xi"},      {'o', "omicron"},
-    {'p', "pi"},    {'r', "rho"},     {'s', "sigma"}, {'t', "tau"},     {'u', "upsilon"},
-    {'f', "phi"},   {'c', "chi"},     {'y', "psi"},   {'w', "omega"},   {'v', "digamma"},
+    {'a', "alpha"},  {'b', "beta"}, {'g', "gamma"}, {'d', "delta"}, {'e', "epsilon"},
+    {'z', "zeta"},   {'h', "eta"},  {'q', "theta"}, {'i', "iota"},  {'k', "kappa"},
+    {'l', "lambda"}, {'m', "mu"},   {'n', "nu"},    {'x', "xi"},    {'o', "omicron"},
+    {'p', "pi"},     {'r', "rho"},  {'s', "sigma"}, {'t', "tau"},   {'u', "upsilon"},
+    {'f', "phi"},    {'c', "chi"},  {'y', "psi"},   {'w', "omega"}, {'v', "digamma"},
 };
 
 // The other keys of sigma: j is always final sigma, J the capital lunate sigma.

@@ -65,7 +65,6 @@ inline void push_back(ConverterState& s, int c) {
 // Texts from the tables are written with fixed-size copies, which the
 // compiler turns into a few moves: `copied` bytes, of which `size` count.
 constexpr std::size_t padded_text_size = 24;
-constexpr std::size_t reference_size = 8;
 
 template <std::size_t copied>
 inline void write_fixed(ConverterState& s, const char* text, std::size_t size) {

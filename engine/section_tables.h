@@ -113,6 +113,14 @@ inline constexpr std::string_view letter_table[] = {
 
 static_assert(std::size(letter_table) == 96, "one slot for each code from 32 to 127");
 
+// What a double quote writes, by quote_parity: an opening, then a closing mark.
+inline constexpr std::string_view quote_marks[2] = {"&ldquo;", "&rdquo;"};
+
+// s is medial before a letter or one of the followers, final otherwise.
+inline constexpr std::string_view medial_sigma = "&sigma;";
+inline constexpr std::string_view final_sigma = "&sigmaf;";
+inline constexpr std::string_view sigma_followers = "<>\\/^=|[]{}";
+
 // What a key does in place of writing a text of its own.
 enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma };
 

@@ -1,24 +1,15 @@
 #include "engine/sequences.h"
 
 #include "engine/scanner.h"
+#include "engine/section_steps.h"
 #include "engine/translator.h"
 
-// The texts here are short literals: eight bytes of each, its terminating
-// NUL included, are always there to copy.
-static void write_short(ConverterState& s, std::string_view text) {
-  write_fixed<8>(s, text.data(), text.size());
+static void write_short(ConverterState& s, const ShortText& text) {
+  write_fixed<short_text_size>(s, text.bytes, text.size);
 }
 
-constexpr bool texts_are_short() {
-  for (std::string_view text : quote_marks) {
-    if (text.size() > 8) return false;
-  }
-  return medial_sigma.size() <= 8 && final_sigma.size() <= 8;
-}
-static_assert(texts_are_short());
-
-void on_quote(ConverterState& s) {
-  write_short(s, quote_marks[s.quote_parity]);
+void on_quote(ConverterState& s, const SectionSteps& steps) {
+  write_short(s, steps.quote[s.quote_parity]);
   s.quote_parity ^= 1;
 }
 
@@ -50,9 +41,9 @@ constexpr SigmaFollowers derive_sigma_followers() {
 
 constexpr SigmaFollowers sigma_follower_table = derive_sigma_followers();
 
-void on_sigma(ConverterState& s) {
+void on_sigma(ConverterState& s, const SectionSteps& steps) {
   int next = read_counted(s);
   bool medial = next != end_of_input && sigma_follower_table.medial[next];
-  write_short(s, medial ? medial_sigma : final_sigma);
+  write_short(s, medial ? steps.medial_sigma : steps.final_sigma);
   push_back(s, next);
 }

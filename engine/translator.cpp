@@ -5,10 +5,10 @@
 #include "engine/section_steps.h"
 #include "engine/sequences.h"
 
-static_assert(tables_fit(key_table));
-
-// The notation's own steps: constant data, made when the program is compiled.
+// The notation's own steps, in references: constant data, made when the
+// program is compiled.
 static constexpr SectionSteps notation_steps = derive_steps(key_table);
+static_assert(notation_steps.complete);
 
 MarkSet mark_of_key(int c) {
   const SectionStep& step = notation_steps.step[c];
@@ -16,25 +16,27 @@ MarkSet mark_of_key(int c) {
 }
 
 // The sequences are rare: they go through one call, out of the loop's way.
-static void start_sequence(ConverterState& s, const SectionStep& step, int c) {
+static void start_sequence(ConverterState& s, const SectionSteps& steps, int c) {
+  const SectionStep& step = steps.step[c];
   switch (step.kind) {
     case StepKind::quote:
-      return on_quote(s);
+      return on_quote(s, steps);
     case StepKind::pair:
       return on_pair(s, c, step.text, step.size);
     default:
-      return on_sigma(s);
+      return on_sigma(s, steps);
   }
 }
 
 static inline __attribute__((always_inline)) void take_step(ConverterState& s,
-                                                            const SectionStep& step, int c) {
+                                                            const SectionSteps& steps, int c) {
+  const SectionStep& step = steps.step[c];
   if (step.kind == StepKind::text) {
     write_fixed<padded_text_size>(s, step.text, step.size);
   } else if (step.kind == StepKind::add_mark) {
     s.marks |= step.mark;
   } else {
-    start_sequence(s, step, c);
+    start_sequence(s, steps, c);
   }
 }
 
@@ -44,10 +46,11 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
                                                                        const SectionSteps& steps,
                                                                        int c) {
   if (const char* rule = steps.rule[s.marks]) return stop(s, rule, describe_marks(c, s.marks));
-  if (!is_letter(c)) return take_step(s, steps.step[c], c);
+  if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
   if (found == 0) return stop(s, message::invalid_combination, describe_marks(c, s.marks));
-  write_fixed<reference_size>(s, combination_table[found - 1].reference.data(), reference_size);
+  const ShortText& text = steps.combined[found];
+  write_fixed<short_text_size>(s, text.bytes, text.size);
   s.marks = 0;
 }
 
@@ -60,7 +63,7 @@ void translate_section(ConverterState& s) {
     if (s.marks != 0) {
       take_step_with_marks(s, steps, c);
     } else {
-      take_step(s, steps.step[c], c);
+      take_step(s, steps, c);
     }
   }
 }
