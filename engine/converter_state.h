@@ -51,12 +51,39 @@ struct Sink {
 
 // Why a conversion stopped: one of the catalogue's messages, where, and the
 // text for the message's "%s". An empty report (`message` null) means none.
+// A diacritic report also names the character it describes and the marks;
+// a warning of a check has its name.
 struct Report {
   const char* message = nullptr;
   const char* path = nullptr;
   std::int64_t line = 0;
   std::int64_t column = 0;
   std::string value;
+  int character = -1;
+  int marks = 0;
+  const char* warning = nullptr;
+};
+
+// Where a check sends each error and warning, in the order they are found.
+struct Notes {
+  void (*note)(void* context, const Report& report);
+  void* context;
+};
+
+// What a check remembers of a section and a document, for its warnings.
+struct CheckState {
+  std::int64_t section_line = 0, section_column = 0;  // the opening escape character
+  bool section_start = false;                         // nothing of it read yet
+  int previous = end_of_input;                        // the character read before
+  int mark_keys = 0;                                  // mark keys typed since marks were empty
+  int before_marks = end_of_input;                    // the character before the first of them
+  bool carried = false;  // something that is neither letter nor mark key came after them
+  std::int64_t mark_line = 0, mark_column = 0;
+  std::int64_t quotes = 0, quote_line = 0, quote_column = 0;
+  int tag = 0, entity = 0;  // where the tag and reference shapes stand
+  std::int64_t tag_line = 0, tag_column = 0, entity_line = 0, entity_column = 0;
+  char tag_name[16] = {};
+  int tag_name_size = 0, tag_quote = 0;
 };
 
 struct SectionSteps;
@@ -93,4 +120,9 @@ struct ConverterState {
 
   // Why the conversion in progress stopped, if it did.
   Report report;
+
+  // A check: when `notes` is set, errors and warnings go there, and the
+  // conversion goes on after an error.
+  Notes notes{};
+  CheckState check;
 };

@@ -13,6 +13,7 @@ std::string describe_marks(int c, MarkSet marks) {
 
 std::string fill_message(const char* message, std::string_view value) {
   const char* hole = std::strstr(message, "%s");
+  if (!hole) return message;
   std::string text(message, hole);
   text += value;
   text += hole + 2;

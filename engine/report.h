@@ -23,6 +23,28 @@ constexpr char invalid_combination[] = "Invalid diacritic combination: %s";
 constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
 }  // namespace message
 
+// What a check warns of: typing slips that convert without a report.
+struct Warning {
+  const char* name;
+  const char* message;
+};
+namespace warning {
+constexpr Warning dropped_marks = {"dropped-marks",
+                                   "mark keys at the end of a section are dropped"};
+constexpr Warning carried_marks = {
+    "carried-marks", "mark keys are carried over a character that is not a letter to a later one"};
+constexpr Warning digit_section = {"digit-section",
+                                   "a section starts with a digit; a '$' in a price is typed '$$'"};
+constexpr Warning tag_in_section = {"tag-in-section",
+                                    "an HTML tag inside a section is read as notation"};
+constexpr Warning entity_in_section = {
+    "entity-in-section", "an HTML character reference inside a section is read as notation"};
+constexpr Warning unclosed_section = {"unclosed-section",
+                                      "a section is still open at the end of the document"};
+constexpr Warning unbalanced_quotes = {
+    "unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"};
+}  // namespace warning
+
 // The words for the marks, in the order in which reports name them.
 struct MarkWord {
   MarkSet mark;
@@ -43,5 +65,6 @@ static_assert(std::size(mark_words) == 7);
 // "C with " and the words for `marks`; C is the raw byte, whatever it is.
 std::string describe_marks(int c, MarkSet marks);
 
-// The message with `value` in place of its "%s", byte for byte.
+// The message with `value` in place of its "%s", byte for byte (a message
+// without "%s" as it is).
 std::string fill_message(const char* message, std::string_view value);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/checks.h"
 #include "engine/report.h"
 #include "engine/translator.h"
 
@@ -16,8 +17,12 @@ Report report_here(const ConverterState& s, const char* message, std::string val
 }
 
 void stop(ConverterState& s, const char* message, std::string value) {
+  stop(s, report_here(s, message, std::move(value)));
+}
+
+void stop(ConverterState& s, Report report) {
   if (s.report.message) return;
-  s.report = report_here(s, message, std::move(value));
+  s.report = std::move(report);
   // The block ends here, and no refill follows: every reader meets the end
   // of input. A byte given back after this is read once more, harmlessly.
   s.input_ended = true;
@@ -126,7 +131,9 @@ bool convert_document(ConverterState& s, const Source& source, const Sink& sink)
   s.output_failed = false;
   s.report = {};
   set_position(s, source.name, 1, 1);
+  if (s.notes.note) start_check(s);
   scan_document(s);
+  if (s.notes.note) end_check(s);
   flush_output(s);
   return s.report.message == nullptr;
 }

@@ -19,6 +19,7 @@ Report report_here(const ConverterState& s, const char* message, std::string val
 
 // Stops the conversion with a report: nothing more is read, and only the
 // first report of a conversion stands.
+void stop(ConverterState& s, Report report);
 void stop(ConverterState& s, const char* message, std::string value);
 
 // Refills the input block; false at the end of input.

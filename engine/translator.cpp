@@ -1,5 +1,8 @@
 #include "engine/translator.h"
 
+#include <utility>
+
+#include "engine/checks.h"
 #include "engine/report.h"
 #include "engine/scanner.h"
 #include "engine/section_steps.h"
@@ -7,7 +10,7 @@
 
 // The notation's own steps, in references: constant data, made when the
 // program is compiled.
-static constexpr SectionSteps notation_steps = derive_steps(key_table);
+constexpr SectionSteps notation_steps = derive_steps(key_table);
 static_assert(notation_steps.complete);
 
 MarkSet mark_of_key(int c) {
@@ -40,30 +43,55 @@ static inline __attribute__((always_inline)) void take_step(ConverterState& s,
   }
 }
 
+// A rule that the pending marks break, or a letter without a row for them:
+// the end of a conversion, or in a check a note, after which the check goes
+// on with the next character and no marks pending.
+static void marks_broken(ConverterState& s, const char* message, int c) {
+  Report r = report_here(s, message, describe_marks(c, s.marks));
+  r.character = c;
+  r.marks = s.marks;
+  if (!s.notes.note) return stop(s, std::move(r));
+  s.notes.note(s.notes.context, r);
+  s.marks = 0;
+}
+
 // A character read while marks are pending: the marks must be ones that
 // Greek can carry together, and a letter takes them.
 static inline __attribute__((always_inline)) void take_step_with_marks(ConverterState& s,
                                                                        const SectionSteps& steps,
                                                                        int c) {
-  if (const char* rule = steps.rule[s.marks]) return stop(s, rule, describe_marks(c, s.marks));
+  if (const char* rule = steps.rule[s.marks]) return marks_broken(s, rule, c);
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
-  if (found == 0) return stop(s, message::invalid_combination, describe_marks(c, s.marks));
+  if (found == 0) return marks_broken(s, message::invalid_combination, c);
   const ShortText& text = steps.combined[found];
   write_fixed<short_text_size>(s, text.bytes, text.size);
   s.marks = 0;
 }
 
-void translate_section(ConverterState& s) {
-  const SectionSteps& steps = s.steps ? *s.steps : notation_steps;
+// The section loop; a check's instance also watches every character.
+template <bool checking>
+static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
+  if constexpr (checking) check_section_start(s);
   for (;;) {
     int c = read_counted(s);
-    if (c == end_of_input || c == s.escape_char) return;  // pending marks are dropped
+    if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
+      if constexpr (checking) check_section_end(s, c);
+      return;
+    }
+    if constexpr (checking) check_character(s, steps, c);
     if (s.marks != 0) {
       take_step_with_marks(s, steps, c);
     } else {
       take_step(s, steps, c);
     }
+    if constexpr (checking) check_after_step(s);
   }
+}
+
+void translate_section(ConverterState& s) {
+  const SectionSteps& steps = s.steps ? *s.steps : notation_steps;
+  if (s.notes.note) return section_loop<true>(s, steps);
+  section_loop<false>(s, steps);
 }

@@ -14,6 +14,7 @@
 #include "engine/scanner.h"
 #include "shell/diagnostics.h"
 #include "shell/file_identity.h"
+#include "shell/streams.h"
 
 // One byte from a descriptor, unbuffered, a signal's interruption retried.
 static int read_byte(int fd, char* c) {
@@ -32,20 +33,6 @@ void output_name(const char* input_path, std::string& name) {
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   name += ".html";
-}
-
-static std::ptrdiff_t read_stream(void* context, unsigned char* block, std::size_t size) {
-  auto* file = static_cast<std::FILE*>(context);
-  // A short read that met the end of input ended the document: a terminal
-  // asked again would wait for a second end-of-input key.
-  if (std::feof(file)) return 0;
-  std::size_t n = std::fread(block, 1, size, file);
-  if (n == 0 && std::ferror(file)) return -1;
-  return static_cast<std::ptrdiff_t>(n);
-}
-
-static bool write_stream(void* context, const char* bytes, std::size_t size) {
-  return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
 }
 
 // An open failure is reported at the start of the file it concerns.
@@ -73,7 +60,8 @@ void convert_file(ConverterState& s, const char* input_path, const char* output_
   // was written before the report is on its way to the file before the
   // report and the prompt, so an interrupted prompt loses none of it; a
   // failure of that last write changes nothing: the report stands.
-  if (!convert_document(s, {read_stream, input, input_path}, {write_stream, output, output_path})) {
+  Stream in{input}, out{output};
+  if (!convert_document(s, stream_source(in, input_path), stream_sink(out, output_path))) {
     std::fflush(output);
     fatal_if(s.report);
   }

@@ -1,0 +1,76 @@
+#include "filter/options.h"
+
+#include <cstring>
+
+const char usage_text[] =
+    "Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"
+    "       polytag-filter --check [FILE...]\n"
+    "       polytag-filter --help | --version\n"
+    "\n"
+    "Converts the Greek typed between '$' signs in the files (standard input\n"
+    "when there are none, or for '-'), as polytag does, and writes one stream\n"
+    "to standard output.\n"
+    "\n"
+    "  --to=html   Greek as HTML character references, as polytag writes it (default)\n"
+    "  --to=utf8   Greek as UTF-8 characters\n"
+    "  --nfc       Greek in Unicode NFC: tonos in place of oxia, and the angle\n"
+    "              brackets U+3008 and U+3009\n"
+    "  --check     write no conversion; report every error and every warning\n"
+    "  --help      show this and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          the arguments after it are files\n"
+    "\n"
+    "Exit status: 0 success, 1 a mistake in a document, 2 a usage error or a file\n"
+    "that cannot be read or written. See polytag-filter(1).\n";
+
+namespace {
+
+bool set_form(Options& o, const std::string& value) {
+  if (value == "html") {
+    o.form.utf8 = false;
+  } else if (value == "utf8") {
+    o.form.utf8 = true;
+  } else {
+    o.error = "'--to' takes 'html' or 'utf8', not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  bool given_form = false;
+  bool only_files = false;
+  for (int i = 1; i < argc && o.error.empty(); ++i) {
+    std::string arg = argv[i];
+    if (only_files || arg == "-" || arg.compare(0, 1, "-") != 0) {
+      o.files.push_back(argv[i]);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--check") {
+      o.check = true;
+    } else if (arg == "--nfc") {
+      o.form.nfc = given_form = true;
+    } else if (arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg.compare(0, 5, "--to=") == 0) {
+      given_form = set_form(o, arg.substr(5));
+    } else if (arg == "--to") {
+      if (i + 1 == argc) {
+        o.error = "'--to' needs 'html' or 'utf8'";
+      } else {
+        given_form = set_form(o, argv[++i]);
+      }
+    } else {
+      o.error = "unknown option '" + arg + "'";
+    }
+  }
+  if (o.error.empty() && o.check && given_form) {
+    o.error = "'--check' writes no conversion: it takes no '--to' or '--nfc'";
+  }
+  return o;
+}

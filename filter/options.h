@@ -1,0 +1,20 @@
+// polytag-filter's command line, in the GNU style.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/section_steps.h"
+
+struct Options {
+  bool check = false;
+  bool help = false;
+  bool version = false;
+  OutputForm form;
+  std::vector<const char*> files;  // "-" is standard input; none is standard input
+  std::string error;               // a usage error, empty when the line is good
+};
+
+Options parse_options(int argc, char** argv);
+
+extern const char usage_text[];
