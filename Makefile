@@ -47,7 +47,7 @@ package: build
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-x86_64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF && \
-	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target polytag && \
+	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target polytag polytag-filter && \
 	  (cd $(WINDOWS_BUILD) && cpack -G ZIP); \
 	else echo "No MinGW-w64 here: no Windows zip."; fi
 

@@ -11,16 +11,16 @@
 // Every text the programs write to a standard stream. Each message has one
 // "%s"; none ends with a line end.
 namespace message {
-constexpr char open_for_reading[] = "Cannot open file %s for reading";
-constexpr char open_for_writing[] = "Cannot open file %s for writing";
-constexpr char output_is_input[] = "Cannot open file %s for writing: it is the input";
-constexpr char read_failed[] = "Cannot read file %s";
-constexpr char write_failed[] = "Cannot write file %s";
-constexpr char mixed_breathings[] = "Cannot mix different breathings: %s";
-constexpr char mixed_accents[] = "Cannot mix different accents: %s";
-constexpr char too_many_marks[] = "More than three diacritics together: %s";
-constexpr char invalid_combination[] = "Invalid diacritic combination: %s";
-constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
+inline constexpr char open_for_reading[] = "Cannot open file %s for reading";
+inline constexpr char open_for_writing[] = "Cannot open file %s for writing";
+inline constexpr char output_is_input[] = "Cannot open file %s for writing: it is the input";
+inline constexpr char read_failed[] = "Cannot read file %s";
+inline constexpr char write_failed[] = "Cannot write file %s";
+inline constexpr char mixed_breathings[] = "Cannot mix different breathings: %s";
+inline constexpr char mixed_accents[] = "Cannot mix different accents: %s";
+inline constexpr char too_many_marks[] = "More than three diacritics together: %s";
+inline constexpr char invalid_combination[] = "Invalid diacritic combination: %s";
+inline constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
 }  // namespace message
 
 // What a check warns of: typing slips that convert without a report.
@@ -29,19 +29,19 @@ struct Warning {
   const char* message;
 };
 namespace warning {
-constexpr Warning dropped_marks = {"dropped-marks",
+inline constexpr Warning dropped_marks = {"dropped-marks",
                                    "mark keys at the end of a section are dropped"};
-constexpr Warning carried_marks = {
+inline constexpr Warning carried_marks = {
     "carried-marks", "mark keys are carried over a character that is not a letter to a later one"};
-constexpr Warning digit_section = {"digit-section",
+inline constexpr Warning digit_section = {"digit-section",
                                    "a section starts with a digit; a '$' in a price is typed '$$'"};
-constexpr Warning tag_in_section = {"tag-in-section",
+inline constexpr Warning tag_in_section = {"tag-in-section",
                                     "an HTML tag inside a section is read as notation"};
-constexpr Warning entity_in_section = {
+inline constexpr Warning entity_in_section = {
     "entity-in-section", "an HTML character reference inside a section is read as notation"};
-constexpr Warning unclosed_section = {"unclosed-section",
+inline constexpr Warning unclosed_section = {"unclosed-section",
                                       "a section is still open at the end of the document"};
-constexpr Warning unbalanced_quotes = {
+inline constexpr Warning unbalanced_quotes = {
     "unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"};
 }  // namespace warning
 

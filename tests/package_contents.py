@@ -7,10 +7,12 @@ import subprocess
 import sys
 import zipfile
 
-DEB = ["usr/bin/polytag", "usr/share/man/man1/polytag.1.gz",
+DEB = ["usr/bin/polytag", "usr/bin/polytag-filter", "usr/share/man/man1/polytag.1.gz",
+       "usr/share/man/man1/polytag-filter.1.gz",
        "usr/share/doc/polytag/copyright", "usr/share/doc/polytag/changelog.gz",
        "usr/share/doc/polytag/notation.html", "usr/share/lintian/overrides/polytag"]
-ZIP = ["polytag.exe", "README.txt", "polytag.html", "notation.html", "LICENSE.txt"]
+ZIP = ["polytag.exe", "polytag-filter.exe", "README.txt", "polytag.html",
+       "polytag-filter.html", "notation.html", "LICENSE.txt"]
 
 
 def main(deb, zip_path):

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Runs the built polytag-filter (and polytag, to compare with) on real files
+and standard input, and compares standard output, standard error and the
+exit status byte for byte.
+
+Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY [unittest arguments]
+POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
+"""
+import html
+import os
+import re
+import shlex
+import subprocess
+import sys
+import unicodedata
+import unittest
+
+from harness import DocumentCase
+
+FILTER = os.path.abspath(sys.argv.pop(1))
+POLYTAG = os.path.abspath(sys.argv.pop(1))
+DATA = os.path.abspath(sys.argv.pop(1))
+RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
+WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
+CORPUS = ["iliad-1", "antigone", "apology", "thucydides-1"]
+
+
+def native(text):
+    """What a program writes for `text` in text mode on this platform."""
+    return text.replace(b"\n", b"\r\n") if WINDOWS else text
+
+
+def sections_nfd(text):
+    return unicodedata.normalize("NFD", html.unescape(text.decode("utf-8")))
+
+
+class FilterCase(DocumentCase):
+    def filter(self, *args, stdin=b""):
+        done = subprocess.run(RUNNER + [FILTER, *args], cwd=self.dir, input=stdin,
+                              capture_output=True, timeout=300)
+        return done.returncode, done.stdout, done.stderr
+
+    def expect(self, args, status, out=b"", err=b"", stdin=b""):
+        code, got_out, got_err = self.filter(*args, stdin=stdin)
+        self.assertEqual(got_err, native(err))
+        self.assertEqual(got_out, native(out))
+        self.assertEqual(code, status)
+
+    def polytag(self, *names):
+        """polytag's outputs for `names`, converted in one run, and its report."""
+        done = subprocess.run(RUNNER + [POLYTAG, *names], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        outputs = b""
+        for name in names:
+            path = self.path(name.rsplit(".", 1)[0] + ".html")
+            if os.path.exists(path):
+                outputs += self.read(name.rsplit(".", 1)[0] + ".html")
+        prompt = native(b"\nPress <ENTER> to terminate...")
+        return outputs, done.stderr[:-len(prompt)], done.returncode
+
+    def corpus(self, name):
+        with open(os.path.join(DATA, name + ".pt.txt"), "rb") as f:
+            return f.read()
+
+
+class SameAsPolytag(FilterCase):
+    def test_corpus_in_one_run(self):
+        names = [name + ".pt.txt" for name in CORPUS]
+        for name in CORPUS:
+            self.write(name + ".pt.txt", self.corpus(name))
+        expected, report, status = self.polytag(*names)
+        self.assertEqual((report, status), (b"", 0))
+        self.expect(names, 0, out=expected.replace(b"\r\n", b"\n") if WINDOWS else expected)
+
+    def test_documents_with_errors(self):
+        # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C: error: MESSAGE" here, the
+        # described character shown as itself or as \xNN, without the trailing space.
+        cases = [
+            (b"ok $a$\n$<>/a$ lost", b"doc.txt:2:5: error: Cannot mix different breathings: "
+             b"/ with rough smooth\n"),
+            (b"$/\\x$", b"doc.txt:1:5: error: Cannot mix different accents: x with acute grave\n"),
+            (b"$</=|a$", b"doc.txt:1:7: error: More than three diacritics together: a with rough "
+             b"acute diaeresis iota subscript\n"),
+            (b"kept $ab$ $/b$", b"doc.txt:1:14: error: Invalid diacritic combination: b with "
+             b"acute\n"),
+            (b"$<>\nb$", b"doc.txt:2:1: error: Cannot mix different breathings: \\x0a with "
+             b"rough smooth\n"),
+            (b"$<>\xe9$", b"doc.txt:1:5: error: Cannot mix different breathings: \\xe9 with "
+             b"rough smooth\n"),
+        ]
+        for text, line in cases:
+            with self.subTest(text=text):
+                self.write("doc.txt", text)
+                expected, _, status = self.polytag("doc.txt")
+                self.assertEqual(status, 1)
+                self.expect(["doc.txt"], 1, out=expected.replace(b"\r\n", b"\n") if WINDOWS
+                            else expected, err=line)
+
+    def test_standard_input_and_later_files(self):
+        # A mistake ends the run: later files are not read, and - is standard input.
+        self.write("a.txt", b"$\"a$\n")
+        self.write("bad.txt", b"$\"b <>a$\n")
+        self.expect(["a.txt", "-", "bad.txt", "missing.txt"], 1,
+                    out=b"&ldquo;&alpha;\n&rdquo;&gamma;\n&ldquo;&beta; ",
+                    err=b"bad.txt:1:8: error: Cannot mix different breathings: a with rough "
+                    b"smooth\n", stdin=b"$\"g$\n")
+
+
+class Forms(FilterCase):
+    def test_utf8_and_html_say_the_same(self):
+        for name in CORPUS:
+            with self.subTest(name=name):
+                self.write("page.txt", self.corpus(name))
+                code, references, _ = self.filter("page.txt")
+                code_utf8, utf8, _ = self.filter("--to", "utf8", "page.txt")
+                self.assertEqual((code, code_utf8), (0, 0))
+                self.assertNotIn(b"&#x", utf8)
+                self.assertEqual(sections_nfd(references), sections_nfd(utf8))
+
+    def test_nfc(self):
+        for name in CORPUS:
+            with self.subTest(name=name):
+                self.write("page.txt", self.corpus(name))
+                _, utf8, _ = self.filter("--to=utf8", "page.txt")
+                _, utf8_nfc, _ = self.filter("--to=utf8", "--nfc", "page.txt")
+                _, references_nfc, _ = self.filter("--nfc", "page.txt")
+                text = utf8_nfc.decode("utf-8")
+                self.assertTrue(unicodedata.is_normalized("NFC", text))
+                self.assertEqual(sections_nfd(utf8_nfc), sections_nfd(utf8))
+                self.assertEqual(html.unescape(references_nfc.decode("utf-8")), html.unescape(text))
+
+    def test_nfc_small_cases(self):
+        self.expect(["--nfc"], 0, out=b"&#x3ac;&#x1f04; &#x3008;&#x3009; /a", stdin=b"$/a>/a {{}}$ /a")
+        self.expect(["--to=utf8", "--nfc"], 0, out="ά ἄ 〈".encode(), stdin=b"$/a >/a {{$")
+
+
+class Check(FilterCase):
+    WARNINGS = [
+        (b"$lu/w|$", b"1:6: warning: mark keys at the end of a section are dropped "
+         b"[dropped-marks]"),
+        (b"$>1a$ $w| a$ $>/a$", b"1:2: warning: mark keys are carried over a character that is "
+         b"not a letter to a later one [carried-marks]\n-:1:9: warning: mark keys are carried "
+         b"over a character that is not a letter to a later one [carried-marks]"),
+        (b"costs $20 and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
+         b"typed '$$' [digit-section]\n-:1:7: warning: a section is still open at the end of the "
+         b"document [unclosed-section]"),
+        (b"$<i>a>ut/os</i>$", b"1:2: warning: an HTML tag inside a section is read as notation "
+         b"[tag-in-section]\n-:1:12: warning: an HTML tag inside a section is read as notation "
+         b"[tag-in-section]\n-:1:15: warning: mark keys at the end of a section are dropped "
+         b"[dropped-marks]"),
+        (b"$<I/>a <u>e$", b"1:2: warning: an HTML tag inside a section is read as "
+         b"notation [tag-in-section]\n-:1:8: warning: an HTML tag inside a section is read as "
+         b"notation [tag-in-section]"),
+        (b"$l/ogos&nbsp;$ $&#8052;$ $&#x1F04;$", b"1:8: warning: an HTML character reference "
+         b"inside a section is read as notation [entity-in-section]\n-:1:17: warning: an HTML "
+         b"character reference inside a section is read as notation [entity-in-section]\n-:1:27: "
+         b"warning: an HTML character reference inside a section is read as notation "
+         b"[entity-in-section]"),
+        (b"$a", b"1:1: warning: a section is still open at the end of the document "
+         b"[unclosed-section]"),
+        (b"$\"a\"$ $\"b$", b"1:8: warning: an odd number of quotation marks; the next "
+         b"document's first one closes [unbalanced-quotes]"),
+    ]
+
+    def test_one_fixture_per_warning(self):
+        for text, lines in self.WARNINGS:
+            with self.subTest(text=text):
+                self.expect(["--check"], 0, err=b"-:" + lines + b"\n", stdin=text)
+
+    def test_a_tag_with_an_attribute(self):
+        # Letters are compared without case; the tag's keys give their own notes.
+        self.expect(["--check"], 1, stdin=b'$<I class="x">a$', err=(
+            b"-:1:2: warning: an HTML tag inside a section is read as notation [tag-in-section]\n"
+            b"-:1:10: warning: mark keys are carried over a character that is not a letter to a "
+            b"later one [carried-marks]\n"
+            b"-:1:13: error: Invalid diacritic combination: x with diaeresis\n"))
+
+    def test_what_is_not_a_slip(self):
+        # Breathings that look like tags, the sigma idiom before an elision mark,
+        # a doubled $ before a price.
+        self.expect(["--check"], 0, stdin=b"$<i >^htor$ $</oss>$' costs $$20 $>/a$ $&$")
+
+    def test_every_error_on_every_line(self):
+        self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $/ab$\n")
+        self.expect(["--check", "a.txt"], 1, err=(
+            b"a.txt:1:5: error: Cannot mix different breathings: a with rough smooth\n"
+            b"a.txt:2:5: error: Cannot mix different accents: x with acute grave\n"
+            b"a.txt:2:14: error: Invalid diacritic combination: b with acute\n"
+            b"a.txt:4:9: error: More than three diacritics together: a with rough acute "
+            b"diaeresis iota subscript\n"))
+
+    def test_unreadable_file_is_skipped(self):
+        self.write("b.txt", b"$/b$")
+        code, out, err = self.filter("--check", "missing.txt", "b.txt")
+        self.assertEqual((code, out), (2, b""))
+        self.assertRegex(err, native(b"^polytag-filter: cannot open 'missing.txt': .+\n"
+                                     b"b.txt:1:4: error: Invalid diacritic combination: b with "
+                                     b"acute\n$"))
+
+    def test_corpus_has_no_slips(self):
+        for name in CORPUS + ["iliad"]:
+            self.write(name + ".pt.txt", self.corpus(name))
+        self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0)
+
+
+class CommandLine(FilterCase):
+    def test_help_and_version(self):
+        code, out, err = self.filter("--help")
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(out.startswith(native(b"Usage: polytag-filter [--to=html|utf8]")))
+        self.expect(["--version"], 0, out=b"polytag-filter 1.0.0\n")
+
+    def test_usage_errors(self):
+        for args, error in [(["--frobnicate"], b"unknown option '--frobnicate'"),
+                            (["-x"], b"unknown option '-x'"),
+                            (["--to"], b"'--to' needs 'html' or 'utf8'"),
+                            (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
+                            (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
+                             b"no '--to' or '--nfc'")]:
+            with self.subTest(args=args):
+                self.expect(args, 2, err=b"polytag-filter: " + error +
+                            b"\nTry 'polytag-filter --help'.\n")
+
+    def test_double_dash_ends_the_options(self):
+        self.write("-x", b"$a$")
+        self.expect(["--", "-x"], 0, out=b"&alpha;")
+        self.expect(["--to", "utf8", "-"], 0, out="α".encode(), stdin=b"$a$")
+
+    def test_file_that_cannot_be_opened(self):
+        self.write("a.txt", b"$a$")
+        code, out, err = self.filter("a.txt", "missing.txt", "a.txt")
+        self.assertEqual((code, out), (2, b"&alpha;"))
+        self.assertRegex(err, b"^polytag-filter: cannot open 'missing.txt': .+\n$")
+
+    @unittest.skipIf(WINDOWS, "Linux devices and pipes")
+    def test_output_that_fails(self):
+        self.write("a.txt", b"$a$\n" * 100000)
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([FILTER, "a.txt"], cwd=self.dir, stdout=full,
+                                  capture_output=False, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr,
+                         b"polytag-filter: cannot write 'standard output': No space left on device\n")
+        # A reader that has gone ends the run quietly.
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        done = subprocess.run([FILTER, "a.txt"], cwd=self.dir, stdout=write_end,
+                              stderr=subprocess.PIPE)
+        os.close(write_end)
+        self.assertEqual((done.returncode, done.stderr), (2, b""))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
