@@ -9,5 +9,5 @@ static_assert(utf8_steps.complete && reference_nfc_steps.complete && utf8_nfc_st
 
 const SectionSteps& steps_for(OutputForm form) {
   if (form.utf8) return form.nfc ? utf8_nfc_steps : utf8_steps;
-  return form.nfc ? reference_nfc_steps : notation_steps;
+  return form.nfc ? reference_nfc_steps : reference_steps();
 }

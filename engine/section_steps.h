@@ -256,5 +256,5 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
 
 // The notation's steps in each output form; a conversion uses them through
 // ConverterState::steps (null: references as the tables have them).
-extern const SectionSteps notation_steps;
+const SectionSteps& reference_steps();
 const SectionSteps& steps_for(OutputForm form);

@@ -10,8 +10,10 @@
 
 // The notation's own steps, in references: constant data, made when the
 // program is compiled.
-constexpr SectionSteps notation_steps = derive_steps(key_table);
+static constexpr SectionSteps notation_steps = derive_steps(key_table);
 static_assert(notation_steps.complete);
+
+const SectionSteps& reference_steps() { return notation_steps; }
 
 MarkSet mark_of_key(int c) {
   const SectionStep& step = notation_steps.step[c];

@@ -129,6 +129,8 @@ class Hostile(DocumentCase):
         self.assertEqual(code, 1)
 
     @unittest.skipIf(not shutil.which("strace"), "needs strace")
+    @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
+                     "the sanitizers' runtime stats files itself when the program starts")
     def test_output_identity_unknown(self):
         # Every stat call fails: the output is neither emptied nor left behind.
         page = b"<p>$a$</p>\n"

@@ -63,7 +63,7 @@ TEST(OutputForms, NfcReferencesNameTheNfcCharacters) {
   for (std::size_t i = 0; i < references.size(); ++i) {
     const std::string& r = references[i].second;
     // A reference the NFC form rewrote is numeric and lower case, as polytag writes them.
-    if (r != texts(notation_steps)[i].second) {
+    if (r != texts(reference_steps())[i].second) {
       char32_t c = 0;
       ASSERT_EQ(r.substr(0, 3), "&#x") << references[i].first;
       for (char digit : r.substr(3, r.size() - 4)) {
