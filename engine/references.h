@@ -56,3 +56,40 @@ inline constexpr NfcChange nfc_changes[] = {
     {0x2329, 0x3008},  // left-pointing angle bracket
     {0x232a, 0x3009},  // right-pointing angle bracket
 };
+
+// Characters that are canonically one other character (their NFD is it):
+// a page may hold either, and the reverse conversion reads both alike.
+struct Equivalent {
+  char32_t from, to;
+};
+
+inline constexpr Equivalent canonical_singletons[] = {
+    {0x1fbe, 0x03b9},  // prosgegrammeni: iota
+    {0x0387, 0x00b7},  // ano teleia: middle dot
+    {0x0340, 0x0300},  // combining grave tone mark: grave
+    {0x0341, 0x0301},  // combining acute tone mark: acute
+    {0x0343, 0x0313},  // combining koronis: comma above
+};
+
+// The combining marks of decomposed Greek, and the marks they stand for.
+struct CombiningMark {
+  char32_t code_point;
+  int marks;  // a MarkSet
+};
+
+inline constexpr CombiningMark combining_marks[] = {
+    {0x0313, 1},       // comma above: smooth breathing
+    {0x0314, 2},       // reversed comma above: rough breathing
+    {0x0301, 4},       // acute (oxia and tonos alike)
+    {0x0300, 8},       // grave
+    {0x0342, 16},      // perispomeni: circumflex
+    {0x0308, 32},      // diaeresis
+    {0x0345, 64},      // ypogegrammeni: iota subscript
+    {0x0344, 32 | 4},  // dialytika tonos: diaeresis and acute
+};
+
+// The Greek question mark is a semicolon (its NFD); the notation types it
+// outside a section.
+inline constexpr Equivalent outside_equivalents[] = {
+    {0x037e, ';'},
+};

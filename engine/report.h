@@ -43,6 +43,7 @@ inline constexpr Warning unclosed_section = {"unclosed-section",
                                       "a section is still open at the end of the document"};
 inline constexpr Warning unbalanced_quotes = {
     "unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"};
+inline constexpr Warning no_notation = {"no-notation", "no notation for %s"};
 }  // namespace warning
 
 // The words for the marks, in the order in which reports name them.

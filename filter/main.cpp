@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/report.h"
+#include "engine/reverse.h"
 #include "engine/scanner.h"
 #include "filter/diagnostic_lines.h"
 #include "filter/options.h"
@@ -100,6 +101,10 @@ int convert(const Options& options, ConverterState& s) {
 
 bool discard(void*, const char*, std::size_t) { return true; }
 
+bool by_place(const Report& a, const Report& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
 void keep_note(void* context, const Report& report) {
   static_cast<std::vector<Report>*>(context)->push_back(report);
 }
@@ -119,9 +124,7 @@ int check(const Options& options, ConverterState& s) {
     close_input(in);
     // A warning is found where its shape ends; the notes go out in the order
     // of the places they name.
-    std::stable_sort(notes.begin(), notes.end(), [](const Report& a, const Report& b) {
-      return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    std::stable_sort(notes.begin(), notes.end(), by_place);
     for (const Report& note : notes) {
       errors = errors || !note.warning;
       say(diagnostic_line(note));
@@ -132,6 +135,34 @@ int check(const Options& options, ConverterState& s) {
     }
   }
   return unreadable ? 2 : errors ? 1 : 0;
+}
+
+// The way back: each file's Greek in the notation; its warnings in the
+// order of the places they name.
+int reverse(const Options& options) {
+  auto state = std::make_unique<ReverseState>();
+  std::vector<Report> notes;
+  state->notes = {keep_note, &notes};
+  Stream out{stdout};
+  for (const char* name : options.files) {
+    Input in = open_input(name);
+    if (!in.opened()) return 2;
+    notes.clear();
+    bool done = reverse_document(*state, stream_source(in.stream, name),
+                                 stream_sink(out, "standard output"));
+    close_input(in);
+    std::stable_sort(notes.begin(), notes.end(), by_place);
+    for (const Report& note : notes)
+      say(diagnostic_line(note));
+    if (!done) {
+      if (state->report.message == message::write_failed) output_failed(out.error);
+      file_problem("read", name, in.stream.error);
+      return 2;
+    }
+  }
+  errno = 0;
+  if (std::fflush(stdout) != 0) output_failed(errno);
+  return 0;
 }
 
 }  // namespace
@@ -149,6 +180,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
+  if (options.reverse) return reverse(options);
   auto state = std::make_unique<ConverterState>();  // one run, all its documents
   return options.check ? check(options, *state) : convert(options, *state);
 }

@@ -5,6 +5,7 @@
 const char usage_text[] =
     "Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"
     "       polytag-filter --check [FILE...]\n"
+    "       polytag-filter --reverse [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
     "Converts the Greek typed between '$' signs in the files (standard input\n"
@@ -16,6 +17,7 @@ const char usage_text[] =
     "  --nfc       Greek in Unicode NFC: tonos in place of oxia, and the angle\n"
     "              brackets U+3008 and U+3009\n"
     "  --check     write no conversion; report every error and every warning\n"
+    "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --help      show this and exit\n"
     "  --version   show the version and exit\n"
     "  --          the arguments after it are files\n"
@@ -51,6 +53,8 @@ Options parse_options(int argc, char** argv) {
       only_files = true;
     } else if (arg == "--check") {
       o.check = true;
+    } else if (arg == "--reverse") {
+      o.reverse = true;
     } else if (arg == "--nfc") {
       o.form.nfc = given_form = true;
     } else if (arg == "--help") {
@@ -71,6 +75,9 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.error.empty() && o.check && given_form) {
     o.error = "'--check' writes no conversion: it takes no '--to' or '--nfc'";
+  }
+  if (o.error.empty() && o.reverse && (given_form || o.check)) {
+    o.error = "'--reverse' writes the notation: it takes no '--to', '--nfc' or '--check'";
   }
   return o;
 }

@@ -8,6 +8,7 @@
 
 struct Options {
   bool check = false;
+  bool reverse = false;
   bool help = false;
   bool version = false;
   OutputForm form;

@@ -1,0 +1,140 @@
+// What the reverse conversion writes for each character of a page, derived
+// when the program is compiled from the tables that the conversion writes
+// with: every character a table's reference names, read back as its key.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/section_steps.h"
+#include "engine/translator.h"
+
+enum class GreekKind : std::uint8_t {
+  none,           // not one the notation writes
+  letter,         // a key letter and marks
+  sign,           // a sign of the notation: its keys
+  opening_quote,  // written with the quotation key where the pairing gives it
+  closing_quote,
+  mark,         // a combining mark: the marks it adds to the letter before it
+  outside,      // written as its ASCII equivalent outside a section
+  other_greek,  // a Greek character without a notation
+};
+
+struct GreekChar {
+  GreekKind kind = GreekKind::none;
+  char keys[2] = {};  // the key letter, or the sign's keys
+  std::uint8_t size = 0;
+  std::uint8_t marks = 0;
+};
+
+// Code points 0x0300 to 0x03ff, 0x1f00 to 0x1fff, and the signs elsewhere.
+struct ReverseTable {
+  GreekChar low[256];   // 0x0300 to 0x03ff: combining marks, Greek and Coptic
+  GreekChar high[256];  // 0x1f00 to 0x1fff: Greek Extended
+  char32_t sign_code[16] = {};
+  GreekChar sign[16];
+  int signs = 0;
+  bool complete = true;
+
+  constexpr GreekChar* slot(char32_t c) {
+    if (c >= 0x300 && c < 0x400) return &low[c - 0x300];
+    if (c >= 0x1f00 && c < 0x2000) return &high[c - 0x1f00];
+    for (int i = 0; i < signs; ++i) {
+      if (sign_code[i] == c) return &sign[i];
+    }
+    if (signs == 16) return nullptr;
+    sign_code[signs] = c;
+    return &sign[signs++];
+  }
+  constexpr GreekChar find(char32_t c) const {
+    if (c >= 0x300 && c < 0x400) return low[c - 0x300];
+    if (c >= 0x1f00 && c < 0x2000) return high[c - 0x1f00];
+    for (int i = 0; i < signs; ++i) {
+      if (sign_code[i] == c) return sign[i];
+    }
+    return {};
+  }
+};
+
+namespace reverse_detail {
+
+// The code point of a text that is exactly one character reference, or 0.
+constexpr char32_t single_reference(std::string_view text) {
+  if (text.size() < 3 || text[0] != '&' || text.back() != ';') return 0;
+  if (text.find(';') != text.size() - 1) return 0;
+  return section_steps_detail::code_point_of(text.substr(1, text.size() - 2));
+}
+
+constexpr void set(ReverseTable& t, char32_t c, GreekChar g) {
+  GreekChar* slot = c ? t.slot(c) : nullptr;
+  if (!slot) {
+    t.complete = false;
+    return;
+  }
+  *slot = g;
+}
+
+constexpr GreekChar letter(int key, int marks = 0) {
+  GreekChar g;
+  g.kind = GreekKind::letter;
+  g.keys[0] = static_cast<char>(key);
+  g.size = 1;
+  g.marks = static_cast<std::uint8_t>(marks);
+  return g;
+}
+
+constexpr GreekChar keys(GreekKind kind, std::string_view text) {
+  GreekChar g;
+  g.kind = kind;
+  for (std::size_t i = 0; i < text.size() && i < 2; ++i)
+    g.keys[i] = text[i];
+  g.size = static_cast<std::uint8_t>(text.size());
+  return g;
+}
+
+constexpr bool is_greek(char32_t c) {
+  return (c >= 0x370 && c < 0x400 && !(c >= 0x3e2 && c <= 0x3ef)) || (c >= 0x1f00 && c < 0x2000);
+}
+
+}  // namespace reverse_detail
+
+constexpr ReverseTable derive_reverse_table() {
+  using namespace reverse_detail;
+  ReverseTable t;
+  // Whatever of the Greek blocks is not named below has no notation.
+  for (char32_t c = 0x370; c < 0x2000; ++c) {
+    if (is_greek(c)) set(t, c, keys(GreekKind::other_greek, {}));
+    if (c == 0x3ff) c = 0x1eff;
+  }
+  for (int c = 32; c < 128; ++c) {
+    char32_t named = single_reference(letter_table[c - 32]);
+    if (!named) continue;  // an empty slot, or the word kai
+    char key = static_cast<char>(c);
+    set(t, named, is_letter(c) ? letter(c) : keys(GreekKind::sign, {&key, 1}));
+  }
+  set(t, single_reference(medial_sigma), letter('s'));
+  for (const CombinationRow& row : combination_table)
+    set(t, single_reference(row.reference), letter(row.letter, row.marks));
+  for (const KeyBinding& binding : key_table) {
+    if (binding.action != KeyAction::pair) continue;
+    char doubled[2] = {static_cast<char>(binding.key), static_cast<char>(binding.key)};
+    set(t, single_reference(binding.pair_output), keys(GreekKind::sign, {doubled, 2}));
+  }
+  set(t, single_reference(quote_marks[0]), keys(GreekKind::opening_quote, "\""));
+  set(t, single_reference(quote_marks[1]), keys(GreekKind::closing_quote, "\""));
+  for (const CombiningMark& mark : combining_marks) {
+    GreekChar g;
+    g.kind = GreekKind::mark;
+    g.marks = static_cast<std::uint8_t>(mark.marks);
+    set(t, mark.code_point, g);
+  }
+  // Other forms of the same characters: tonos for oxia, and the singletons.
+  for (const NfcChange& change : nfc_changes)
+    set(t, change.to, t.find(change.from));
+  for (const Equivalent& e : canonical_singletons)
+    set(t, e.from, t.find(e.to));
+  for (const Equivalent& e : outside_equivalents) {
+    char ascii = static_cast<char>(e.to);
+    set(t, e.from, keys(GreekKind::outside, {&ascii, 1}));
+  }
+  return t;
+}

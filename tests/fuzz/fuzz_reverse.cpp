@@ -1,0 +1,75 @@
+// libFuzzer target for the way back: for a document of ASCII bytes that
+// converts without a report and holds no '&' outside its sections,
+// converting the reverse of its output again gives that output, byte for byte.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/reverse.h"
+#include "engine/scanner.h"
+
+namespace {
+struct Input {
+  std::string_view bytes;
+  std::size_t next = 0;
+};
+
+std::ptrdiff_t read_input(void* context, unsigned char* block, std::size_t size) {
+  auto& in = *static_cast<Input*>(context);
+  std::size_t n = std::min(size, in.bytes.size() - in.next);
+  std::memcpy(block, in.bytes.data() + in.next, n);
+  in.next += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+bool keep_output(void* context, const char* bytes, std::size_t size) {
+  static_cast<std::string*>(context)->append(bytes, size);
+  return true;
+}
+
+// The document's text outside its sections holds an '&'.
+bool ampersand_outside(std::string_view d) {
+  bool inside = false;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (inside) {
+      inside = d[i] != '$';
+    } else if (d[i] == '$') {
+      if (i + 1 < d.size() && d[i + 1] == '$') {
+        ++i;
+      } else {
+        inside = true;
+      }
+    } else if (d[i] == '&') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool forward(std::string_view document, std::string& output) {
+  static auto state = std::make_unique<ConverterState>();
+  *state = ConverterState();
+  Input in{document};
+  return convert_document(*state, {read_input, &in, "d"}, {keep_output, &output, "o"});
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string document(reinterpret_cast<const char*>(data), size);
+  for (char& c : document)
+    c = static_cast<char>(c & 0x7f);
+  std::string output;
+  if (ampersand_outside(document) || !forward(document, output)) return 0;
+
+  static auto back = std::make_unique<ReverseState>();
+  *back = ReverseState();
+  Input in{output};
+  std::string notation;
+  if (!reverse_document(*back, {read_input, &in, "o"}, {keep_output, &notation, "r"})) std::abort();
+  std::string again;
+  if (!forward(notation, again) || again != output) std::abort();
+  return 0;
+}
