@@ -96,9 +96,10 @@ def write(path, text):
         f.write(text)
 
 
-def timed(measure, command, cwd):
+def timed(measure, command, cwd, stdout=None):
     """Wall time in seconds and peak resident memory in KiB of one run."""
-    done = subprocess.run([measure] + command, cwd=cwd, stdin=subprocess.DEVNULL,
+    redirect = ["--stdout", stdout] if stdout else []
+    done = subprocess.run([measure] + redirect + command, cwd=cwd, stdin=subprocess.DEVNULL,
                           capture_output=True, check=True)
     seconds, rss, status = done.stdout.split()
     if int(status) != 0:
@@ -106,8 +107,8 @@ def timed(measure, command, cwd):
     return float(seconds), int(rss)
 
 
-def median_run(measure, command, cwd, runs):
-    results = [timed(measure, command, cwd) for _ in range(runs)]
+def median_run(measure, command, cwd, runs, stdout=None):
+    results = [timed(measure, command, cwd, stdout) for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
@@ -182,6 +183,22 @@ def main():
         print("  ".join(str(c).rjust(w) for c, w in zip(row, widths)))
     print()
     print("'many' is timed as a whole run; its 'vs copy' is the copy's time over polytag's.")
+    # The way back: polytag's own outputs of dense and mixed, to the notation again.
+    reverse_filter = os.path.join(build, "polytag-filter")
+    if os.path.exists(reverse_filter):
+        print()
+        print("The way back (polytag-filter --reverse on polytag's outputs):")
+        for name in ["dense", "mixed"]:
+            page = name + ".html"
+            subprocess.run([polytag, name + ".txt"], cwd=work, stdin=subprocess.DEVNULL,
+                           capture_output=True, check=True)
+            mb = total_mb([page])
+            t_forward = median_run(measure, [polytag, name + ".txt"], work, args.runs)[0]
+            t_reverse, rss_reverse = median_run(measure, [reverse_filter, "--reverse", page],
+                                                work, args.runs, stdout=name + ".back.txt")
+            print("  %s: %.1f MB of references, reverse %.0f MB/s (forward %.0f MB/s of its "
+                  "input), peak RSS %d KiB" % (name, mb, mb / t_reverse,
+                                               total_mb(inputs[name]) / t_forward, rss_reverse))
     print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB);"
           % (rss["small-dense"], rss["dense"], args.size, rss["dense"] - rss["small-dense"]))
     print("target: under 2048 KiB and the same for both: %s."

@@ -203,6 +203,93 @@ class Check(FilterCase):
         self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0)
 
 
+class Reverse(FilterCase):
+    NO_NOTATION = b": warning: no notation for %s [no-notation]\n"
+    CASES = [
+        # Mixed lines: one section a run, spaces between Greek words inside it.
+        ("Sing, μῆνιν ἄειδε, goddess\n", b"Sing, $m^hnin >/aeide$, goddess\n"),
+        ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
+        ("λόγος λόγος.", b"$l/ogos l/ogos$."),
+        # Greek in a script, a style and a comment stays; $ is doubled everywhere.
+        ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
+         b"<script>var a = '\xce\xb1$$';</script><style>p{content:'\xce\xb2'}</style>"
+         b"<!-- \xce\xb3 --> $d$ $$5"),
+        # Greek in tags and attributes is converted: a browser decodes references there.
+        ('<p title="λόγος">α</p>', b'<p title="$l/ogos$">$a$</p>'),
+        # References in both cases and in decimal; a reference without ';' stays.
+        ("&#x1F04;&#x1f04;&#8052;&alpha;&Omega; &#x1f04 &amp;", b"$>/a>/a\\h" b"aW$ &#x1f04 &amp;"),
+        # Decomposed, tonos and oxia alike.
+        ("\u03b1\u0313\u0301 \u03ac \u1f71 \u0390 \u1fd3", b"$>/a /a /a =/i =/i$"),
+        # Every sign of the notation, between Greek words.
+        ("α·β᾿ γ῾δ α–β α〚β〛γ α〈β〉γ α\u3008β\u3009γ “α” “β”",
+         b"$a;b' g`d a--b a[[b]]g a{{b}}g a{{b}}g \"a\" \"b\"$"),
+        # Sigma: final before a bracket is j; medial before the end of a run keeps the idiom.
+        ("λόγος〚α ὅσσ〚α", b"$l/ogoj[[a </oss[[a$"),
+        # Invalid UTF-8 is copied as it is.
+        (b"\xff\xce \xce\xb1 \xce\xb1\xce", b"\xff\xce $a a$\xce"),
+    ]
+
+    def test_small_cases(self):
+        for text, expected in self.CASES:
+            with self.subTest(text=text):
+                data = text if isinstance(text, bytes) else text.encode()
+                self.expect(["--reverse"], 0, out=expected, stdin=data)
+
+    def test_characters_without_a_notation(self):
+        for text, named, out in [
+                ("ϲ", b"U+03F2 GREEK LUNATE SIGMA SYMBOL", "ϲ"),
+                ("αϛβ", b"U+03DB GREEK SMALL LETTER STIGMA", "$a$ϛ$b$"),
+                ("ϙ", b"U+03D9 GREEK SMALL LETTER ARCHAIC KOPPA", "ϙ"),
+                ("α͵", b"U+0375 GREEK LOWER NUMERAL SIGN", "$a$͵"),
+                ("τ᾽", b"U+1FBD GREEK KORONIS", "$t$᾽"),
+                ("ν\u0313", b"U+0313 COMBINING COMMA ABOVE", "$n$\u0313"),
+                (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
+                ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
+                ("ε\u0342", b"U+0342 COMBINING GREEK PERISPOMENI", "$e$\u0342"),
+                ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
+            with self.subTest(text=text):
+                code, got, err = self.filter("--reverse", stdin=text.encode())
+                self.assertEqual((code, got), (0, native(out.encode())))
+                self.assertRegex(err, native(b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named)
+                                             + b"$"))
+
+    def test_corpus_texts_come_back(self):
+        # Reversed, then converted by polytag: the original text under NFD.
+        expected_warnings = {"thucydides-1": 40}
+        for name in CORPUS + ["iliad"]:
+            with self.subTest(name=name):
+                with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
+                    original = f.read()
+                self.write("text.txt", original)
+                code, notation, err = self.filter("--reverse", "text.txt")
+                self.assertEqual(code, 0)
+                self.assertEqual(err.count(b"[no-notation]"), expected_warnings.get(name, 0))
+                self.write("notation.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
+                           else notation)
+                html_page, report, status = self.polytag("notation.txt")
+                self.assertEqual((report, status), (b"", 0))
+                self.assertEqual(sections_nfd(html_page.replace(b"\r\n", b"\n")),
+                                 unicodedata.normalize("NFD", original.decode("utf-8")))
+
+    def test_polytag_output_comes_back_as_itself(self):
+        # The pages whose Greek is all in sections: polytag's output, reversed and
+        # converted again, byte for byte. (Thucydides' page has Greek outside its
+        # sections, which comes back in the notation: the same text, other bytes.)
+        for name in ["iliad-1", "antigone", "apology"]:
+            with self.subTest(name=name):
+                self.write("page.txt", self.corpus(name))
+                first, _, _ = self.polytag("page.txt")
+                self.write("page.html.txt", first.replace(b"\r\n", b"\n") if WINDOWS
+                           else first)
+                code, notation, err = self.filter("--reverse", "page.html.txt")
+                self.assertEqual((code, err), (0, b""))
+                self.write("again.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
+                           else notation)
+                again, report, _ = self.polytag("again.txt")
+                self.assertEqual(report, b"")
+                self.assertEqual(again, first)
+
+
 class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
