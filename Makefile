@@ -5,12 +5,13 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test bench chart install package clean
+.PHONY: all build example test bench chart web install package clean
 
 BENCH_SIZE ?= 100
 PREFIX ?= /usr/local
 DESTDIR ?=
 WINDOWS_BUILD ?= build-win64
+WEB_BUILD ?= $(BUILD)/web
 
 all: build
 
@@ -37,6 +38,14 @@ bench: build
 chart: build
 	cmake --build $(BUILD) --target chart
 
+# The page that runs the converter in a browser: $(WEB_BUILD)/polytag.html,
+# with Debian's emscripten (its optimiser finds acorn in /usr/share/nodejs).
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF -DPOLYTAG_STATIC=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_web
+	@echo "Wrote $(WEB_BUILD)/polytag.html: open it in a browser."
+
 # Installs the program and its manual page under $(PREFIX), within $(DESTDIR).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -46,7 +55,8 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF && \
+	    -DCMAKE_BUILD_TYPE=Release -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF \
+	    -DPOLYTAG_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/polytag.html && \
 	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target polytag polytag-filter && \
 	  (cd $(WINDOWS_BUILD) && cpack -G ZIP); \
 	else echo "No MinGW-w64 here: no Windows zip."; fi

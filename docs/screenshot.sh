@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes docs/example.png, the converted example page, and docs/brackets.png,
-# the chart's rows of quotation marks, doubled signs and sigma, as headless
-# Chromium draws them. Needs chromium, a polytonic font and a font with the
-# brackets (Debian: chromium, fonts-gfs-didot, fonts-unifont).
+# Makes docs/example.png, the converted example page, docs/brackets.png,
+# the chart's rows of quotation marks, doubled signs and sigma, and
+# docs/web.png, the page that converts in the browser (when make web has
+# built it), as headless Chromium draws them. Needs chromium, a polytonic
+# font and a font with the brackets (Debian: chromium, fonts-gfs-didot,
+# fonts-unifont).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make example >/dev/null
@@ -29,3 +31,8 @@ PY
 "$browser" "${flags[@]}" --window-size=860,620 --screenshot="$PWD/docs/brackets.png" \
   "file://$scratch/brackets.html" 2>/dev/null
 echo "Wrote docs/brackets.png"
+if [ -f build/web/polytag.html ]; then
+  "$browser" "${flags[@]}" --window-size=1200,820 --virtual-time-budget=4000 \
+    --screenshot="$PWD/docs/web.png" "file://$PWD/build/web/polytag.html" 2>/dev/null
+  echo "Wrote docs/web.png"
+fi

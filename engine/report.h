@@ -69,3 +69,8 @@ std::string describe_marks(int c, MarkSet marks);
 // The message with `value` in place of its "%s", byte for byte (a message
 // without "%s" as it is).
 std::string fill_message(const char* message, std::string_view value);
+
+// The report's message for people reading a terminal or a page: the
+// character a diacritic report describes shown as itself when it is
+// printable ASCII and as \xNN otherwise, and no trailing space.
+std::string shown_message(const Report& report);

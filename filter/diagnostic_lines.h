@@ -6,6 +6,5 @@
 
 #include "engine/converter_state.h"
 
-// One line, with its line end. The character a diacritic report describes
-// is shown as itself when it is printable ASCII, as \xNN otherwise.
+// One line, with its line end; the message as shown_message words it.
 std::string diagnostic_line(const Report& report);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the Debian package and the Windows zip must hold.
 
-Usage: package_contents.py PACKAGE.deb WINDOWS.zip
+Usage: package_contents.py PACKAGE.deb WINDOWS.zip [--with-page]
 """
 import subprocess
 import sys
@@ -11,12 +11,15 @@ DEB = ["usr/bin/polytag", "usr/bin/polytag-filter", "usr/share/man/man1/polytag.
        "usr/share/man/man1/polytag-filter.1.gz",
        "usr/share/doc/polytag/copyright", "usr/share/doc/polytag/changelog.gz",
        "usr/share/doc/polytag/notation.html", "usr/share/lintian/overrides/polytag"]
-ZIP = ["polytag.exe", "polytag-filter.exe", "README.txt", "polytag.html",
-       "polytag-filter.html", "notation.html", "LICENSE.txt"]
+ZIP = ["polytag.exe", "polytag-filter.exe", "README.txt", "polytag.1.html",
+       "polytag-filter.1.html", "notation.html", "LICENSE.txt"]
 
 
-def main(deb, zip_path):
+def main(deb, zip_path, page=None):
     problems = []
+    if page == "--with-page":
+        DEB.append("usr/share/doc/polytag/polytag.html")
+        ZIP.append("polytag.html")
     listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
                              check=True).stdout
     held = {line.split()[-1].lstrip("./") for line in listing.splitlines()}
