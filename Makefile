@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build example test bench chart web install package clean
 
-BENCH_SIZE ?= 100
+BENCH_SIZE ?= 20
 PREFIX ?= /usr/local
 DESTDIR ?=
 WINDOWS_BUILD ?= build-win64

@@ -1,4 +1,4 @@
-// Baseline: copies each file named on the command line to NAME.out with
+// Baseline: copies each file named on the command line to NAME.copy with
 // 64 KiB fread and fwrite calls, the least that any converter must do.
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   static char block[1 << 16];
   for (int i = 1; i < argc; ++i) {
     std::FILE* in = std::fopen(argv[i], "rb");
-    std::FILE* out = std::fopen((std::string(argv[i]) + ".out").c_str(), "wb");
+    std::FILE* out = std::fopen((std::string(argv[i]) + ".copy").c_str(), "wb");
     if (!in || !out) return 1;
     std::size_t n;
     while ((n = std::fread(block, 1, sizeof block, in)) > 0)

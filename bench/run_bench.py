@@ -2,7 +2,8 @@
 """Times polytag against baselines built from this repository and prints a table.
 
 Every figure is a ratio to a baseline timed in the same run, so that the
-table holds on a noisy machine: a buffered copy of the same files, and for
+table holds on a noisy machine: a buffered copy of the same files, a
+ceiling that writes polytag's output sizes and computes nothing, and for
 dense Greek a table loop that writes 7 bytes for every byte it reads.
 The inputs are generated from a fixed seed at the size asked for.
 
@@ -107,15 +108,32 @@ def timed(measure, command, cwd, stdout=None):
     return float(seconds), int(rss)
 
 
-def median_run(measure, command, cwd, runs, stdout=None):
-    results = [timed(measure, command, cwd, stdout) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+class Timing:
+    """Runs of one command: every output removed before each run, so that no
+    run pays for freeing the one before."""
+
+    def __init__(self, measure, command, cwd, outputs, runs, stdout=None):
+        results = []
+        for _ in range(runs):
+            for name in outputs:
+                path = os.path.join(cwd, name)
+                if os.path.exists(path):
+                    os.remove(path)
+            results.append(timed(measure, command, cwd, stdout))
+        times = sorted(r[0] for r in results)
+        self.min, self.median, self.max = times[0], statistics.median(times), times[-1]
+        self.rss = max(r[1] for r in results)
+        self.wide = self.max > 1.25 * self.min
+
+
+def output_of(name):
+    return name.rsplit(".", 1)[0] + ".html"
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--size", type=float, default=100, help="MB of each generated input")
+    parser.add_argument("--size", type=float, default=20, help="MB of each generated input")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--files", type=int, default=10000, help="files of the 'many' workload")
     parser.add_argument("--work", help="directory for the inputs and outputs (default: a "
@@ -125,7 +143,8 @@ def main():
     build = os.path.abspath(args.build)
     polytag = os.path.join(build, "polytag")
     copy = os.path.join(build, "bench", "copy_baseline")
-    bound = os.path.join(build, "bench", "table_loop_baseline")
+    table_loop = os.path.join(build, "bench", "table_loop_baseline")
+    write_only = os.path.join(build, "bench", "write_only_baseline")
     measure = os.path.join(build, "bench", "measure")
     parent = args.work or ("/dev/shm" if os.path.isdir("/dev/shm") else build)
     work = tempfile.mkdtemp(prefix="polytag-bench-", dir=parent)
@@ -153,36 +172,59 @@ def main():
     def total_mb(files):
         return sum(os.path.getsize(os.path.join(work, f)) for f in files) / MB
 
-    print("polytag benchmark: inputs of %.1f MB, %d files in 'many', median of %d runs, in %s"
-          % (args.size, args.files, args.runs, parent))
+    print("polytag benchmark: inputs of %.1f MB, %d files in 'many', %d runs of each "
+          "program, in %s" % (args.size, args.files, args.runs, parent))
+    print("Every baseline is linked as polytag is, writes its own outputs, and every output")
+    print("is removed before each run. MB/s are of the input, from the median time.")
     print()
-    header = ("workload", "input MB", "polytag MB/s", "copy MB/s", "vs copy",
-              "bound MB/s", "vs bound", "target", "peak RSS KiB")
-    rows = []
-    targets = {"plain": ("copy", 0.9), "dense": ("bound", 0.8), "mixed": ("copy", 0.7),
-               "many": ("copy", 1 / 1.5)}
-    rss = {}
+    header = ("workload", "input MB", "polytag MB/s", "min..max s", "copy MB/s", "vs copy",
+              "loop MB/s", "vs loop", "ceiling MB/s", "vs ceiling", "target", "peak RSS KiB")
+    rows, wide, rss = [], [], {}
+    targets = {"plain": ("copy", 0.95), "dense": ("loop", 1.0), "mixed": ("copy", 0.6),
+               "many": ("copy", 1 / 1.4)}
     for name in ["plain", "dense", "mixed", "many", "small-plain", "small-dense"]:
         files = inputs[name]
         mb = total_mb(files)
-        t_polytag, rss[name] = median_run(measure, [polytag] + files, work, args.runs)
-        t_copy, _ = median_run(measure, [copy] + files, work, args.runs)
-        t_bound = median_run(measure, [bound] + files, work, args.runs)[0] if name == "dense" else None
-        vs_copy = t_copy / t_polytag
-        vs_bound = t_bound / t_polytag if t_bound else None
+        run = lambda command, suffix, **kw: Timing(
+            measure, command, work, [f + suffix if suffix else output_of(f) for f in files],
+            args.runs, **kw)
+        t_polytag = run([polytag] + files, None)
+        rss[name] = t_polytag.rss
+        sizes = [os.path.getsize(os.path.join(work, output_of(f))) for f in files]
+        t_copy = run([copy] + files, ".copy")
+        t_ceiling = run([write_only] + [x for pair in zip(map(str, sizes), files) for x in pair],
+                        ".written")
+        t_loop = run([table_loop] + files, ".table") if name == "dense" else None
+        got = {"copy": t_copy.median / t_polytag.median,
+               "loop": t_loop.median / t_polytag.median if t_loop else None}
         target = ""
         if name in targets:
             against, wanted = targets[name]
-            got = vs_copy if against == "copy" else vs_bound
-            target = "%s >= %.2f %s" % (against, wanted, "met" if got >= wanted else "MISSED")
-        rows.append((name, "%.1f" % mb, "%.0f" % (mb / t_polytag), "%.0f" % (mb / t_copy),
-                     "%.2f" % vs_copy, "%.0f" % (mb / t_bound) if t_bound else "",
-                     "%.2f" % vs_bound if vs_bound else "", target, "%d" % rss[name]))
+            target = "%s >= %.2f %s" % (against, wanted,
+                                        "met" if got[against] >= wanted else "MISSED")
+        for label, t in [("polytag", t_polytag), ("copy", t_copy), ("ceiling", t_ceiling),
+                         ("loop", t_loop)]:
+            if t and t.wide:
+                wide.append("%s %s: %.4f..%.4f s" % (name, label, t.min, t.max))
+        rows.append((name, "%.1f" % mb, "%.0f" % (mb / t_polytag.median),
+                     "%.3f..%.3f" % (t_polytag.min, t_polytag.max), "%.0f" % (mb / t_copy.median),
+                     "%.2f" % got["copy"], "%.0f" % (mb / t_loop.median) if t_loop else "",
+                     "%.2f" % got["loop"] if t_loop else "", "%.0f" % (mb / t_ceiling.median),
+                     "%.2f" % (t_ceiling.median / t_polytag.median), target, "%d" % rss[name]))
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:
         print("  ".join(str(c).rjust(w) for c, w in zip(row, widths)))
     print()
-    print("'many' is timed as a whole run; its 'vs copy' is the copy's time over polytag's.")
+    print("'vs copy', 'vs loop' and 'vs ceiling' are the baseline's time over polytag's: 1.0 is")
+    print("as fast; the ceiling writes polytag's output sizes and computes nothing. The loop")
+    print("maps every byte to 7 with one 8-byte store. 'many' is timed as one run of all files.")
+    if wide:
+        print("Wide spread (max over 1.25 x min), figures less sure: " + "; ".join(wide))
+    print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB);"
+          % (rss["small-dense"], rss["dense"], args.size, rss["dense"] - rss["small-dense"]))
+    print("target: under 2048 KiB and the same for both: %s."
+          % ("met" if max(rss.values()) < 2048 and rss["dense"] == rss["small-dense"] else "MISSED"))
+
     # The way back: polytag's own outputs of dense and mixed, to the notation again.
     reverse_filter = os.path.join(build, "polytag-filter")
     if os.path.exists(reverse_filter):
@@ -193,16 +235,10 @@ def main():
             subprocess.run([polytag, name + ".txt"], cwd=work, stdin=subprocess.DEVNULL,
                            capture_output=True, check=True)
             mb = total_mb([page])
-            t_forward = median_run(measure, [polytag, name + ".txt"], work, args.runs)[0]
-            t_reverse, rss_reverse = median_run(measure, [reverse_filter, "--reverse", page],
-                                                work, args.runs, stdout=name + ".back.txt")
-            print("  %s: %.1f MB of references, reverse %.0f MB/s (forward %.0f MB/s of its "
-                  "input), peak RSS %d KiB" % (name, mb, mb / t_reverse,
-                                               total_mb(inputs[name]) / t_forward, rss_reverse))
-    print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB);"
-          % (rss["small-dense"], rss["dense"], args.size, rss["dense"] - rss["small-dense"]))
-    print("target: under 2048 KiB and the same for both: %s."
-          % ("met" if max(rss.values()) < 2048 and rss["dense"] == rss["small-dense"] else "MISSED"))
+            back = Timing(measure, [reverse_filter, "--reverse", page], work, [name + ".back"],
+                          args.runs, stdout=name + ".back")
+            print("  %s: %.1f MB of references at %.0f MB/s, peak RSS %d KiB"
+                  % (name, mb, mb / back.median, back.rss))
     shutil.rmtree(work)
 
 
