@@ -13,7 +13,10 @@ struct Place {
 };
 
 // The character just read: it stands one column before the position.
-Place here(const ConverterState& s) { return {s.position.line, current_column(s) - 1}; }
+Place here(ConverterState& s) {
+  std::int64_t column = current_column(s) - 1;
+  return {s.position.line, column};
+}
 
 void warn(ConverterState& s, const Warning& w, std::int64_t line, std::int64_t column) {
   Report r;
@@ -189,8 +192,8 @@ void check_section_start(ConverterState& s) {
   CheckState& k = s.check;
   // The first character of the section is the next one; the escape
   // character stands just before it, on the same line.
-  k.section_line = s.position.line;
   k.section_column = current_column(s) - 1;
+  k.section_line = s.position.line;
   k.section_start = true;
   k.previous = end_of_input;
   k.mark_keys = 0;

@@ -22,14 +22,15 @@ enum : MarkSet {
   IOTA_SUBSCRIPT = 64,
 };
 
-// Where the next character of the input will be read from. The column is
-// not counted character by character but derived when it is asked for, from
-// where the current line starts (see current_column). Lines and offsets are
-// 64-bit, so that no file, however long its lines, can overflow them.
+// A place in the input: its line, and where that line starts. Nothing is
+// counted as characters are read: the line ends of a block are counted when
+// a position is asked for (see current_column) or the block is done with.
+// Lines and offsets are 64-bit, so that no file, however long its lines,
+// can overflow them.
 struct SourcePosition {
   const char* path = nullptr;   // the name the caller gave the source
   std::int64_t line = 1;        // counted from 1
-  std::int64_t line_start = 0;  // input offset of the current line's first byte
+  std::int64_t line_start = 0;  // input offset of that line's first byte
 };
 
 // Where a document comes from. `read` fills up to `size` bytes of `block`
@@ -98,9 +99,10 @@ struct ConverterState {
   int escape_char = '$';
   Source source{};
   Sink sink{};
-  SourcePosition position;
-  std::int64_t saved_line_start = 0;       // before the most recent line end was read
-  const unsigned char* in_next = nullptr;  // unread bytes of in_block
+  SourcePosition position;                            // as of counted_to
+  const unsigned char* counted_to = nullptr;          // line ends before it are in position
+  std::int64_t block_line = 1, block_line_start = 0;  // the position at in_block[0]
+  const unsigned char* in_next = nullptr;             // unread bytes of in_block
   const unsigned char* in_end = nullptr;
   std::int64_t block_offset = 0;  // input offset of in_block[0]
   bool input_ended = false;

@@ -30,17 +30,17 @@ struct Warning {
 };
 namespace warning {
 inline constexpr Warning dropped_marks = {"dropped-marks",
-                                   "mark keys at the end of a section are dropped"};
+                                          "mark keys at the end of a section are dropped"};
 inline constexpr Warning carried_marks = {
     "carried-marks", "mark keys are carried over a character that is not a letter to a later one"};
-inline constexpr Warning digit_section = {"digit-section",
-                                   "a section starts with a digit; a '$' in a price is typed '$$'"};
+inline constexpr Warning digit_section = {
+    "digit-section", "a section starts with a digit; a '$' in a price is typed '$$'"};
 inline constexpr Warning tag_in_section = {"tag-in-section",
-                                    "an HTML tag inside a section is read as notation"};
+                                           "an HTML tag inside a section is read as notation"};
 inline constexpr Warning entity_in_section = {
     "entity-in-section", "an HTML character reference inside a section is read as notation"};
 inline constexpr Warning unclosed_section = {"unclosed-section",
-                                      "a section is still open at the end of the document"};
+                                             "a section is still open at the end of the document"};
 inline constexpr Warning unbalanced_quotes = {
     "unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"};
 inline constexpr Warning no_notation = {"no-notation", "no notation for %s"};

@@ -10,10 +10,40 @@
 
 void set_position(ConverterState& s, const char* path, std::int64_t line, std::int64_t column) {
   s.position = {path, line, next_offset(s) - column + 1};
+  s.counted_to = s.in_next;
+  s.block_line = s.position.line;
+  s.block_line_start = s.position.line_start;
 }
 
-Report report_here(const ConverterState& s, const char* message, std::string value) {
-  return {message, s.position.path, s.position.line, current_column(s), std::move(value)};
+Report report_here(ConverterState& s, const char* message, std::string value) {
+  std::int64_t column = current_column(s);
+  return {message, s.position.path, s.position.line, column, std::move(value)};
+}
+
+// The line ends of [from, to): a loop the compiler vectorises, in chunks
+// whose count fits a byte; the last one is then found from the end.
+void count_lines_to(ConverterState& s, const unsigned char* to) {
+  if (to < s.counted_to) {  // a byte given back: count the block again
+    s.counted_to = s.in_block;
+    s.position.line = s.block_line;
+    s.position.line_start = s.block_line_start;
+  }
+  const unsigned char* from = s.counted_to;
+  std::size_t size = static_cast<std::size_t>(to - from);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < size; at += 255) {
+    std::size_t end = std::min(size, at + 255);
+    unsigned char chunk = 0;
+    for (std::size_t i = at; i < end; ++i)
+      chunk = static_cast<unsigned char>(chunk + (from[i] == '\n'));
+    lines += chunk;
+  }
+  s.counted_to = to;
+  if (lines == 0) return;
+  const unsigned char* last = to;
+  while (*--last != '\n') {}
+  s.position.line += static_cast<std::int64_t>(lines);
+  s.position.line_start = s.block_offset + (last + 1 - s.in_block);
 }
 
 void stop(ConverterState& s, const char* message, std::string value) {
@@ -31,8 +61,12 @@ void stop(ConverterState& s, Report report) {
 
 bool refill_input(ConverterState& s) {
   if (s.input_ended) return false;
+  // The block is done with: its line ends are counted once, here.
+  count_lines_to(s, s.in_end);
+  s.block_line = s.position.line;
+  s.block_line_start = s.position.line_start;
   s.block_offset += s.in_end - s.in_block;
-  s.in_next = s.in_end = s.in_block;
+  s.in_next = s.in_end = s.counted_to = s.in_block;
   std::ptrdiff_t n = s.source.read(s.source.context, s.in_block, block_size);
   if (n <= 0) {
     s.input_ended = true;
@@ -58,26 +92,6 @@ void flush_output(ConverterState& s) {
   write_to_sink(s, s.out_block, n);
 }
 
-// Moves the position over the line ends of a run of the input block that
-// was taken without read_counted. The count is a loop the compiler can
-// vectorise, in chunks whose count fits a byte; the last line end is then
-// found from the end of the run.
-static void count_lines(ConverterState& s, const unsigned char* run, std::size_t size) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0; at < size; at += 255) {
-    std::size_t end = std::min(size, at + 255);
-    unsigned char chunk = 0;
-    for (std::size_t i = at; i < end; ++i)
-      chunk = static_cast<unsigned char>(chunk + (run[i] == '\n'));
-    lines += chunk;
-  }
-  if (lines == 0) return;
-  const unsigned char* last = run + size;
-  while (*--last != '\n') {}
-  s.position.line += static_cast<std::int64_t>(lines);
-  s.position.line_start = s.block_offset + (last + 1 - s.in_block);
-}
-
 // A run of plain text: a short one joins the output block, a long one goes
 // to the sink straight from the input block, as a copy would.
 static void write_run(ConverterState& s, std::string_view run) {
@@ -98,7 +112,6 @@ static void copy_plain_run(ConverterState& s) {
   std::size_t size = escape ? static_cast<const unsigned char*>(escape) - s.in_next : available;
   if (size == 0) return;
   write_run(s, {reinterpret_cast<const char*>(s.in_next), size});
-  count_lines(s, s.in_next, size);
   s.in_next += size;
 }
 
@@ -124,7 +137,7 @@ static void scan_document(ConverterState& s) {
 bool convert_document(ConverterState& s, const Source& source, const Sink& sink) {
   s.source = source;
   s.sink = sink;
-  s.in_next = s.in_end = s.in_block;
+  s.in_next = s.in_end = s.counted_to = s.in_block;
   s.block_offset = 0;
   s.input_ended = false;
   s.out_used = 0;

@@ -15,7 +15,7 @@
 bool convert_document(ConverterState& s, const Source& source, const Sink& sink);
 
 // A report of `message` at the position reached, with `value` for its "%s".
-Report report_here(const ConverterState& s, const char* message, std::string value);
+Report report_here(ConverterState& s, const char* message, std::string value);
 
 // Stops the conversion with a report: nothing more is read, and only the
 // first report of a conversion stands.
@@ -32,35 +32,33 @@ inline std::int64_t next_offset(const ConverterState& s) {
   return s.block_offset + (s.in_next - s.in_block);
 }
 
-// The column of the next character to be read, counted from 1.
-inline std::int64_t current_column(const ConverterState& s) {
+// Counts the line ends of the block before `to` into the position.
+void count_lines_to(ConverterState& s, const unsigned char* to);
+
+// The line and column of the next character to be read, counted from 1.
+inline std::int64_t current_line(ConverterState& s) {
+  count_lines_to(s, s.in_next);
+  return s.position.line;
+}
+inline std::int64_t current_column(ConverterState& s) {
+  count_lines_to(s, s.in_next);
   return next_offset(s) - s.position.line_start + 1;
 }
 
+// Sets the position of the next character, which starts the input block.
 void set_position(ConverterState& s, const char* path, std::int64_t line, std::int64_t column);
 
-// Returns the next input byte or end_of_input, and advances the position:
-// by one column, or to the start of the next line after a line end.
+// Returns the next input byte or end_of_input. The position follows from
+// where the reading stands: every byte counts once, however often it is read.
 inline int read_counted(ConverterState& s) {
   if (s.in_next == s.in_end && !refill_input(s)) return end_of_input;
-  int c = *s.in_next++;
-  if (c == '\n') {
-    s.saved_line_start = s.position.line_start;
-    ++s.position.line;
-    s.position.line_start = next_offset(s);
-  }
-  return c;
+  return *s.in_next++;
 }
 
-// Gives back the byte that the most recent read_counted returned, and the
-// position it took.
+// Gives back the byte that the most recent read_counted returned.
 inline void push_back(ConverterState& s, int c) {
   if (c == end_of_input) return;
   --s.in_next;  // the byte is still in the block: reads never move it
-  if (c == '\n') {
-    --s.position.line;
-    s.position.line_start = s.saved_line_start;
-  }
 }
 
 // Texts from the tables are written with fixed-size copies, which the

@@ -67,7 +67,7 @@ class CountedReads : public testing::Test {
     set_position(s, "reads.txt", 1, 1);
   }
   void expect_at(std::int64_t line, std::int64_t column) {
-    EXPECT_EQ(s.position.line, line);
+    EXPECT_EQ(current_line(s), line);
     EXPECT_EQ(current_column(s), column);
   }
   MemorySource bytes{"ab\nc", 1};  // one byte a read: every read refills
