@@ -89,6 +89,9 @@ struct CheckState {
 
 struct SectionSteps;
 
+// The escape character that opens and closes Greek sections.
+constexpr int default_escape_char = '$';
+
 constexpr std::size_t block_size = 1 << 16;
 // Room behind the output block for the bytes of a fixed-size copy that do not count.
 constexpr std::size_t block_slack = 32;
@@ -96,7 +99,7 @@ constexpr std::size_t block_slack = 32;
 struct ConverterState {
   // Document scanner: the source and sink, the position and the blocks
   // that carry bytes between them and the converter.
-  int escape_char = '$';
+  int escape_char = default_escape_char;
   Source source{};
   Sink sink{};
   SourcePosition position;                            // as of counted_to
@@ -119,6 +122,7 @@ struct ConverterState {
   // the tables it translates with (null: the notation's own).
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
+  bool one_byte_path = false;  // every byte through the reference path (for tests)
 
   // Why the conversion in progress stopped, if it did.
   Report report;

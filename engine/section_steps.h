@@ -12,6 +12,7 @@
 #include "engine/report.h"
 #include "engine/scanner.h"
 #include "engine/section_tables.h"
+#include "engine/translator.h"
 
 // How the sections of a conversion are written: as the tables' character
 // references, or as the UTF-8 of the characters they name; and either as
@@ -28,6 +29,32 @@ struct ShortText {
   char bytes[short_text_size] = {};
   std::uint8_t size = 0;
 };
+
+// A text padded for the copy that the fast loop makes of every text.
+struct PaddedText {
+  char bytes[padded_text_size] = {};
+  std::uint8_t size = 0;
+};
+
+// A byte as the fast loop takes it. The pending marks are the loop's state:
+// after the byte they are (marks & keep) | set, so no branch depends on the
+// byte; a letter takes them in the same step. A rare byte (the escape
+// character, a quotation or pair key, a letter without a row for the marks)
+// goes to the one-byte path, which is the reference for what every byte does.
+struct alignas(32) FastStep {
+  char text[padded_text_size] = {};
+  std::uint8_t size = 0;
+  std::uint8_t keep = 0;  // the marks kept: none after a letter
+  std::uint8_t set = 0;   // the mark a mark key adds
+  std::uint8_t rare = 0;
+};
+
+// Where the fast steps' texts stand: by byte; for s by what follows it (a
+// character that makes it final, or one that keeps it medial); the marked
+// letters by 1 + their row of combination_table; and two rare entries.
+constexpr unsigned fast_final_sigma = 256, fast_medial_sigma = 257, fast_marked = 258,
+                   fast_rare = 510, fast_texts = 512;
+// A fast step, by pending marks and byte, is the index of its text.
 
 // What a character does in a section, apart from taking pending marks: it
 // writes its text (a character without a slot or a key writes itself, a text
@@ -46,10 +73,17 @@ struct SectionSteps {
   SectionStep step[256];
   const char* rule[128] = {};               // the first rule each set of marks breaks
   std::uint8_t combination[128][128] = {};  // by letter and marks: 1 + the row's position
-  ShortText combined[256];                  // what that row writes
+  PaddedText combined[256];                 // what that row writes
   ShortText quote[2];                       // by quote_parity
   ShortText medial_sigma, final_sigma;
-  bool complete = true;  // every text was understood and fits its slot
+  // The fast loop's texts and steps; s, and the bytes that keep it medial.
+  FastStep fast[fast_texts];
+  std::uint16_t fast_step[128][256] = {};
+  std::uint8_t keep[256] = {}, set[256] = {};  // the marks after a byte: (marks & keep) | set
+  std::uint8_t is_sigma[256] = {};
+  std::uint8_t keeps_medial[256] = {};
+  std::uint8_t rule_broken[128] = {};  // marks that break a rule: the next byte is rare
+  bool complete = true;                // every text was understood and fits its slot
 };
 
 namespace section_steps_detail {
@@ -181,11 +215,11 @@ constexpr void set_text(SectionSteps& d, SectionStep& step, std::string_view tex
   step.size = static_cast<std::uint8_t>(r.size);
 }
 
-constexpr void set_short_text(SectionSteps& d, ShortText& t, std::string_view text,
-                              OutputForm form) {
+template <class Text>
+constexpr void set_short_text(SectionSteps& d, Text& t, std::string_view text, OutputForm form) {
   Rendered r = render(text, form);
-  d.complete = d.complete && r.understood && r.size <= short_text_size;
-  for (std::size_t i = 0; i < r.size && i < short_text_size; ++i)
+  d.complete = d.complete && r.understood && r.size <= sizeof t.bytes;
+  for (std::size_t i = 0; i < r.size && i < sizeof t.bytes; ++i)
     t.bytes[i] = r.bytes[i];
   t.size = static_cast<std::uint8_t>(r.size);
 }
@@ -225,6 +259,55 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
   return step;
 }
 
+constexpr void copy_text(FastStep& f, const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    f.text[i] = text[i];
+  f.size = static_cast<std::uint8_t>(size);
+}
+
+constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
+  for (int c = 0; c < 256; ++c) {
+    const SectionStep& step = d.step[c];
+    FastStep& f = d.fast[c];
+    f.keep = is_letter(c) ? 0 : 127;
+    d.keep[c] = f.keep;
+    if (step.kind == StepKind::text) copy_text(f, step.text, step.size);
+    if (step.kind == StepKind::add_mark) f.set = d.set[c] = step.mark;
+    // s is the fast loop's own (see fast_final_sigma); quotation marks and
+    // pairs go to the one-byte path.
+    bool sequence = step.kind == StepKind::quote || step.kind == StepKind::pair;
+    f.rare = sequence || c == default_escape_char;
+    d.keeps_medial[c] =
+        is_letter(c) || sigma_followers.find(static_cast<char>(c)) != std::string_view::npos;
+  }
+  for (int medial = 0; medial < 2; ++medial) {
+    Rendered r = render(medial ? medial_sigma : final_sigma, form);
+    copy_text(d.fast[fast_final_sigma + medial], r.bytes, r.size);
+  }
+  d.fast[fast_rare].rare = d.fast[fast_rare + 1].rare = 1;
+  for (std::size_t row = 1; row <= std::size(combination_table); ++row)
+    copy_text(d.fast[fast_marked + row], d.combined[row].bytes, d.combined[row].size);
+  d.is_sigma[static_cast<unsigned char>('s')] = 1;
+  for (MarkSet marks = 0; marks < 128; ++marks)
+    d.rule_broken[marks] = d.rule[marks] != nullptr;
+  // Each step: a rule broken by the marks, a letter without a row for them,
+  // or a rare byte goes to the one-byte path; a letter takes the marks; any
+  // other byte writes its text and keeps them, or adds its own.
+  for (unsigned marks = 0; marks < 128; ++marks) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const FastStep& f = d.fast[c];
+      unsigned index = c;
+      if (c == 's' && marks == 0) index = fast_final_sigma;
+      if (marks != 0 && is_letter(static_cast<int>(c))) {
+        unsigned row = d.combination[c][marks];
+        index = row ? fast_marked + row : fast_rare;
+      }
+      if (d.rule_broken[marks] || f.rare) index = fast_rare;
+      d.fast_step[marks][c] = static_cast<std::uint16_t>(index);
+    }
+  }
+}
+
 }  // namespace section_steps_detail
 
 // The steps of a section loop for a key table and an output form. Whether
@@ -251,6 +334,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
     int c = binding.key;
     if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) d.complete = false;
   }
+  derive_fast_steps(d, form);
   return d;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/translator.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/checks.h"
@@ -66,9 +68,40 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
   if (found == 0) return marks_broken(s, message::invalid_combination, c);
-  const ShortText& text = steps.combined[found];
-  write_fixed<short_text_size>(s, text.bytes, text.size);
+  const PaddedText& text = steps.combined[found];
+  write_fixed<padded_text_size>(s, text.bytes, text.size);
   s.marks = 0;
+}
+
+// The bytes of the section up to the first rare one, through the fast
+// steps: no branch depends on the bytes, and the cursor, the output and the
+// marks stay in registers over a stretch that is short enough for the input
+// (one byte is left: s looks at the byte after it) and for the output block.
+static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
+  if (s.out_used > block_size - 64 * padded_text_size) flush_output(s);
+  const unsigned char* in = s.in_next;
+  std::size_t left = static_cast<std::size_t>(s.in_end - in);
+  if (left < 2) return;
+  std::size_t room = (block_size - std::min(s.out_used, block_size)) / padded_text_size;
+  const unsigned char* end = in + std::min(left - 1, room);
+  char* out = s.out_block + s.out_used;
+  unsigned marks = static_cast<unsigned>(s.marks);
+  while (in < end) {
+    unsigned c = in[0];
+    // s is final or medial by the byte after it: the next text, or not.
+    unsigned step = steps.fast_step[marks][c] + (steps.is_sigma[c] & steps.keeps_medial[in[1]]);
+    const FastStep* f = &steps.fast[step];
+    if (f->rare) break;
+    std::memcpy(out, f->text, padded_text_size);
+    out += f->size;
+    // The marks after the byte follow from the byte alone, so that the next
+    // step's look-up need not wait for this one's.
+    marks = (marks & steps.keep[c]) | steps.set[c];
+    ++in;
+  }
+  s.in_next = in;
+  s.out_used = static_cast<std::size_t>(out - s.out_block);
+  s.marks = static_cast<MarkSet>(marks);
 }
 
 // The section loop; a check's instance also watches every character.
@@ -76,7 +109,9 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
+  bool fast = !checking && !s.one_byte_path && s.escape_char == default_escape_char;
   for (;;) {
+    if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
     if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, c);
