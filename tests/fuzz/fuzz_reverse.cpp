@@ -10,26 +10,9 @@
 
 #include "engine/reverse.h"
 #include "engine/scanner.h"
+#include "tests/fuzz/memory_io.h"
 
 namespace {
-struct Input {
-  std::string_view bytes;
-  std::size_t next = 0;
-};
-
-std::ptrdiff_t read_input(void* context, unsigned char* block, std::size_t size) {
-  auto& in = *static_cast<Input*>(context);
-  std::size_t n = std::min(size, in.bytes.size() - in.next);
-  std::memcpy(block, in.bytes.data() + in.next, n);
-  in.next += n;
-  return static_cast<std::ptrdiff_t>(n);
-}
-
-bool keep_output(void* context, const char* bytes, std::size_t size) {
-  static_cast<std::string*>(context)->append(bytes, size);
-  return true;
-}
-
 // The document's text outside its sections holds an '&'.
 bool ampersand_outside(std::string_view d) {
   bool inside = false;
