@@ -95,12 +95,15 @@ constexpr int count_marks(MarkSet marks) {
   return n;
 }
 
-// The first rule that pending marks break, in the order they are tested.
-constexpr const char* broken_rule(MarkSet marks) {
-  if (count_marks(marks & (SMOOTH | ROUGH)) == 2) return message::mixed_breathings;
-  if (count_marks(marks & (ACUTE | GRAVE | CIRCUMFLEX)) > 1) return message::mixed_accents;
-  if (count_marks(marks) > 3) return message::too_many_marks;
-  return nullptr;
+// The first rule that pending marks break, in the order they are tested:
+// 0 for none, else its place in rule_messages.
+inline constexpr const char* rule_messages[] = {nullptr, message::mixed_breathings,
+                                                message::mixed_accents, message::too_many_marks};
+constexpr int broken_rule(MarkSet marks) {
+  if (count_marks(marks & (SMOOTH | ROUGH)) == 2) return 1;
+  if (count_marks(marks & (ACUTE | GRAVE | CIRCUMFLEX)) > 1) return 2;
+  if (count_marks(marks) > 3) return 3;
+  return 0;
 }
 
 // A table's text as a form writes it.
@@ -289,7 +292,7 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     copy_text(d.fast[fast_marked + row], d.combined[row].bytes, d.combined[row].size);
   d.is_sigma[static_cast<unsigned char>('s')] = 1;
   for (MarkSet marks = 0; marks < 128; ++marks)
-    d.rule_broken[marks] = d.rule[marks] != nullptr;
+    d.rule_broken[marks] = broken_rule(marks) != 0;
   // Each step: a rule broken by the marks, a letter without a row for them,
   // or a rare byte goes to the one-byte path; a letter takes the marks; any
   // other byte writes its text and keeps them, or adds its own.
@@ -319,7 +322,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
   for (int c = 0; c < 256; ++c)
     d.step[c] = plain_step(d, keys, c, form);
   for (MarkSet marks = 0; marks < 128; ++marks)
-    d.rule[marks] = broken_rule(marks);
+    d.rule[marks] = rule_messages[broken_rule(marks)];
   d.complete = d.complete && std::size(combination_table) < 255;
   for (std::size_t i = 0; i < std::size(combination_table); ++i) {
     const CombinationRow& row = combination_table[i];
