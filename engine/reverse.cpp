@@ -30,8 +30,8 @@ bool has_row(int letter, MarkSet marks) {
 }
 
 // Which first keys of what follows keep an s medial: letters and followers.
-constexpr bool keeps_sigma_medial(char c) {
-  return is_letter(c) || sigma_followers.find(c) != std::string_view::npos;
+bool keeps_sigma_medial(char c) {
+  return c != 0 && reference_steps().keeps_medial[static_cast<unsigned char>(c)];
 }
 
 // --- output
@@ -246,12 +246,6 @@ RunItem item_of(const Token& t, RunItem::Kind kind) {
   return item;
 }
 
-RunItem hole_of(const Token& t) {
-  RunItem item = item_of(t, RunItem::hole);
-  item.text = std::string(t.raw);
-  return item;
-}
-
 // The combining marks after the last letter: the letter takes what makes
 // one of its precomposed characters, in the order they came when it cannot
 // take them all; the rest have no notation.
@@ -291,7 +285,6 @@ void settle_quote(ReverseState& s, RunItem& item) {
   }
   warn_no_notation(s, item);
   item.kind = RunItem::hole;
-  item.text = item.raw;
 }
 
 std::string keys_of(const RunItem& letter) {
@@ -326,7 +319,7 @@ void write_run(ReverseState& s) {
     RunItem& item = items[i];
     if (item.kind == RunItem::hole) {
       close();
-      put_outside(s, item.text);
+      put_outside(s, item.raw);
       continue;
     }
     open();
@@ -383,7 +376,7 @@ void take_greek(ReverseState& s, const Token& t) {
       return join_run(s, std::move(item));
     }
     case GreekKind::mark: {
-      RunItem mark = hole_of(t);
+      RunItem mark = item_of(t, RunItem::hole);
       mark.marks = t.greek.marks;
       if (in_run(s) && s.after.empty()) return s.marks.push_back(std::move(mark));
       // A mark with no letter to take it.
@@ -411,7 +404,7 @@ void take_greek(ReverseState& s, const Token& t) {
       end_run(s);
       return put_outside(s, {t.greek.keys, t.greek.size});
     case GreekKind::other_greek: {
-      RunItem hole = hole_of(t);
+      RunItem hole = item_of(t, RunItem::hole);
       warn_no_notation(s, hole);
       return join_run(s, std::move(hole));
     }

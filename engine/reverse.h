@@ -11,8 +11,8 @@
 // notation and is written as it was, outside the sections.
 struct RunItem {
   enum Kind { letter, sign, space, quote, hole } kind;
-  std::string text;  // the keys; for a hole, the bytes as written
-  std::string raw;   // the bytes as written
+  std::string text;  // the keys
+  std::string raw;   // the bytes as written: what a hole writes
   int key = 0;       // a letter's key
   int marks = 0;
   bool closing = false;  // a quotation mark's side

@@ -44,8 +44,6 @@ struct PaddedText {
 struct alignas(32) FastStep {
   char text[padded_text_size] = {};
   std::uint8_t size = 0;
-  std::uint8_t keep = 0;  // the marks kept: none after a letter
-  std::uint8_t set = 0;   // the mark a mark key adds
   std::uint8_t rare = 0;
 };
 
@@ -81,9 +79,9 @@ struct SectionSteps {
   std::uint16_t fast_step[128][256] = {};
   std::uint8_t keep[256] = {}, set[256] = {};  // the marks after a byte: (marks & keep) | set
   std::uint8_t is_sigma[256] = {};
-  std::uint8_t keeps_medial[256] = {};
-  std::uint8_t rule_broken[128] = {};  // marks that break a rule: the next byte is rare
-  bool complete = true;                // every text was understood and fits its slot
+  std::uint8_t keeps_medial[256] = {};  // after s: a letter or a follower
+  std::uint8_t rule_broken[128] = {};   // marks that break a rule: the next byte is rare
+  bool complete = true;                 // every text was understood and fits its slot
 };
 
 namespace section_steps_detail {
@@ -272,10 +270,10 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
   for (int c = 0; c < 256; ++c) {
     const SectionStep& step = d.step[c];
     FastStep& f = d.fast[c];
-    f.keep = is_letter(c) ? 0 : 127;
-    d.keep[c] = f.keep;
+    d.keep[c] = is_letter(c) ? 0 : 127;
     if (step.kind == StepKind::text) copy_text(f, step.text, step.size);
-    if (step.kind == StepKind::add_mark) f.set = d.set[c] = step.mark;
+    if (step.kind == StepKind::add_mark) d.set[c] = step.mark;
+    d.is_sigma[c] = step.kind == StepKind::sigma;
     // s is the fast loop's own (see fast_final_sigma); quotation marks and
     // pairs go to the one-byte path.
     bool sequence = step.kind == StepKind::quote || step.kind == StepKind::pair;
@@ -290,7 +288,6 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
   d.fast[fast_rare].rare = d.fast[fast_rare + 1].rare = 1;
   for (std::size_t row = 1; row <= std::size(combination_table); ++row)
     copy_text(d.fast[fast_marked + row], d.combined[row].bytes, d.combined[row].size);
-  d.is_sigma[static_cast<unsigned char>('s')] = 1;
   for (MarkSet marks = 0; marks < 128; ++marks)
     d.rule_broken[marks] = broken_rule(marks) != 0;
   // Each step: a rule broken by the marks, a letter without a row for them,
@@ -300,7 +297,7 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     for (unsigned c = 0; c < 256; ++c) {
       const FastStep& f = d.fast[c];
       unsigned index = c;
-      if (c == 's' && marks == 0) index = fast_final_sigma;
+      if (d.is_sigma[c] && marks == 0) index = fast_final_sigma;
       if (marks != 0 && is_letter(static_cast<int>(c))) {
         unsigned row = d.combination[c][marks];
         index = row ? fast_marked + row : fast_rare;

@@ -23,27 +23,9 @@ void on_pair(ConverterState& s, int key, const char* pair_output, std::size_t si
   }
 }
 
-// Which characters after s keep the sigma medial, by character code: the
-// letters and the followers. A NUL byte is none of them, whatever a search of
-// a C string for it might say; nor is the end of input.
-struct SigmaFollowers {
-  bool medial[256] = {};
-};
-
-constexpr SigmaFollowers derive_sigma_followers() {
-  SigmaFollowers f;
-  for (int c = 0; c < 256; ++c)
-    f.medial[c] = is_letter(c);
-  for (char c : sigma_followers)
-    f.medial[static_cast<unsigned char>(c)] = true;
-  return f;
-}
-
-constexpr SigmaFollowers sigma_follower_table = derive_sigma_followers();
-
 void on_sigma(ConverterState& s, const SectionSteps& steps) {
   int next = read_counted(s);
-  bool medial = next != end_of_input && sigma_follower_table.medial[next];
+  bool medial = next != end_of_input && steps.keeps_medial[next];
   write_short(s, medial ? steps.medial_sigma : steps.final_sigma);
   push_back(s, next);
 }
