@@ -6,25 +6,12 @@
 #include <string_view>
 
 #include "engine/converter_state.h"
+#include "tests/memory_io.h"
 
 struct Conversion {
   std::string output;  // every byte the engine handed to the sink
   std::string report;  // the report as polytag prints it, empty when none
   int status;          // 0, or 1 after a report
-};
-
-// Bytes in memory as a source; at most `chunk` bytes a read.
-struct MemorySource {
-  std::string_view bytes;
-  std::size_t chunk = static_cast<std::size_t>(-1);
-  std::size_t next = 0;
-  Source source(const char* name);
-};
-
-// Collects what the engine writes.
-struct MemorySink {
-  std::string bytes;
-  Sink sink(const char* name);
 };
 
 // A fresh run's state, on the heap: it holds two 64 KiB blocks.

@@ -1,6 +1,5 @@
 // libFuzzer target: converts arbitrary bytes as a document, in memory,
 // through the engine's own interface. A report is an ordinary outcome.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,19 +8,39 @@
 #include <string_view>
 
 #include "engine/scanner.h"
-#include "tests/fuzz/memory_io.h"
+#include "tests/memory_io.h"
+
+namespace {
+// Converts with short reads of varying size, so that sections cross block
+// boundaries; `one_byte_path` sends every byte through the reference path.
+bool convert(std::string_view document, bool one_byte_path, ConverterState& state,
+             std::string& output) {
+  state = ConverterState();
+  state.one_byte_path = one_byte_path;
+  MemorySource in{document, 1 + document.size() % 7919};
+  MemorySink out;
+  bool done = convert_document(state, in.source("doc.txt"), out.sink("doc.html"));
+  output = std::move(out.bytes);
+  return done;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto state = std::make_unique<ConverterState>();
-  *state = ConverterState();
-  // Short reads of varying size, so that sections cross block boundaries.
-  Input in{{reinterpret_cast<const char*>(data), size}, 0, 1 + size % 7919};
-  std::string output;
-  bool done =
-      convert_document(*state, {read_input, &in, "doc.txt"}, {keep_output, &output, "doc.html"});
+  static auto reference = std::make_unique<ConverterState>();
+  std::string_view document(reinterpret_cast<const char*>(data), size);
+  std::string output, expected;
+  bool done = convert(document, false, *state, output);
   // Text without an escape character is copied as it is, and never reported.
-  if (!std::memchr(data, '$', size) && (!done || output != in.bytes)) std::abort();
+  if (!std::memchr(data, '$', size) && (!done || output != document)) std::abort();
   // A report names a character that was read.
   if (!done && (state->report.line < 1 || state->report.column < 1)) std::abort();
+  // The fast section loop writes what the one-byte path writes, and stops where it stops.
+  bool reference_done = convert(document, true, *reference, expected);
+  if (output != expected || done != reference_done ||
+      state->report.line != reference->report.line ||
+      state->report.column != reference->report.column) {
+    std::abort();
+  }
   return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "engine/reverse.h"
 #include "engine/scanner.h"
-#include "tests/fuzz/memory_io.h"
+#include "tests/memory_io.h"
 
 namespace {
 // The document's text outside its sections holds an '&'.
@@ -35,8 +35,11 @@ bool ampersand_outside(std::string_view d) {
 bool forward(std::string_view document, std::string& output) {
   static auto state = std::make_unique<ConverterState>();
   *state = ConverterState();
-  Input in{document};
-  return convert_document(*state, {read_input, &in, "d"}, {keep_output, &output, "o"});
+  MemorySource in{document};
+  MemorySink out;
+  bool done = convert_document(*state, in.source("d"), out.sink("o"));
+  output = std::move(out.bytes);
+  return done;
 }
 }  // namespace
 
@@ -49,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static auto back = std::make_unique<ReverseState>();
   *back = ReverseState();
-  Input in{output};
-  std::string notation;
-  if (!reverse_document(*back, {read_input, &in, "o"}, {keep_output, &notation, "r"})) std::abort();
+  MemorySource in{output};
+  MemorySink notation;
+  if (!reverse_document(*back, in.source("o"), notation.sink("r"))) std::abort();
   std::string again;
-  if (!forward(notation, again) || again != output) std::abort();
+  if (!forward(notation.bytes, again) || again != output) std::abort();
   return 0;
 }
