@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/combination_table.h"
-#include "engine/letter_names.h"
+#include "engine/tables/combination_table.h"
+#include "engine/tables/letter_names.h"
 #include "engine/report.h"
-#include "engine/section_tables.h"
+#include "engine/tables/section_tables.h"
 #include "engine/sequences.h"
 #include "engine/translator.h"
 

@@ -1,6 +1,6 @@
 #include "engine/checks.h"
 
-#include "engine/html_elements.h"
+#include "engine/tables/html_elements.h"
 #include "engine/report.h"
 #include "engine/scanner.h"
 #include "engine/section_steps.h"

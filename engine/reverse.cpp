@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/greek_names.h"
+#include "engine/tables/greek_names.h"
 #include "engine/report.h"
 #include "engine/reverse_table.h"
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/combination_table.h"
-#include "engine/references.h"
+#include "engine/tables/combination_table.h"
+#include "engine/tables/references.h"
 #include "engine/report.h"
 #include "engine/scanner.h"
-#include "engine/section_tables.h"
+#include "engine/tables/section_tables.h"
 #include "engine/translator.h"
 
 // How the sections of a conversion are written: as the tables' character

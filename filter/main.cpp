@@ -14,9 +14,9 @@
 #include "engine/scanner.h"
 #include "filter/diagnostic_lines.h"
 #include "filter/options.h"
-#include "shell/file_identity.h"
-#include "shell/process.h"
-#include "shell/streams.h"
+#include "platform/file_identity.h"
+#include "platform/process.h"
+#include "platform/streams.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/report.h"
 #include "engine/scanner.h"
 #include "shell/diagnostics.h"
-#include "shell/file_identity.h"
-#include "shell/streams.h"
+#include "platform/file_identity.h"
+#include "platform/streams.h"
 
 // One byte from a descriptor, unbuffered, a signal's interruption retried.
 static int read_byte(int fd, char* c) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/driver.h"
-#include "shell/process.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   std::atexit(exit_prompt);  // first, so that every way out of the run shows it

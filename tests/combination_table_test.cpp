@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/combination_table.h"
+#include "engine/tables/combination_table.h"
 
 namespace {
 

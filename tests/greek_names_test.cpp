@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/greek_names.h"
+#include "engine/tables/greek_names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes engine/greek_names.h: the Unicode names of the combining marks and
+"""Writes engine/tables/greek_names.h: the Unicode names of the combining marks and
 of the Greek characters, for the reverse conversion's warnings, from Python's
-own Unicode data. Usage: greek_names.py > engine/greek_names.h"""
+own Unicode data. Usage: greek_names.py > engine/tables/greek_names.h"""
 import unicodedata
 
 RANGES = [(0x0300, 0x0370), (0x0370, 0x0400), (0x1F00, 0x2000), (0x201C, 0x201E)]

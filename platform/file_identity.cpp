@@ -1,4 +1,4 @@
-#include "shell/file_identity.h"
+#include "platform/file_identity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
