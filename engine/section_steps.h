@@ -7,21 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/byte_stream.h"
 #include "engine/tables/combination_table.h"
 #include "engine/tables/references.h"
-#include "engine/report.h"
-#include "engine/scanner.h"
 #include "engine/tables/section_tables.h"
-#include "engine/translator.h"
 
-// How the sections of a conversion are written: as the tables' character
-// references, or as the UTF-8 of the characters they name; and either as
-// the tables have them, or in Unicode's NFC (numeric references where the
-// character changes). Text outside the sections is never touched.
-struct OutputForm {
-  bool utf8 = false;
-  bool nfc = false;
-};
+namespace polytag {
 
 // A text of the rarer steps, padded for a fixed-size copy.
 constexpr std::size_t short_text_size = 8;
@@ -69,7 +60,7 @@ struct SectionStep {
 
 struct SectionSteps {
   SectionStep step[256];
-  const char* rule[128] = {};               // the first rule each set of marks breaks
+  ReportKind rule[128] = {};                // the first rule each set of marks breaks
   std::uint8_t combination[128][128] = {};  // by letter and marks: 1 + the row's position
   PaddedText combined[256];                 // what that row writes
   ShortText quote[2];                       // by quote_parity
@@ -94,9 +85,9 @@ constexpr int count_marks(MarkSet marks) {
 }
 
 // The first rule that pending marks break, in the order they are tested:
-// 0 for none, else its place in rule_messages.
-inline constexpr const char* rule_messages[] = {nullptr, message::mixed_breathings,
-                                                message::mixed_accents, message::too_many_marks};
+// 0 for none, else its place in rule_kinds.
+inline constexpr ReportKind rule_kinds[] = {ReportKind::none, ReportKind::mixed_breathings,
+                                            ReportKind::mixed_accents, ReportKind::too_many_marks};
 constexpr int broken_rule(MarkSet marks) {
   if (count_marks(marks & (SMOOTH | ROUGH)) == 2) return 1;
   if (count_marks(marks & (ACUTE | GRAVE | CIRCUMFLEX)) > 1) return 2;
@@ -319,7 +310,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
   for (int c = 0; c < 256; ++c)
     d.step[c] = plain_step(d, keys, c, form);
   for (MarkSet marks = 0; marks < 128; ++marks)
-    d.rule[marks] = rule_messages[broken_rule(marks)];
+    d.rule[marks] = rule_kinds[broken_rule(marks)];
   d.complete = d.complete && std::size(combination_table) < 255;
   for (std::size_t i = 0; i < std::size(combination_table); ++i) {
     const CombinationRow& row = combination_table[i];
@@ -338,7 +329,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
   return d;
 }
 
-// The notation's steps in each output form; a conversion uses them through
-// ConverterState::steps (null: references as the tables have them).
-const SectionSteps& reference_steps();
+// The notation's steps in each output form, made when the program is compiled.
 const SectionSteps& steps_for(OutputForm form);
+
+}  // namespace polytag

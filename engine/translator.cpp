@@ -5,22 +5,11 @@
 #include <utility>
 
 #include "engine/checks.h"
-#include "engine/report.h"
-#include "engine/scanner.h"
+#include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/sequences.h"
 
-// The notation's own steps, in references: constant data, made when the
-// program is compiled.
-static constexpr SectionSteps notation_steps = derive_steps(key_table);
-static_assert(notation_steps.complete);
-
-const SectionSteps& reference_steps() { return notation_steps; }
-
-MarkSet mark_of_key(int c) {
-  const SectionStep& step = notation_steps.step[c];
-  return step.kind == StepKind::add_mark ? step.mark : 0;
-}
+namespace polytag {
 
 // The sequences are rare: they go through one call, out of the loop's way.
 static void start_sequence(ConverterState& s, const SectionSteps& steps, int c) {
@@ -50,12 +39,12 @@ static inline __attribute__((always_inline)) void take_step(ConverterState& s,
 // A rule that the pending marks break, or a letter without a row for them:
 // the end of a conversion, or in a check a note, after which the check goes
 // on with the next character and no marks pending.
-static void marks_broken(ConverterState& s, const char* message, int c) {
-  Report r = report_here(s, message, describe_marks(c, s.marks));
+static void marks_broken(ConverterState& s, ReportKind kind, int c) {
+  Report r = report_here(s, kind, describe_marks(c, s.marks));
   r.character = c;
   r.marks = s.marks;
-  if (!s.notes.note) return stop(s, std::move(r));
-  s.notes.note(s.notes.context, r);
+  if (!s.checking) return stop(s, std::move(r));
+  add_note(s.notes, {NoteKind::error, std::move(r)});
   s.marks = 0;
 }
 
@@ -64,10 +53,12 @@ static void marks_broken(ConverterState& s, const char* message, int c) {
 static inline __attribute__((always_inline)) void take_step_with_marks(ConverterState& s,
                                                                        const SectionSteps& steps,
                                                                        int c) {
-  if (const char* rule = steps.rule[s.marks]) return marks_broken(s, rule, c);
+  if (ReportKind rule = steps.rule[s.marks]; rule != ReportKind::none) {
+    return marks_broken(s, rule, c);
+  }
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
-  if (found == 0) return marks_broken(s, message::invalid_combination, c);
+  if (found == 0) return marks_broken(s, ReportKind::invalid_combination, c);
   const PaddedText& text = steps.combined[found];
   write_fixed<padded_text_size>(s, text.bytes, text.size);
   s.marks = 0;
@@ -109,11 +100,11 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  bool fast = !checking && !s.one_byte_path && s.escape_char == default_escape_char;
+  bool fast = !checking && !s.options.one_byte_path && s.options.escape_char == default_escape_char;
   for (;;) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
-    if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
+    if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, c);
       return;
     }
@@ -128,7 +119,8 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
 }
 
 void translate_section(ConverterState& s) {
-  const SectionSteps& steps = s.steps ? *s.steps : notation_steps;
-  if (s.notes.note) return section_loop<true>(s, steps);
-  section_loop<false>(s, steps);
+  if (s.checking) return section_loop<true>(s, *s.steps);
+  section_loop<false>(s, *s.steps);
 }
+
+}  // namespace polytag

@@ -22,5 +22,9 @@ static bool write_stream(void* context, const char* bytes, std::size_t size) {
   return false;
 }
 
-Source stream_source(Stream& stream, const char* name) { return {read_stream, &stream, name}; }
-Sink stream_sink(Stream& stream, const char* name) { return {write_stream, &stream, name}; }
+polytag::Source stream_source(Stream& stream, const char* name) {
+  return {read_stream, &stream, name};
+}
+polytag::Sink stream_sink(Stream& stream, const char* name) {
+  return {write_stream, &stream, name};
+}
