@@ -54,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fast.report.line != one_byte.report.line || fast.report.column != one_byte.report.column) {
     std::abort();
   }
-  // A sink that refuses stops the conversion with its report; what it took
-  // is the beginning of the whole output.
+  // A sink that refuses stops the conversion with its report, unless an
+  // earlier one stands; what it took is the beginning of the whole output.
   if (refuse_after != std::size_t(-1)) {
     Outcome refused = convert(document, false, refuse_after);
     if (fast.output.size() > refuse_after) {
-      if (refused.done || refused.report.kind != polytag::ReportKind::write_failed) std::abort();
+      bool write_report = refused.report.kind == polytag::ReportKind::write_failed;
+      if (refused.done || !(write_report || refused.report.kind == fast.report.kind)) std::abort();
     }
     if (fast.output.compare(0, refused.output.size(), refused.output) != 0) std::abort();
   }
