@@ -11,7 +11,7 @@ ConverterState::~ConverterState() = default;
 
 Converter::Converter(const Options& options) : state_(std::make_unique<ConverterState>()) {
   state_->options = options;
-  state_->steps = &steps_for(options.form);
+  state_->steps = &steps_for(options.form, options.notation);
 }
 
 Converter::~Converter() = default;

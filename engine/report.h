@@ -22,8 +22,9 @@ inline constexpr const char* report_formats[] = {
     "Cannot mix different accents: %s",                  // mixed_accents
     "More than three diacritics together: %s",           // too_many_marks
     "Invalid diacritic combination: %s",                 // invalid_combination
+    "Cannot mix macron and breve: %s",                   // mixed_lengths
 };
-static_assert(std::size(report_formats) == static_cast<int>(ReportKind::invalid_combination) + 1);
+static_assert(std::size(report_formats) == static_cast<int>(ReportKind::mixed_lengths) + 1);
 
 // What a check warns of, by kind: typing slips that convert without a
 // report. An error's text is its report's.
@@ -41,19 +42,22 @@ inline constexpr NoteText note_texts[] = {
     {"unclosed-section", "a section is still open at the end of the document"},
     {"unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"},
     {"no-notation", "no notation for %s"},
+    {"dot-below-key",
+     "'?' is the dot below, put on the next letter; a question mark is ';' "
+     "outside the section"},
 };
-static_assert(std::size(note_texts) == static_cast<int>(NoteKind::no_notation) + 1);
+static_assert(std::size(note_texts) == static_cast<int>(NoteKind::dot_below_key) + 1);
 
-// Rough is named before smooth, although its bit is the higher one.
+// Rough is named before smooth, although its bit is the higher one. The
+// extended notation's marks stand before the iota subscript, whose word
+// has always ended the reports without a space.
 inline constexpr MarkWord mark_words[] = {
-    {ROUGH, "rough "},
-    {SMOOTH, "smooth "},
-    {ACUTE, "acute "},
-    {GRAVE, "grave "},
-    {CIRCUMFLEX, "circumflex "},
-    {DIAERESIS, "diaeresis "},
-    {IOTA_SUBSCRIPT, "iota subscript"},
+    {ROUGH, "rough "},           {SMOOTH, "smooth "},
+    {ACUTE, "acute "},           {GRAVE, "grave "},
+    {CIRCUMFLEX, "circumflex "}, {DIAERESIS, "diaeresis "},
+    {MACRON, "macron "},         {BREVE, "breve "},
+    {DOT_BELOW, "dot below "},   {IOTA_SUBSCRIPT, "iota subscript"},
 };
-static_assert(std::size(mark_words) == 7);
+static_assert(std::size(mark_words) == 10);
 
 }  // namespace polytag
