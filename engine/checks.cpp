@@ -179,6 +179,23 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   }
 }
 
+// The extended notation's dot-below key is a question mark elsewhere: one
+// before a space or the end of the section was likely meant as one.
+void check_dot_below_key(ConverterState& s, const SectionSteps& steps, int c) {
+  CheckState& k = s.check;
+  auto is_dot_key = [&](int key) {
+    return key >= 0 && steps.step[key].kind == StepKind::add_mark &&
+           steps.step[key].mark == DOT_BELOW;
+  };
+  bool ends = c == end_of_input || c == s.options.escape_char || is_space(c);
+  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, k.dot_line, k.dot_column);
+  if (is_dot_key(c)) {
+    Place at = here(s);
+    k.dot_line = at.line;
+    k.dot_column = at.column;
+  }
+}
+
 }  // namespace
 
 void start_check(ConverterState& s) { s.check.quotes = 0; }
@@ -220,6 +237,7 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   }
   check_tag(s, c);
   check_entity(s, c);
+  check_dot_below_key(s, steps, c);
   k.previous = c;
 }
 
@@ -242,8 +260,9 @@ void check_after_step(ConverterState& s) {
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
 
-void check_section_end(ConverterState& s, int c) {
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
+  check_dot_below_key(s, steps, c);
   if (s.marks != 0) {
     // One mark key between s and the closing escape character keeps the
     // sigma medial before an elision mark outside the section: $</oss>$.

@@ -18,6 +18,6 @@ void check_section_start(ConverterState& s);
 void check_character(ConverterState& s, const SectionSteps& steps, int c);
 void check_after_step(ConverterState& s);
 // The section ends at `c`: its closing escape character or the end of input.
-void check_section_end(ConverterState& s, int c);
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
 
 }  // namespace polytag

@@ -25,6 +25,7 @@ struct CheckState {
   std::int64_t quotes = 0, quote_line = 0, quote_column = 0;
   int tag = 0, entity = 0;  // where the tag and reference shapes stand
   std::int64_t tag_line = 0, tag_column = 0, entity_line = 0, entity_column = 0;
+  std::int64_t dot_line = 0, dot_column = 0;  // the last dot-below key
   char tag_name[16] = {};
   int tag_name_size = 0, tag_quote = 0;
 };
