@@ -290,6 +290,108 @@ class Reverse(FilterCase):
                 self.assertEqual(again, first)
 
 
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
+                       "extended-notation.txt")
+EXTENDED = "--notation=extended"
+
+
+def fixture_paragraphs(page):
+    """Each Greek paragraph of a page, and the comment after it."""
+    return re.findall(r'<p class="grc">(.*?)</p>\n<!-- shows: (.*?) -->', page, re.S)
+
+
+class ExtendedNotation(FilterCase):
+    FORMS = [[], ["--to=utf8"], ["--nfc"], ["--to=utf8", "--nfc"], ["--nfd"], ["--to=utf8", "--nfd"]]
+
+    def test_corpus_is_the_same_in_both_notations(self):
+        # The corpus types no new key: both notations write the same bytes.
+        for name in CORPUS:
+            self.write(name + ".txt", self.corpus(name))
+            for form in self.FORMS + [["--check"]]:
+                with self.subTest(name=name, form=form):
+                    standard = self.filter(*form, name + ".txt")
+                    self.assertEqual(standard[0], 0)
+                    self.assertEqual(self.filter(*form, "--notation=standard", name + ".txt"),
+                                     standard)
+                    self.assertEqual(self.filter(*form, EXTENDED, name + ".txt"), standard)
+
+    def test_fixture_shows_what_its_comments_say(self):
+        with open(FIXTURE, "rb") as f:
+            page = f.read()
+        code, nfc, err = self.filter(EXTENDED, "--to=utf8", "--nfc", stdin=page)
+        self.assertEqual((code, err), (0, b""))
+        shown = fixture_paragraphs(nfc.decode("utf-8"))
+        self.assertEqual(len(shown), 5)
+        for greek, comment in shown:
+            self.assertEqual(greek, comment)
+        forms = [([EXTENDED], "NFC"), ([EXTENDED, "--nfd"], "NFD"),
+                 ([EXTENDED, "--to=utf8", "--nfd"], "NFD")]
+        for args, normal in forms:
+            code, out, err = self.filter(*args, stdin=page)
+            self.assertEqual((code, err), (0, b""))
+            for greek, comment in fixture_paragraphs(out.decode("utf-8")):
+                text = html.unescape(greek)
+                if normal == "NFD":
+                    self.assertEqual(text, unicodedata.normalize("NFD", text))
+                self.assertEqual(unicodedata.normalize(normal, text),
+                                 unicodedata.normalize(normal, comment))
+        self.expect([EXTENDED, "--check"], 0, stdin=page)
+
+    # Typed, and written with --to=utf8 in the extended notation.
+    CASES = [
+        ("$_a ~a ?a _/a /_a$", "ᾱ ᾰ α̣ ᾱ́ ᾱ́"),
+        ("$?>/e ?<^|w ?s ?sa ?j ?J$", "ἔ̣ ᾧ̣ ς̣ σ̣α ς̣ Ϲ̣"),
+        ("$>=i <=/_u |/A$", "ἰ̈ ῡ̔̈́ Άͅ"),
+        ("$# #22 #1 ##1 #2 ##2 #3 ##3 #4 ##4 #5 ##5 #6 ##6 #7 ##7$",
+         "\u0374 ͵ ϟ Ϟ ϛ Ϛ ϙ Ϙ ͱ Ͱ ϡ Ϡ ϻ Ϻ ϲ Ϲ"),
+        ("$#<a#> #[a#] par#'$", "⟨α⟩ ⸢α⸣ παρ᾽"),
+        ("$s#> s#] s#' s# s#22 s#2 s##x$", "ς⟩ ς⸣ ς᾽ σ\u0374 σ͵ σϛ σ\u0374\u0374ξ"),
+        ("$?#1 #2#$", "ϟ̣ ϛ\u0374"),
+        ("$a?b$ a?b", "αβ̣ a?b"),
+    ]
+
+    def test_small_cases(self):
+        for typed, written in self.CASES:
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED, "--to=utf8"], 0, out=written.encode(), stdin=typed.encode())
+
+    def test_the_standard_notation_copies_the_new_keys(self):
+        self.expect(["--to=utf8"], 0, out="_α ~α ?α #1 ##".encode(), stdin=b"$_a ~a ?a #1 ##$")
+
+    def test_nfc_and_nfd(self):
+        self.expect([EXTENDED, "--nfc"], 0, out=b"&#x2b9; &#x3ac;&#x323; &#x3008;",
+                    stdin=b"$# ?/a {{$")
+        self.expect([EXTENDED, "--nfd"], 0, out=b"&alpha;&#x323;&#x304;&#x313;&#x301;&#x345;",
+                    stdin=b"$|/>_?a$")
+        self.expect(["--nfd"], 0, out=b"&omega;&#x314;&#x342;&#x345; &kappa;&alpha;&iota;&#x300;",
+                    stdin=b"$<^|w &$")
+
+    def test_errors_of_the_new_marks(self):
+        for typed, message in [
+                (b"$_~a$", b"1:5: error: Cannot mix macron and breve: a with macron breve"),
+                (b"$_e$", b"1:4: error: Invalid diacritic combination: e with macron"),
+                (b"$^e$", b"1:4: error: Invalid diacritic combination: e with circumflex"),
+                (b"$/b$", b"1:4: error: Invalid diacritic combination: b with acute"),
+                (b"$>#1$", b"1:5: error: Invalid diacritic combination: # with smooth"),
+                (b"$?>/=|a$", b"1:8: error: More than three diacritics together: "
+                 b"a with smooth acute diaeresis dot below iota subscript")]:
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED], 1, err=b"-:" + message + b"\n", stdin=typed)
+        # The new marks do not count toward three.
+        self.expect([EXTENDED, "--to=utf8"], 0, out="ᾄ̣".encode(), stdin=b"$?>/|a$")
+
+    def test_check_warns_of_a_question_mark(self):
+        warning = (b": warning: '?' is the dot below, put on the next letter; a question mark "
+                   b"is ';' outside the section [dot-below-key]\n")
+        carried = (b": warning: mark keys are carried over a character that is not a letter to "
+                   b"a later one [carried-marks]\n")
+        dropped = b": warning: mark keys at the end of a section are dropped [dropped-marks]\n"
+        self.expect([EXTENDED, "--check"], 0, stdin=b"$ti? a$ $ti?$ $?ti$",
+                    err=b"-:1:4" + warning + b"-:1:4" + carried + b"-:1:12" + warning +
+                    b"-:1:12" + dropped)
+        self.expect(["--check"], 0, stdin=b"$ti? a$ $ti?$")
+
+
 class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
@@ -303,7 +405,16 @@ class CommandLine(FilterCase):
                             (["--to"], b"'--to' needs 'html' or 'utf8'"),
                             (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
                             (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
-                             b"no '--to' or '--nfc'")]:
+                             b"no '--to' or '--nfc'"),
+                            (["--notation=latin"], b"'--notation' takes 'standard' or 'extended', "
+                             b"not 'latin'"),
+                            (["--notation"], b"'--notation' needs 'standard' or 'extended'"),
+                            (["--nfc", "--nfd"], b"'--nfc' and '--nfd' are two different forms: "
+                             b"give one"),
+                            (["--check", "--nfd"], b"'--check' writes no conversion: it takes no "
+                             b"'--nfd'"),
+                            (["--reverse", "--notation=extended"], b"'--reverse' writes the "
+                             b"standard notation only: it takes no '--notation=extended'")]:
             with self.subTest(args=args):
                 self.expect(args, 2, err=b"polytag-filter: " + error +
                             b"\nTry 'polytag-filter --help'.\n")
