@@ -61,12 +61,20 @@ class Hostile(DocumentCase):
                 self.assertEqual(self.read("page.html"), page)
                 os.remove(self.path("page.txt"))
 
+    # A failed write is reported wherever it happens: in a Greek section, or
+    # in a long stretch of plain text (a page's style sheet or script).
+    FULL_PAGES = [("greek", b"$a$" * 100000),
+                  ("plain", b"<style>\n" + b"Some English prose.\n" * 20000 + b"</style>\n")]
+
     def test_output_is_a_link_to_dev_full(self):
-        self.write("full.txt", b"$a$" * 100000)
-        os.symlink("/dev/full", self.path("full.html"))
-        code, err = self.run_polytag(["full.txt"])
-        self.assertRegex(err, rb"^full\.txt:1:\d+ Cannot write file full\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
+        for kind, page in self.FULL_PAGES:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                os.symlink("/dev/full", self.path(kind + ".html"))
+                code, err = self.run_polytag([kind + ".txt"])
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
 
     def test_output_directory_without_write_permission(self):
         # As an unprivileged user: root may write anywhere.
@@ -85,12 +93,17 @@ class Hostile(DocumentCase):
 
     def test_file_size_limit(self):
         # With the signal at its default: the limit is an ordinary write error.
-        self.write("big.txt", b"$m^hnin >/aeide$\n" * 20000)
-        code, err = self.run_polytag(
-            ["big.txt"], prefix=["bash", "-c", "trap - XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
-        self.assertRegex(err, rb"^big\.txt:\d+:\d+ Cannot write file big\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
-        self.assertEqual(len(self.read("big.html")), 16 * 1024)
+        pages = [("big", b"$m^hnin >/aeide$\n" * 20000)] + self.FULL_PAGES
+        for kind, page in pages:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                code, err = self.run_polytag(
+                    [kind + ".txt"],
+                    prefix=["bash", "-c", "trap - XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
+                self.assertEqual(len(self.read(kind + ".html")), 16 * 1024)
 
     def test_closed_standard_descriptors(self):
         # No document takes descriptor 0 or 2: the report goes nowhere, not into it.
@@ -114,19 +127,23 @@ class Hostile(DocumentCase):
                 self.assertEqual(self.read(name + ".html"), output)
 
     def test_output_fifo_whose_reader_leaves(self):
-        self.write("fp.txt", b"$m^hnin$\n" * 100000)
-        os.mkfifo(self.path("fp.html"))
+        pages = [("fp", b"$m^hnin$\n" * 100000)] + self.FULL_PAGES
+        for kind, page in pages:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                os.mkfifo(self.path(kind + ".html"))
 
-        def read_a_little():
-            with open(self.path("fp.html"), "rb") as f:
-                f.read(100)
+                def read_a_little():
+                    with open(self.path(kind + ".html"), "rb") as f:
+                        f.read(100)
 
-        reader = threading.Thread(target=read_a_little)
-        reader.start()
-        code, err = self.run_polytag(["fp.txt"])
-        reader.join()
-        self.assertRegex(err, rb"^fp\.txt:\d+:\d+ Cannot write file fp\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
+                reader = threading.Thread(target=read_a_little)
+                reader.start()
+                code, err = self.run_polytag([kind + ".txt"])
+                reader.join()
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
 
     @unittest.skipIf(not shutil.which("strace"), "needs strace")
     @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
