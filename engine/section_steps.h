@@ -9,7 +9,7 @@
 
 #include "engine/byte_stream.h"
 #include "engine/tables/combination_table.h"
-#include "engine/tables/references.h"
+#include "engine/tables/code_points.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {
@@ -31,7 +31,8 @@ struct PaddedText {
 // after the byte they are (marks & keep) | set, so no branch depends on the
 // byte; a letter takes them in the same step. A rare byte (the escape
 // character, a quotation or pair key, a letter without a row for the marks)
-// goes to the one-byte path, which is the reference for what every byte does.
+// goes to the one-byte path, which says what every byte does; the fast loop must
+// match it.
 struct alignas(32) FastStep {
   char text[padded_text_size] = {};
   std::uint8_t size = 0;

@@ -1,5 +1,5 @@
-// The fast section loop against the one-byte path, which is the reference
-// for what every byte does: every set of pending marks, every byte, and
+// The fast section loop against the one-byte path, which says
+// what every byte does: every set of pending marks, every byte, and
 // what follows it, converted both ways to the same output and report.
 #include <gtest/gtest.h>
 
