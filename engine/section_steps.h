@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/byte_stream.h"
-#include "engine/tables/combination_table.h"
 #include "engine/tables/code_points.h"
+#include "engine/tables/combination_table.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {

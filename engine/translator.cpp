@@ -68,12 +68,17 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // steps: no branch depends on the bytes, and the cursor, the output and the
 // marks stay in registers over a stretch that is short enough for the input
 // (one byte is left: s looks at the byte after it) and for the output block.
+// A stretch begins with room for at least min_fast_room texts, so that the
+// flush before it is rare and no stretch is cut short for want of room.
+constexpr std::size_t min_fast_room = 64;
+
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
-  if (s.out_used > block_size - 64 * padded_text_size) flush_output(s);
+  if (s.out_used > output_block_size - min_fast_room * padded_text_size) flush_output(s);
   const unsigned char* in = s.in_next;
   std::size_t left = static_cast<std::size_t>(s.in_end - in);
   if (left < 2) return;
-  std::size_t room = (block_size - std::min(s.out_used, block_size)) / padded_text_size;
+  std::size_t room =
+      (output_block_size - std::min(s.out_used, output_block_size)) / padded_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   char* out = s.out_block + s.out_used;
   unsigned marks = static_cast<unsigned>(s.marks);
