@@ -147,6 +147,8 @@ class Hostile(DocumentCase):
         self.assertFalse(os.path.lexists(self.path("new.html")))
 
     @unittest.skipIf(not shutil.which("strace"), "needs strace")
+    @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
+                     "LeakSanitizer does not run under a tracer")
     def test_only_an_output_that_was_a_regular_file_is_truncated(self):
         # A truncate of a file just made is not free: on ext4 the close then
         # waits for the whole output to reach the disk.
