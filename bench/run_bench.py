@@ -441,7 +441,7 @@ def places(where, build):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("build")
+    parser.add_argument("build", help="the build tree: its programs and bench/")
     parser.add_argument("--size", type=float, default=20, help="MB of each large input")
     parser.add_argument("--runs", type=int, default=7, help="timed rounds of every command")
     parser.add_argument("--files", type=int, default=10000, help="files of the 'many' workload")
@@ -452,7 +452,8 @@ def main():
                         "each) or a directory")
     parser.add_argument("--against", metavar="EARLIER-BUILD",
                         help="a directory with an earlier polytag and polytag-filter, timed in "
-                        "the same rounds")
+                        "the same rounds (one that forces write-back at close slows the "
+                        "commands after it as well)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     tools = Tools(build, args.against and os.path.abspath(args.against))
