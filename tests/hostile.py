@@ -6,6 +6,7 @@ nothing of the user's.
 Usage: hostile.py PATH-TO-POLYTAG [unittest arguments]
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -161,6 +162,26 @@ class Hostile(DocumentCase):
                             % (name.encode(), output.encode()), prefix=inject)
         self.assertEqual(self.read("page.html"), page)
         self.assertFalse(os.path.lexists(self.path("new.html")))
+
+    @unittest.skipIf(not shutil.which("strace"), "needs strace")
+    @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
+                     "LeakSanitizer does not run under a tracer")
+    def test_only_an_output_that_was_a_regular_file_is_truncated(self):
+        # A truncate of a file just made is not free: on ext4 the close then
+        # waits for the whole output to reach the disk.
+        for name in ["new", "old", "device"]:
+            self.write(name + ".txt", b"$a$")
+        self.write("old.html", b"x" * 100000)
+        os.symlink("/dev/null", self.path("device.html"))
+        trace = self.path("trace")
+        self.expect(["new.txt", "old.txt", "device.txt"], 0,
+                    prefix=["strace", "-f", "-y", "-o", trace, "-e", "trace=truncate,ftruncate"])
+        with open(trace) as f:
+            truncated = re.findall(r"truncate\((?:\d+<)?([^,>]*)", f.read())
+        here = os.path.realpath(self.dir) + "/"
+        self.assertEqual([p[len(here):] for p in truncated if p.startswith(here)], ["old.html"])
+        for name in ["new", "old"]:
+            self.assertEqual(self.read(name + ".html"), b"&alpha;")
 
     def test_outputs_that_are_not_regular_files_are_not_emptied(self):
         self.write("a.txt", b"$a$")
