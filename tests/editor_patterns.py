@@ -36,7 +36,8 @@ REPORTED = [
     ("chapter 1/my notes.txt", 1, 10, "warning",
      "a section is still open at the end of the document", "unclosed-section"),
 ]
-CANNOT_OPEN = "polytag-filter: cannot open 'gone.txt': No such file or directory"
+# Then the line for a file that is not there, with the system's reason.
+CANNOT_OPEN = re.compile(r"polytag-filter: cannot open 'gone\.txt': .+")
 # Lines of forms that these files do not give: notes, and a Windows name.
 SAMPLES = [
     ("notes.txt", 1, 11, "note", "the section opened here", None),
@@ -194,10 +195,10 @@ class Patterns(DocumentCase):
 
     def test_check_prints_the_lines_the_patterns_are_tried_on(self):
         status, out, err = self.check()
-        expected = "".join(line_of(*report) + "\n" for report in REPORTED) + CANNOT_OPEN + "\n"
-        if WINDOWS:
-            expected = expected.replace("\n", "\r\n")
-        self.assertEqual(err, expected.encode())
+        *reports, cannot_open, end = err.decode().split("\r\n" if WINDOWS else "\n")
+        self.assertEqual(reports, [line_of(*report) for report in REPORTED])
+        self.assertRegex(cannot_open, CANNOT_OPEN)
+        self.assertEqual(end, "")
         self.assertEqual(out, b"")
         self.assertEqual(status, 2)
         self.assertEqual({report[3] for report in REPORTED + SAMPLES}, {"error", "warning", "note"})
@@ -215,10 +216,11 @@ class Patterns(DocumentCase):
                     self.assertEqual(read(text), (file, line, column) + seen)
 
     def test_no_pattern_takes_a_line_without_a_place(self):
-        self.assertEqual(self.check()[2].decode().splitlines()[-1], CANNOT_OPEN)
+        cannot_open = self.check()[2].decode().splitlines()[-1]
+        self.assertRegex(cannot_open, CANNOT_OPEN)
         for editor, read in self.readers.items():
             with self.subTest(editor=editor):
-                self.assertIsNone(read(CANNOT_OPEN))
+                self.assertIsNone(read(cannot_open))
 
 
 if __name__ == "__main__":
