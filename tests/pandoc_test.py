@@ -167,6 +167,10 @@ class Forms(Case):
                                  "polytag: pandoc's Markdown read " + read + ' in the Greek "' +
                                  greek + '"' + advice)
 
+    def test_without_smart_punctuation_the_keys_reach_the_filter(self):
+        done = filtered(b"[>/alge' \"b\" d--e]{.grc}", "html", "-f", "markdown-smart")
+        self.expect(done, '<p><span lang="grc">ἄλγε᾿ “β” δ–ε</span></p>\n'.encode())
+
     def test_reports_count_in_the_text_shown(self):
         for markdown, report, shown in [
             ("```grc\nm^hnin\nqe\\a >^e\n```", "-:2:9: error: Invalid diacritic combination:"
