@@ -26,9 +26,9 @@ BY_HAND = os.path.join(FIXTURES, "greek-by-hand.md")
 SLIP = os.path.join(FIXTURES, "slip.md")
 
 
-def pandoc(source, to, *options, program=PROGRAM, env=None, cwd=None):
+def pandoc(source, to, *options, program=PROGRAM, env=None):
     """pandoc on the file `source`, or on the Markdown `source` given as bytes
-    on standard input, with the filter (unless `options` has no place for it)."""
+    on standard input; POLYTAG_FILTER is `program`, or unset for None."""
     environment = dict(os.environ, **(env or {}))
     environment.pop("POLYTAG_FILTER", None)
     if program is not None:
@@ -36,9 +36,9 @@ def pandoc(source, to, *options, program=PROGRAM, env=None, cwd=None):
     command = [PANDOC, "--wrap=preserve", "-f", "markdown", "-t", to, *options]
     if isinstance(source, bytes):
         return subprocess.run(command, input=source, capture_output=True, env=environment,
-                              cwd=cwd, timeout=120)
+                              timeout=120)
     return subprocess.run(command + [source], stdin=subprocess.DEVNULL, capture_output=True,
-                          env=environment, cwd=cwd, timeout=120)
+                          env=environment, timeout=120)
 
 
 def filtered(source, to, *options, **kwargs):
