@@ -5,12 +5,15 @@ gives for VS Code, Vim and Emacs (taken from the page itself): each must find
 the same file, line, column, kind and message.
 
 Usage: editor_patterns.py POLYTAG-FILTER docs/editors.md [unittest arguments]
-POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
+POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py. Asked for the test
+with Vim alone (its name among the arguments), it exits with status 77,
+which CTest counts as skipped, when Vim is missing.
 """
 import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import unittest
@@ -119,10 +122,15 @@ def vim_regexp(form):
     return re.compile(regexp + "$"), items
 
 
-def vim_reader(page):
+def vim_errorformat(page):
+    """The page's `set errorformat=` line, as it is."""
     text = fenced(page, "vim")
     assert re.search(r"^set makeprg=polytag-filter\\ --check\\ %$", text, re.M), text
-    value = re.search(r"^set errorformat=(.*)$", text, re.M).group(1)
+    return re.search(r"^set errorformat=.*$", text, re.M).group(0)
+
+
+def vim_reader(page):
+    value = vim_errorformat(page).split("=", 1)[1]
     forms = [vim_regexp(form) for form in vim_formats(value)]
 
     def read(line):
@@ -176,11 +184,24 @@ def emacs_reader(page):
     return read
 
 
+# Vim itself, to hold the reading of errorformat above to Vim's.
+VIM = shutil.which("vim")
+VIM_TEST = "test_vim_reads_the_lines_as_the_pattern_above_does"
+VIM_LIST = """cgetfile lines.txt
+for e in getqflist()
+  call writefile([printf('%s|%d|%d|%s|%d|%s', bufname(e.bufnr), e.lnum, e.col, e.type, e.valid,
+        \\ e.text)], 'list.txt', 'a')
+endfor
+qa!
+"""
+
+
 class Patterns(DocumentCase):
     @classmethod
     def setUpClass(cls):
         with open(PAGE, encoding="utf-8") as f:
             page = f.read()
+        cls.vim_errorformat = vim_errorformat(page)
         cls.readers = {"VS Code": vscode_reader(page), "Vim": vim_reader(page),
                        "Emacs": emacs_reader(page)}
 
@@ -215,6 +236,22 @@ class Patterns(DocumentCase):
                             "Emacs": (kind if kind != "note" else "info",)}[editor]
                     self.assertEqual(read(text), (file, line, column) + seen)
 
+    @unittest.skipUnless(VIM, "vim is missing (Debian: vim)")
+    def test_vim_reads_the_lines_as_the_pattern_above_does(self):
+        printed = self.check()[2].decode().splitlines()
+        samples = [line_of(*sample) for sample in SAMPLES]
+        self.write("lines.txt", "".join(line + "\n" for line in printed + samples).encode())
+        self.write("list.vim", (self.vim_errorformat + "\n" + VIM_LIST).encode())
+        done = subprocess.run([VIM, "-u", "NONE", "-N", "-es", "-S", "list.vim"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Vim's list: file, line, column, the kind's letter, whether it names a place, the text.
+        def entry(file, line, column, kind, message, name):
+            return f"{file}|{line}|{column}|{kind[0]}|1|{message}" + (f" [{name}]" if name else "")
+        expected = ([entry(*report) for report in REPORTED] + ["|0|0||0|" + printed[-1]] +
+                    [entry(*sample) for sample in SAMPLES])
+        self.assertEqual(self.read("list.txt").decode().splitlines(), expected)
+
     def test_no_pattern_takes_a_line_without_a_place(self):
         cannot_open = self.check()[2].decode().splitlines()[-1]
         self.assertRegex(cannot_open, CANNOT_OPEN)
@@ -224,4 +261,7 @@ class Patterns(DocumentCase):
 
 
 if __name__ == "__main__":
+    if not VIM and any(VIM_TEST in argument for argument in sys.argv[1:]):
+        print("editor_patterns_vim: skipped, vim is missing (Debian: vim)")
+        sys.exit(77)
     unittest.main()
