@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "engine/byte_stream.h"
+#include "engine/tables/code_points.h"
 #include "engine/tables/combination_table.h"
 #include "engine/tables/extended_tables.h"
-#include "engine/tables/references.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {
@@ -35,21 +35,39 @@ struct PaddedText {
 // after the byte they are (marks & keep) | set, so no branch depends on the
 // byte; a letter takes them in the same step. A rare byte (the escape
 // character, a quotation or pair key, a letter without a row for the marks)
-// goes to the one-byte path, which is the reference for what every byte does.
+// goes to the one-byte path, which says what every byte does; the fast loop must
+// match it. Every text of the fast loop is written with one 16-byte store: a
+// longer one (the word kai as references) makes its byte rare.
+constexpr std::size_t fast_text_size = 16;
 struct alignas(32) FastStep {
-  char text[padded_text_size] = {};
-  std::uint8_t size = 0;
-  std::uint8_t rare = 0;
+  char text[fast_text_size] = {};
+  // The text's size, and 1 << 8 for a rare step: one load reads both.
+  std::uint16_t size_and_rare = 0;
 };
+constexpr unsigned fast_rare_bit = 1 << 8;
 
-// Where the fast steps' texts stand: by byte; for s by what follows it (a
-// character that makes it final, one that keeps it medial, or a code key,
-// which the one-byte path reads first: fast_marked + 0, a rare entry);
-// the marked letters by 1 + their row of combination_table; and three
-// rare entries, for s after marks too.
-constexpr unsigned fast_final_sigma = 256, fast_medial_sigma = 257, fast_marked = 258,
-                   fast_rare = 509, fast_texts = 512;
-// A fast step, by pending marks and byte, is the index of its text.
+// Where the fast steps' texts stand: one for each byte; then s, final,
+// medial and before a code key, side by side, since the loop adds what
+// keeps_medial says to the final one (s before a code is rare: the one-byte
+// path reads the code first); then the marked letters, by their row of
+// combination_table counted from 1; and last three rare entries, since an s
+// that goes to the one-byte path may have 1 or 2 added too. A fast step, by
+// pending marks and byte, is the index of its text.
+constexpr unsigned fast_final_sigma = 256;
+constexpr unsigned fast_medial_sigma = fast_final_sigma + 1;
+constexpr unsigned fast_code_sigma = fast_final_sigma + 2;
+constexpr unsigned fast_marked = fast_code_sigma;  // + the row, counted from 1
+constexpr unsigned fast_rare = fast_marked + 1 + std::size(combination_table);
+constexpr unsigned fast_texts = fast_rare + 3;
+static_assert(fast_medial_sigma == fast_final_sigma + 1 && fast_marked + 1 > fast_code_sigma);
+static_assert(fast_texts <= 1 << 16, "a fast step is a 16-bit index");
+
+// What the fast loop needs of a byte, in one word: the marks after it are
+// (marks & keep) | set, and for s all bits of the third byte, a mask of
+// keeps_medial.
+constexpr std::uint32_t byte_facts(unsigned keep, unsigned set, bool sigma) {
+  return keep | set << 8 | (sigma ? 0xffu : 0u) << 16;
+}
 
 // What a character does in a section, apart from taking pending marks: it
 // writes its text (a character without a slot or a key writes itself, a text
@@ -72,6 +90,7 @@ constexpr int standard_mark_sets = 128;
 
 // keeps_medial after s: a code key makes the one-byte path read the code.
 constexpr std::uint8_t medial_by_code = 2;
+static_assert(fast_code_sigma == fast_final_sigma + medial_by_code);
 
 struct SectionSteps {
   OutputForm form;
@@ -88,11 +107,10 @@ struct SectionSteps {
   // The fast loop's texts and steps; s, and the bytes that keep it medial.
   FastStep fast[fast_texts];
   std::uint16_t fast_step[128][256] = {};
-  std::uint8_t keep[256] = {}, set[256] = {};  // the marks after a byte: (marks & keep) | set
-  std::uint8_t is_sigma[256] = {};             // all bits set for s: a mask of keeps_medial
-  std::uint8_t keeps_medial[256] = {};         // after s: a letter or a follower, or medial_by_code
-  std::uint8_t rule_broken[128] = {};          // marks that break a rule: the next byte is rare
-  bool complete = true;                        // every text was understood and fits its slot
+  std::uint32_t facts[256] = {};        // by byte: see byte_facts
+  std::uint8_t keeps_medial[256] = {};  // after s: a letter or a follower, or medial_by_code
+  std::uint8_t rule_broken[128] = {};   // marks that break a rule: the next byte is rare
+  bool complete = true;                 // every text was understood and fits its slot
 };
 
 namespace section_steps_detail {
@@ -390,28 +408,34 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
   return step;
 }
 
+// A text that does not fit the fast loop's store makes its step rare.
 constexpr void copy_text(FastStep& f, const char* text, std::size_t size) {
+  if (size > fast_text_size) {
+    f.size_and_rare = fast_rare_bit;
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i)
     f.text[i] = text[i];
-  f.size = static_cast<std::uint8_t>(size);
+  f.size_and_rare = static_cast<std::uint16_t>(size);
 }
+
+constexpr bool is_rare(const FastStep& f) { return (f.size_and_rare & fast_rare_bit) != 0; }
 
 constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
   for (int c = 0; c < 256; ++c) {
     const SectionStep& step = d.step[c];
     FastStep& f = d.fast[c];
     bool new_mark = step.kind == StepKind::add_mark && step.mark >= standard_mark_sets;
-    d.keep[c] = is_letter(c) ? 0 : 127;
+    bool sigma = step.kind == StepKind::sigma;
+    unsigned set = step.kind == StepKind::add_mark && !new_mark ? step.mark : 0;
+    d.facts[c] = byte_facts(is_letter(c) ? 0 : 127, set, sigma);
     if (step.kind == StepKind::text) copy_text(f, step.text, step.size);
-    if (step.kind == StepKind::add_mark && !new_mark)
-      d.set[c] = static_cast<std::uint8_t>(step.mark);
-    d.is_sigma[c] = step.kind == StepKind::sigma ? 0xff : 0;
     // s is the fast loop's own (see fast_final_sigma); quotation marks,
     // pairs, codes, long texts and the extended notation's marks go to the
     // one-byte path.
     bool sequence = step.kind == StepKind::quote || step.kind == StepKind::pair ||
                     step.kind == StepKind::code || step.kind == StepKind::long_text;
-    f.rare = sequence || new_mark || c == default_escape_char;
+    if (sequence || new_mark || c == default_escape_char) f.size_and_rare = fast_rare_bit;
     // The extended notation's marks keep s medial, as the others do.
     bool follower = sigma_followers.find(static_cast<char>(c)) != std::string_view::npos;
     d.keeps_medial[c] = is_letter(c) || follower || new_mark;
@@ -421,9 +445,9 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     Rendered r = render(medial ? medial_sigma : final_sigma, form);
     copy_text(d.fast[fast_final_sigma + medial], r.bytes, r.size);
   }
-  d.fast[fast_final_sigma + medial_by_code].rare = 1;
+  d.fast[fast_code_sigma].size_and_rare = fast_rare_bit;
   for (unsigned rare = fast_rare; rare < fast_texts; ++rare)
-    d.fast[rare].rare = 1;
+    d.fast[rare].size_and_rare = fast_rare_bit;
   for (std::size_t row = 1; row <= std::size(combination_table); ++row)
     copy_text(d.fast[fast_marked + row], d.combined[row].bytes, d.combined[row].size);
   for (MarkSet marks = 0; marks < 128; ++marks)
@@ -435,12 +459,12 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     for (unsigned c = 0; c < 256; ++c) {
       const FastStep& f = d.fast[c];
       unsigned index = c;
-      if (d.is_sigma[c] && marks == 0) index = fast_final_sigma;
+      if ((d.facts[c] >> 16) != 0 && marks == 0) index = fast_final_sigma;
       if (marks != 0 && is_letter(static_cast<int>(c))) {
         unsigned row = d.combination[c][marks];
         index = row && !d.combined_long[row] ? fast_marked + row : fast_rare;
       }
-      if (d.rule_broken[marks] || f.rare) index = fast_rare;
+      if (d.rule_broken[marks] || is_rare(f)) index = fast_rare;
       d.fast_step[marks][c] = static_cast<std::uint16_t>(index);
     }
   }

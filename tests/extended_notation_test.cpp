@@ -309,8 +309,9 @@ TEST(ExtendedNotation, EveryCode) {
       EXPECT_EQ(decode(convert_text(keys, forms.html_nfc).output), nfc(expected)) << keys;
     }
     // No other mark goes on an archaic letter.
-    if (row.kind == CodeKind::letter)
+    if (row.kind == CodeKind::letter) {
       EXPECT_EQ(convert_text("$>#" + std::string(row.typed) + "$", forms.utf8).status, 1);
+    }
   }
   EXPECT_EQ(rows, 21);
   EXPECT_EQ(letters_dotted, 14);

@@ -1,5 +1,5 @@
-// The fast section loop against the one-byte path, which is the reference
-// for what every byte does: every set of pending marks, every byte, and
+// The fast section loop against the one-byte path, which says
+// what every byte does: every set of pending marks, every byte, and
 // what follows it, converted both ways to the same output and report.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 using namespace polytag;
 
 namespace {
+
+constexpr std::size_t MiB = 1 << 20;
 
 // Mark keys that make `marks` pending, breathings last, so that the state
 // is reached when a rule allows it; empty when a mark has no key.
@@ -91,7 +93,7 @@ TEST(FastPath, AcrossBlocks) {
   };
   for (const auto& [notation, text] : texts) {
     std::string input = "$";
-    for (int i = 0; input.size() < 3 * block_size; ++i)
+    for (int i = 0; input.size() < 3 * MiB; ++i)
       input += i % 7 ? text : "<^|w sa>$";
     Converter fast(with({}, notation, false));
     Converter one_byte(with({}, notation, true));
@@ -100,7 +102,7 @@ TEST(FastPath, AcrossBlocks) {
       Conversion b = convert_text(input, one_byte, chunk);
       EXPECT_EQ(a.output, b.output);
       EXPECT_EQ(a.status, 0);
-      EXPECT_GT(a.output.size(), 3 * block_size);
+      EXPECT_GT(a.output.size(), 3 * MiB);
     }
   }
 }

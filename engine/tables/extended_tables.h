@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/polytag.h"
-#include "engine/tables/references.h"
+#include "engine/tables/code_points.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {
