@@ -7,6 +7,7 @@
 // precomposed character carries go to the one-byte path.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -224,14 +225,31 @@ struct LetterAndMarks {
   MarkSet marks = 0;
 };
 
+// The precomposed characters of the tables, read once: each row's code
+// point and its NFC, so that a form's texts are decomposed with a look-up
+// that compilers' limits on constant evaluation allow for every text.
+struct Decomposed {
+  char32_t code_point, nfc;
+  LetterAndMarks parts;
+};
+
+inline constexpr auto decomposed = [] {
+  std::array<Decomposed, std::size(combination_table) + std::size(length_rows)> all{};
+  std::size_t n = 0;
+  auto add = [&](const CombinationRow& row, bool nfc) {
+    char32_t p = code_point_of(row.reference.substr(1, row.reference.size() - 2));
+    all[n++] = {p, nfc ? nfc_of(p) : p, {row.letter, row.marks}};
+  };
+  for (const CombinationRow& row : combination_table)
+    add(row, true);
+  for (const CombinationRow& row : length_rows)
+    add(row, false);
+  return all;
+}();
+
 constexpr LetterAndMarks decomposition(char32_t c) {
-  for (const CombinationRow& row : combination_table) {
-    char32_t p = code_point_of(row.reference.substr(1, row.reference.size() - 2));
-    if (p == c || nfc_of(p) == c) return {row.letter, row.marks};
-  }
-  for (const CombinationRow& row : length_rows) {
-    char32_t p = code_point_of(row.reference.substr(1, row.reference.size() - 2));
-    if (p == c) return {row.letter, row.marks};
+  for (const Decomposed& d : decomposed) {
+    if (d.code_point == c || d.nfc == c) return d.parts;
   }
   return {};
 }
