@@ -42,12 +42,14 @@ bool keep(void* context, const char* bytes, std::size_t size) {
 extern "C" {
 
 // Converts `size` bytes at `text`; `utf8` writes the Greek as UTF-8 in place
-// of references. Returns 1 when the whole text was converted, 0 after a report.
-int polytag_convert(const char* text, int size, int utf8) {
+// of references, `extended` reads the extended notation. Returns 1 when the
+// whole text was converted, 0 after a report.
+int polytag_convert(const char* text, int size, int utf8, int extended) {
   Page& p = page();
   p.output.clear();
   polytag::Options options;
   options.form.utf8 = utf8 != 0;
+  options.notation = extended ? polytag::NotationKind::extended : polytag::NotationKind::standard;
   polytag::Converter converter(options);
   Text in{text, static_cast<std::size_t>(size), 0};
   bool done = converter.convert({read_text, &in, ""}, {keep, &p.output, ""});
