@@ -293,6 +293,7 @@ class Reverse(FilterCase):
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
                        "extended-notation.txt")
 EXTENDED = "--notation=extended"
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
 
 
 def fixture_paragraphs(page):
@@ -354,6 +355,19 @@ class ExtendedNotation(FilterCase):
         for typed, written in self.CASES:
             with self.subTest(typed=typed):
                 self.expect([EXTENDED, "--to=utf8"], 0, out=written.encode(), stdin=typed.encode())
+
+    def test_the_readme_lines(self):
+        # Each line of the README's table of the extended notation gives what it shows.
+        with open(README, encoding="utf-8") as f:
+            section = f.read().split("## The extended notation")[1].split("\n## ")[0]
+        rows = re.findall(r"^\| [^|`]+ \| `(.*)` \| (.*) \|$", section, re.M)
+        self.assertEqual(len(rows), 4)
+        for typed, shown in rows:
+            typed = typed.replace("\\|", "|")
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED, "--to=utf8", "--nfc"], 0,
+                            out=unicodedata.normalize("NFC", shown).encode(),
+                            stdin=typed.encode())
 
     def test_the_standard_notation_copies_the_new_keys(self):
         self.expect(["--to=utf8"], 0, out="_α ~α ?α #1 ##".encode(), stdin=b"$_a ~a ?a #1 ##$")
