@@ -236,13 +236,17 @@ std::string typed_marks(MarkSet marks) {
 
 void extended_marks() {
   put("<h2 id=\"extended\">The extended notation</h2>\n<p>With <kbd>polytag-filter "
-      "--notation=extended</kbd> these keys work as well; the standard notation, which "
+      "--notation=extended</kbd>, or the page's notation switch, these keys work as well; "
+      "the standard notation, which "
       "<kbd>polytag</kbd> reads, copies them unchanged. Every key above means the same in "
       "both.</p>\n");
   table_head("Macron, breve and dot below",
              "Mark keys like the others, typed before the letter in any order. Macron and breve "
              "go on &alpha; &iota; &upsilon; and never together; the dot below goes on every "
-             "letter. They do not count toward the three marks of one letter.");
+             "letter. They do not count toward the three marks of one letter. A question mark "
+             "typed as one would dot the next letter: the Greek question mark is <kbd>;</kbd>, "
+             "and <kbd>polytag-filter --check</kbd> warns of a <kbd>?</kbd> before a space or "
+             "the end of a section.");
   for (const KeyBinding& k : tables.extended_keys) {
     if (k.action != KeyAction::add_mark) continue;
     for (int letter : {'a', 'b'}) {
