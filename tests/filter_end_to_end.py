@@ -298,7 +298,7 @@ README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.
 
 def fixture_paragraphs(page):
     """Each Greek paragraph of a page, and the comment after it."""
-    return re.findall(r'<p class="grc">(.*?)</p>\n<!-- shows: (.*?) -->', page, re.S)
+    return re.findall(r'<p class="grc">(.*?)</p>\r?\n<!-- shows: (.*?) -->', page, re.S)
 
 
 class ExtendedNotation(FilterCase):
@@ -330,7 +330,9 @@ class ExtendedNotation(FilterCase):
         for args, normal in forms:
             code, out, err = self.filter(*args, stdin=page)
             self.assertEqual((code, err), (0, b""))
-            for greek, comment in fixture_paragraphs(out.decode("utf-8")):
+            paragraphs = fixture_paragraphs(out.decode("utf-8"))
+            self.assertEqual(len(paragraphs), 5)
+            for greek, comment in paragraphs:
                 text = html.unescape(greek)
                 if normal == "NFD":
                     self.assertEqual(text, unicodedata.normalize("NFD", text))
