@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that memory does not grow with the document, whatever its shape.
-polytag: the peak resident memory for a 256 MB input must be within a few
-hundred KiB of that for a 1 KB input. polytag-filter, in every mode, on
+polytag: the peak resident memory for a 256 MB input must be under 4 MiB and
+within a few hundred KiB of that for a 2 MB input (which fills every block). polytag-filter, in every mode, on
 inputs shaped to hurt (one long line of Greek, a note every few bytes, a
 character without notation every few bytes, one long section): under 4 MiB
 at 2 MB and at 20 MB, and no more at 20 MB than at 2 MB. Not a timed test:
@@ -57,15 +57,15 @@ def peak_kib(measure, command, directory):
 
 def check_polytag(program, measure, directory):
     page = b"<p>Plain text, then $m^hnin >/aeide qe\\a Phlh=i/adew >Acil^hos$.</p>\n"
-    for name, size in [("small.txt", 1000), ("large.txt", 256 << 20)]:
+    for name, size in [("small.txt", 2 * MB), ("large.txt", 256 * MB)]:
         write_repeated(os.path.join(directory, name), page, size)
         # The output's content is not the point here; it goes nowhere.
         os.symlink("/dev/null", os.path.join(directory, name[:-4] + ".html"))
     small, _ = peak_kib(measure, [program, "small.txt"], directory)
     large, status = peak_kib(measure, [program, "large.txt"], directory)
-    print("polytag: peak resident memory %d KiB for 1 KB, %d KiB for 256 MB (%+d KiB)"
+    print("polytag: peak resident memory %d KiB for 2 MB, %d KiB for 256 MB (%+d KiB)"
           % (small, large, large - small))
-    return status == 0 and large - small <= SLACK_KIB
+    return status == 0 and large <= LIMIT_KIB and large - small <= SLACK_KIB
 
 
 def check_filter(program, measure, directory):
