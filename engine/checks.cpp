@@ -10,10 +10,6 @@ namespace polytag {
 
 namespace {
 
-struct Place {
-  std::int64_t line, column;
-};
-
 // The character just read: it stands one column before the position.
 Place here(ConverterState& s) {
   std::int64_t column = current_column(s) - 1;

@@ -6,8 +6,10 @@ namespace polytag {
 
 namespace {
 
+// A note goes by the place it is shown at: an error's is its character's.
 bool before(const Report& a, std::int64_t line, std::int64_t column) {
-  return a.line != line ? a.line < line : a.column < column;
+  Place at = place_of(a);
+  return at.line != line ? at.line < line : at.column < column;
 }
 
 void write_first(NoteOrder& o) {
@@ -30,7 +32,8 @@ void add_note(NoteOrder& o, Note note) {
   // After the held notes it does not stand before: equal places keep the
   // order in which they were found.
   std::size_t at = o.count;
-  while (at > 0 && before(note.report, o.held[at - 1].report.line, o.held[at - 1].report.column))
+  Place held = {};
+  while (at > 0 && (held = place_of(o.held[at - 1]), before(note.report, held.line, held.column)))
     --at;
   for (std::size_t i = o.count; i > at; --i)
     o.held[i] = std::move(o.held[i - 1]);

@@ -65,8 +65,15 @@ enum class ReportKind : std::uint8_t {
   invalid_combination,
 };
 
+// A place in a document: line and column, counted from 1, the column in bytes.
+struct Place {
+  std::int64_t line = 0, column = 0;
+};
+
 // A report: its kind, where, and the text for its message's "%s". A report
-// about marks also names the character and the marks it describes.
+// about marks also names the character and the marks it describes. Its line
+// and column are polytag's: for a report about marks, the place just after
+// the character it names, where the reading stopped.
 struct Report {
   ReportKind kind = ReportKind::none;
   const char* path = nullptr;
@@ -74,6 +81,9 @@ struct Report {
   std::string value;
   int character = -1;
   MarkSet marks = 0;
+  // For a report about marks, the place of the character itself: a line
+  // end stands at the end of its own line.
+  Place character_place;
 
   explicit operator bool() const { return kind != ReportKind::none; }
 };
@@ -100,6 +110,11 @@ struct Note {
   NoteKind kind = NoteKind::error;
   Report report;
 };
+
+// Where a report or note stands as editors and compilers count: on the
+// character it names (for a report about marks, its character_place).
+Place place_of(const Report& report);
+inline Place place_of(const Note& note) { return place_of(note.report); }
 
 // Where a check sends its notes, one at a time, in the order of the places
 // they name; false when a note could not be written, which ends the check.

@@ -15,6 +15,11 @@ Severity severity_of(NoteKind kind) {
   return kind == NoteKind::error ? Severity::error : Severity::warning;
 }
 
+Place place_of(const Report& report) {
+  if (report.character >= 0) return report.character_place;
+  return {report.line, report.column};
+}
+
 std::string describe_marks(int c, MarkSet marks) {
   std::string text(1, static_cast<char>(c));
   text += " with ";

@@ -43,6 +43,7 @@ static void marks_broken(ConverterState& s, ReportKind kind, int c) {
   Report r = report_here(s, kind, describe_marks(c, s.marks));
   r.character = c;
   r.marks = s.marks;
+  r.character_place = last_byte_place(s);
   if (!s.checking) return stop(s, std::move(r));
   add_note(s.notes, {NoteKind::error, std::move(r)});
   s.marks = 0;

@@ -1,8 +1,8 @@
 #include "filter/diagnostic_lines.h"
 
 std::string diagnostic_line(const polytag::Note& note) {
-  const polytag::Report& at = note.report;
-  std::string line = at.path;
+  polytag::Place at = polytag::place_of(note);
+  std::string line = note.report.path;
   line += ':' + std::to_string(at.line) + ':' + std::to_string(at.column);
   const char* name = polytag::name_of(note.kind);
   line += name ? ": warning: " : ": error: ";

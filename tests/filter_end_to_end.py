@@ -73,19 +73,20 @@ class SameAsPolytag(FilterCase):
         self.expect(names, 0, out=expected.replace(b"\r\n", b"\n") if WINDOWS else expected)
 
     def test_documents_with_errors(self):
-        # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C: error: MESSAGE" here, the
-        # described character shown as itself or as \xNN, without the trailing space.
+        # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C-1: error: MESSAGE" here, on
+        # the character it names (a line end at the end of its line), the described character
+        # shown as itself or as \xNN, without the trailing space.
         cases = [
-            (b"ok $a$\n$<>/a$ lost", b"doc.txt:2:5: error: Cannot mix different breathings: "
+            (b"ok $a$\n$<>/a$ lost", b"doc.txt:2:4: error: Cannot mix different breathings: "
              b"/ with rough smooth\n"),
-            (b"$/\\x$", b"doc.txt:1:5: error: Cannot mix different accents: x with acute grave\n"),
-            (b"$</=|a$", b"doc.txt:1:7: error: More than three diacritics together: a with rough "
+            (b"$/\\x$", b"doc.txt:1:4: error: Cannot mix different accents: x with acute grave\n"),
+            (b"$</=|a$", b"doc.txt:1:6: error: More than three diacritics together: a with rough "
              b"acute diaeresis iota subscript\n"),
-            (b"kept $ab$ $/b$", b"doc.txt:1:14: error: Invalid diacritic combination: b with "
+            (b"kept $ab$ $/b$", b"doc.txt:1:13: error: Invalid diacritic combination: b with "
              b"acute\n"),
-            (b"$<>\nb$", b"doc.txt:2:1: error: Cannot mix different breathings: \\x0a with "
+            (b"$<>\nb$", b"doc.txt:1:4: error: Cannot mix different breathings: \\x0a with "
              b"rough smooth\n"),
-            (b"$<>\xe9$", b"doc.txt:1:5: error: Cannot mix different breathings: \\xe9 with "
+            (b"$<>\xe9$", b"doc.txt:1:4: error: Cannot mix different breathings: \\xe9 with "
              b"rough smooth\n"),
         ]
         for text, line in cases:
@@ -102,7 +103,7 @@ class SameAsPolytag(FilterCase):
         self.write("bad.txt", b"$\"b <>a$\n")
         self.expect(["a.txt", "-", "bad.txt", "missing.txt"], 1,
                     out=b"&ldquo;&alpha;\n&rdquo;&gamma;\n&ldquo;&beta; ",
-                    err=b"bad.txt:1:8: error: Cannot mix different breathings: a with rough "
+                    err=b"bad.txt:1:7: error: Cannot mix different breathings: a with rough "
                     b"smooth\n", stdin=b"$\"g$\n")
 
 
@@ -173,7 +174,7 @@ class Check(FilterCase):
             b"-:1:2: warning: an HTML tag inside a section is read as notation [tag-in-section]\n"
             b"-:1:10: warning: mark keys are carried over a character that is not a letter to a "
             b"later one [carried-marks]\n"
-            b"-:1:13: error: Invalid diacritic combination: x with diaeresis\n"))
+            b"-:1:12: error: Invalid diacritic combination: x with diaeresis\n"))
 
     def test_what_is_not_a_slip(self):
         # Breathings that look like tags, the sigma idiom before an elision mark,
@@ -183,10 +184,10 @@ class Check(FilterCase):
     def test_every_error_on_every_line(self):
         self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $/ab$\n")
         self.expect(["--check", "a.txt"], 1, err=(
-            b"a.txt:1:5: error: Cannot mix different breathings: a with rough smooth\n"
-            b"a.txt:2:5: error: Cannot mix different accents: x with acute grave\n"
-            b"a.txt:2:14: error: Invalid diacritic combination: b with acute\n"
-            b"a.txt:4:9: error: More than three diacritics together: a with rough acute "
+            b"a.txt:1:4: error: Cannot mix different breathings: a with rough smooth\n"
+            b"a.txt:2:4: error: Cannot mix different accents: x with acute grave\n"
+            b"a.txt:2:13: error: Invalid diacritic combination: b with acute\n"
+            b"a.txt:4:8: error: More than three diacritics together: a with rough acute "
             b"diaeresis iota subscript\n"))
 
     def test_unreadable_file_is_skipped(self):
@@ -194,7 +195,7 @@ class Check(FilterCase):
         code, out, err = self.filter("--check", "missing.txt", "b.txt")
         self.assertEqual((code, out), (2, b""))
         self.assertRegex(err, native(b"^polytag-filter: cannot open 'missing.txt': .+\n"
-                                     b"b.txt:1:4: error: Invalid diacritic combination: b with "
+                                     b"b.txt:1:3: error: Invalid diacritic combination: b with "
                                      b"acute\n$"))
 
     def test_corpus_has_no_slips(self):
