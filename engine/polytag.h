@@ -88,8 +88,9 @@ struct Report {
   explicit operator bool() const { return kind != ReportKind::none; }
 };
 
-// What a check finds: an error (a report that would stop the conversion)
-// or a warning of a slip that converts without one.
+// What a check finds: an error (a report that would stop the conversion),
+// a warning of a slip that converts without one, or a note that says more
+// about the error or warning just before it.
 enum class NoteKind : std::uint8_t {
   error,
   dropped_marks,
@@ -100,12 +101,21 @@ enum class NoteKind : std::uint8_t {
   unclosed_section,
   unbalanced_quotes,
   no_notation,
+  section_crosses_line,
+  beta_code,
+  diphthong_marks,
+  breathing_inside_word,
+  no_breathing,
+  sigma_before_bracket,
+  section_in_script,
+  section_opened,      // a note: where the section of the one before opened
+  marks_after_letter,  // a note: the spelling that puts the marks before their letter
 };
 
-enum class Severity : std::uint8_t { error, warning };
+enum class Severity : std::uint8_t { error, warning, note };
 
 // One note: its kind, and in `report` where it stands (for an error, the
-// report itself; for a warning with a "%s", its text in `value`).
+// report itself; for a warning or note with a "%s", its text in `value`).
 struct Note {
   NoteKind kind = NoteKind::error;
   Report report;
@@ -117,7 +127,9 @@ Place place_of(const Report& report);
 inline Place place_of(const Note& note) { return place_of(note.report); }
 
 // Where a check sends its notes, one at a time, in the order of the places
-// they name; false when a note could not be written, which ends the check.
+// they name; a note of Severity::note follows the error or warning it is
+// about, whatever its own place. False when a note could not be written,
+// which ends the check.
 struct NoteSink {
   bool (*note)(void* context, const Note& note);
   void* context;

@@ -139,12 +139,12 @@ class Check(FilterCase):
     WARNINGS = [
         (b"$lu/w|$", b"1:6: warning: mark keys at the end of a section are dropped "
          b"[dropped-marks]"),
-        (b"$>1a$ $w| a$ $>/a$", b"1:2: warning: mark keys are carried over a character that is "
-         b"not a letter to a later one [carried-marks]\n-:1:9: warning: mark keys are carried "
+        (b"$>1a$ $>w| >a$ $>/a$", b"1:2: warning: mark keys are carried over a character that is "
+         b"not a letter to a later one [carried-marks]\n-:1:10: warning: mark keys are carried "
          b"over a character that is not a letter to a later one [carried-marks]"),
-        (b"costs $20 and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
-         b"typed '$$' [digit-section]\n-:1:7: warning: a section is still open at the end of the "
-         b"document [unclosed-section]"),
+        (b"costs $20 >and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
+         b"typed '$$' [digit-section]\n-:1:7: warning: the section that this '$' opens is still "
+         b"open at the end of the document [unclosed-section]"),
         (b"$<i>a>ut/os</i>$", b"1:2: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:12: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:15: warning: mark keys at the end of a section are dropped "
@@ -157,9 +157,9 @@ class Check(FilterCase):
          b"character reference inside a section is read as notation [entity-in-section]\n-:1:27: "
          b"warning: an HTML character reference inside a section is read as notation "
          b"[entity-in-section]"),
-        (b"$a", b"1:1: warning: a section is still open at the end of the document "
-         b"[unclosed-section]"),
-        (b"$\"a\"$ $\"b$", b"1:8: warning: an odd number of quotation marks; the next "
+        (b"$>a", b"1:1: warning: the section that this '$' opens is still open at the end of "
+         b"the document [unclosed-section]"),
+        (b"$\">a\"$ $\"b$", b"1:9: warning: an odd number of quotation marks; the next "
          b"document's first one closes [unbalanced-quotes]"),
     ]
 
@@ -182,7 +182,7 @@ class Check(FilterCase):
         self.expect(["--check"], 0, stdin=b"$<i >^htor$ $</oss>$' costs $$20 $>/a$ $&$")
 
     def test_every_error_on_every_line(self):
-        self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $/ab$\n")
+        self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $>/ab$\n")
         self.expect(["--check", "a.txt"], 1, err=(
             b"a.txt:1:4: error: Cannot mix different breathings: a with rough smooth\n"
             b"a.txt:2:4: error: Cannot mix different accents: x with acute grave\n"
@@ -198,10 +198,24 @@ class Check(FilterCase):
                                      b"b.txt:1:3: error: Invalid diacritic combination: b with "
                                      b"acute\n$"))
 
-    def test_corpus_has_no_slips(self):
+    # The slips of the sources, as CORPUS.md lists them, and nothing else.
+    CORPUS_SLIPS = (
+        b"apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing "
+        b"[no-breathing]\n"
+        b"apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing "
+        b"[no-breathing]\n"
+        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing "
+        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b"thucydides-1.pt.txt:495:435: note: the section opened here\n"
+        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing "
+        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b"thucydides-1.pt.txt:546:99: note: the section opened here\n")
+
+    def test_corpus_has_no_slips_but_its_own(self):
         for name in CORPUS + ["iliad"]:
             self.write(name + ".pt.txt", self.corpus(name))
-        self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0)
+        self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
+                    err=self.CORPUS_SLIPS)
 
 
 class Reverse(FilterCase):
