@@ -399,7 +399,7 @@ class FailingStreams(FilterCase):
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
-        self.write("clean.txt", b"$a$\n")
+        self.write("clean.txt", b"$>a$\n")
         cases = [("warn.txt", "2>&-", 2), ("warn.txt", "2>/dev/full", 2),
                  ("clean.txt", "2>&-", 0), ("clean.txt", "2>/dev/full", 0)]
         for name, redirect, status in cases:
