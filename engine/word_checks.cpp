@@ -148,20 +148,21 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
 }
 
-// A breathing on a letter that directly follows another of its word.
-void check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
+// A breathing on a letter that directly follows another of its word:
+// whether it is out of place, or may be once the next character is read.
+bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   WordState& w = s.check.word;
   const SeenLetter& before = w.last;
   bool smooth_rho = lower(letter.c) == rho && (letter.marks & SMOOTH);
   bool rough_after_smooth_rho = lower(letter.c) == rho && (letter.marks & ROUGH) &&
                                 lower(before.c) == rho && (before.marks & SMOOTH);
-  if (before.broken || rough_after_smooth_rho) return;
+  if (before.broken || rough_after_smooth_rho) return false;
   bool diphthong =
       is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
   bool after_vowel = is_vowel(before.c) && !diphthong;
   // A second breathing, unless it is crasis, whose vowel is long: ἐγᾦμαι.
   bool second = w.breathing && !(letter.marks & CIRCUMFLEX);
-  if (!after_vowel && !second) return;
+  if (!after_vowel && !second) return false;
   if (smooth_rho) {
     w.rho = true;  // right before a rough rho: ῤῥ
   } else if (after_vowel) {
@@ -171,15 +172,20 @@ void check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
     // as a breathing (ἐτειχίσαντὀ), not a typing slip: the next letter decides.
     w.second_breathing = true;
   }
+  return true;
 }
 
 void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
   WordState& w = s.check.word;
   if (!in_word) w.breathing = false;
-  if (in_word && !letter.broken && (letter.marks & breathings)) check_inner_breathing(s, letter);
+  // A breathing out of place is said once: moving it to the diphthong's
+  // second vowel would not mend it.
+  bool misplaced =
+      in_word && !letter.broken && (letter.marks & breathings) && check_inner_breathing(s, letter);
   if (!letter.broken) {
     w.no_breathing = !in_word && is_vowel(letter.c) && !(letter.marks & breathings);
-    w.diphthong = diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos &&
+    w.diphthong = !misplaced &&
+                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos &&
                   (letter.marks & (breathings | accents));
     w.breathing = w.breathing || (letter.marks & breathings);
   }

@@ -96,6 +96,10 @@ class SameAsPolytag(FilterCase):
                 self.assertEqual(status, 1)
                 self.expect(["doc.txt"], 1, out=expected.replace(b"\r\n", b"\n") if WINDOWS
                             else expected, err=line)
+                # The check's first error is the one that stops the conversion.
+                code, _, notes = self.filter("--check", "doc.txt")
+                errors = [note for note in notes.splitlines(True) if b": error: " in note]
+                self.assertEqual((code, errors[0]), (1, native(line)))
 
     def test_standard_input_and_later_files(self):
         # A mistake ends the run: later files are not read, and - is standard input.
@@ -167,6 +171,136 @@ class Check(FilterCase):
         for text, lines in self.WARNINGS:
             with self.subTest(text=text):
                 self.expect(["--check"], 0, err=b"-:" + lines + b"\n", stdin=text)
+
+    BETA_CODE = b"Beta Code is copied as it is: "
+    DIPHTHONG = b"warning: the marks of a diphthong go on its second vowel: "
+    INSIDE = (b"warning: a breathing inside a word; a word's breathing goes on its first vowel or "
+              b"diphthong [breathing-inside-word]")
+    NO_BREATHING = b"warning: a word that starts with a vowel has no breathing [no-breathing]"
+    SIGMA = (b"warning: 's' before a bracket is a medial sigma; a final sigma is typed 'j' "
+             b"[sigma-before-bracket]")
+    # Slips that convert to valid Greek, each beside spellings that are not slips,
+    # as (text, status, lines after "-:").
+    SLIPS = [
+        (b"$a)/eide$ $e)n$ $*(a$ $pai+da$ $(>a) >a (b) >a), b$", 0, [
+            b"1:3: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
+            b"letter [beta-code]",
+            b"1:13: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
+            b"letter [beta-code]",
+            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital letter "
+            b"[beta-code]",
+            b"1:27: warning: " + BETA_CODE + b"'+' for a diaeresis; type '=' before the letter "
+            b"[beta-code]"]),
+        (b"$>ou$ $>/eipe$ $to\\u$ $>Ai$ $>a=i$ $i>ou$", 0, [
+            b"1:3: " + DIPHTHONG + b"'o>u' [diphthong-marks]",
+            b"1:10: " + DIPHTHONG + b"'e>/i' [diphthong-marks]",
+            b"1:37: " + NO_BREATHING, b"1:39: " + INSIDE]),
+        (b"$a>/hr$ $>em>oi$ $ka>ut\\os to>/urgon$ $>eg>^|wmai$ $>eteic/isant>o$ $>/a>r<rhn$", 0,
+         [b"1:2: " + NO_BREATHING, b"1:5: " + INSIDE, b"1:14: " + INSIDE]),
+        (b"$anqrwpos$ $o$ $<o$ $\\h$ $^|w$ $O$ $ka\\i$ $o<i$", 0, [
+            b"1:2: " + NO_BREATHING, b"1:13: " + NO_BREATHING, b"1:23: " + NO_BREATHING,
+            b"1:29: " + NO_BREATHING]),
+        (b"$l/ogo[s]$ $l/ogos]]$ $l/ogo[j]$ $l/og[o]s$ $l/ogos}}, >/allos$ $l/ogos]", 0, [
+            b"1:8: " + SIGMA, b"1:18: " + SIGMA, b"1:51: " + SIGMA,
+            b"1:65: warning: the section that this '$' opens is still open at the end of the "
+            b"document [unclosed-section]",
+            b"1:71: " + SIGMA]),
+        (b"<script>$(function(){ $(\".x\").hide(); });</script>\n<STYLE>p{}</STYLE> $>a$\n"
+         b"<scripts>$>a$ <style\n>$>a$", 0, [
+            b"1:9: warning: a section opens inside a script or style; a '$' there is typed '$$' "
+            b"[section-in-script]",
+            b"4:2: warning: a section opens inside a script or style; a '$' there is typed '$$' "
+            b"[section-in-script]"]),
+        # Only the first section to cross a line end, and only after five that did not.
+        (b"$>a$ $>a$ $>a\nb$ $>a$ $>a$ $>a$ $>a$ $>a$ $>a\nb$", 0, []),
+        (b"$>a$ $>a$ $>a$ $>a$ $>a$ $>a\n>a$ $>a\n$", 0, [
+            b"1:26: warning: the section that this '$' opens crosses a line end: is a closing "
+            b"'$' missing? [section-crosses-line]"]),
+        (b"$>a\n<>b$ $>a <>b\n$", 1, [
+            b"2:3: error: Cannot mix different breathings: b with rough smooth",
+            b"1:1: note: the section opened here",
+            b"2:12: error: Cannot mix different breathings: b with rough smooth"]),
+        (b"$mh^nin$ $>^e$ $>a\n>ei/p/$", 1, [
+            b"1:5: error: Invalid diacritic combination: n with circumflex",
+            b"1:3: note: marks go before their letter: '^h'",
+            b"1:13: error: Invalid diacritic combination: e with smooth circumflex",
+            b"2:2: " + DIPHTHONG + b"'e>i' [diphthong-marks]",
+            b"1:16: note: the section opened here",
+            b"2:5: error: Invalid diacritic combination: p with acute",
+            b"2:3: note: marks go before their letter: '/i'",
+            b"1:16: note: the section opened here",
+            b"2:6: warning: mark keys at the end of a section are dropped [dropped-marks]",
+            b"1:16: note: the section opened here"]),
+    ]
+
+    def test_slips_that_convert_to_valid_greek(self):
+        for text, status, lines in self.SLIPS:
+            with self.subTest(text=text):
+                self.expect(["--check"], status, stdin=text,
+                            err=b"".join(b"-:" + line + b"\n" for line in lines))
+
+    def test_a_missing_closing_dollar_is_named_first(self):
+        # The page's first section should have closed at 1:18; what follows is read
+        # the wrong way round, and every line says where the section opened.
+        self.write("page.html", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n"
+                   b"<p>Verb $>/aeide$.</p>\n")
+        opened_1 = b"page.html:1:11: note: the section opened here\n"
+        opened_2 = b"page.html:2:11: note: the section opened here\n"
+        tag = b"warning: an HTML tag inside a section is read as notation [tag-in-section]\n"
+        carried = (b"warning: mark keys are carried over a character that is not a letter to a "
+                   b"later one [carried-marks]\n")
+        self.expect(["--check", "page.html"], 1, err=(
+            b"page.html:1:11: warning: the section that this '$' opens crosses a line end: is a "
+            b"closing '$' missing? [section-crosses-line]\n"
+            b"page.html:1:26: " + tag +
+            b"page.html:1:28: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:1:29: " + carried +
+            b"page.html:2:1: " + tag + opened_1 +
+            b"page.html:2:2: error: Cannot mix different breathings: p with rough smooth\n" +
+            opened_1 +
+            b"page.html:2:3: warning: mark keys at the end of a section are dropped "
+            b"[dropped-marks]\n" + opened_1 +
+            b"page.html:2:19: " + tag +
+            b"page.html:2:21: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:2:22: " + carried +
+            b"page.html:3:1: " + tag + opened_2 +
+            b"page.html:3:2: error: Cannot mix different breathings: p with rough smooth\n" +
+            opened_2 +
+            b"page.html:3:4: error: Invalid diacritic combination: V with smooth\n" + opened_2 +
+            b"page.html:3:19: " + tag +
+            b"page.html:3:21: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:3:17: warning: the section that this '$' opens is still open at the end "
+            b"of the document [unclosed-section]\n"
+            b"page.html:3:22: warning: mark keys at the end of a section are dropped "
+            b"[dropped-marks]\n"))
+        # In the Iliad, with the closing $ of line 104 gone, the first line names line 104.
+        lines = self.corpus("iliad-1").split(b"\n")
+        self.assertTrue(lines[103].endswith(b"$"))
+        lines[103] = lines[103][:-1]
+        self.write("iliad.txt", b"\n".join(lines))
+        code, out, err = self.filter("--check", "iliad.txt")
+        self.assertEqual((code, out), (1, b""))
+        self.assertEqual(err.split(native(b"\n"))[:3], [
+            b"iliad.txt:104:1: warning: the section that this '$' opens crosses a line end: is a "
+            b"closing '$' missing? [section-crosses-line]",
+            b"iliad.txt:624:1: warning: mark keys are carried over a character that is not a "
+            b"letter to a later one [carried-marks]",
+            b"iliad.txt:623:57: note: the section opened here"])
+
+    def test_strict_counts_warnings(self):
+        self.write("slip.txt", b"$>ou$\n")
+        self.write("clean.txt", b"$o>u$\n")
+        self.write("greek.txt", "\u03f2\n".encode())
+        warning = (b"slip.txt:1:3: warning: the marks of a diphthong go on its second vowel: "
+                   b"'o>u' [diphthong-marks]\n")
+        self.expect(["--check", "slip.txt"], 0, err=warning)
+        self.expect(["--check", "--strict", "slip.txt", "clean.txt"], 1, err=warning)
+        self.expect(["--strict", "--check", "clean.txt"], 0)
+        no_notation = (b"greek.txt:1:1: warning: no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL "
+                       b"[no-notation]\n")
+        code, out, err = self.filter("--reverse", "--strict", "greek.txt")
+        self.assertEqual((code, err), (1, native(no_notation)))
+        self.assertEqual(self.filter("--reverse", "--strict", "clean.txt")[0], 0)
 
     def test_a_tag_with_an_attribute(self):
         # Letters are compared without case; the tag's keys give their own notes.
@@ -318,7 +452,9 @@ class CommandLine(FilterCase):
                             (["--to"], b"'--to' needs 'html' or 'utf8'"),
                             (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
                             (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
-                             b"no '--to' or '--nfc'")]:
+                             b"no '--to' or '--nfc'"),
+                            (["--strict"], b"'--strict' counts warnings, which only '--check' "
+                             b"and '--reverse' give")]:
             with self.subTest(args=args):
                 self.expect(args, 2, err=b"polytag-filter: " + error +
                             b"\nTry 'polytag-filter --help'.\n")
