@@ -3,13 +3,15 @@
 and standard input, and compares standard output, standard error and the
 exit status byte for byte.
 
-Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY [unittest arguments]
+Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY MANUAL [unittest arguments]
+(MANUAL: docs/polytag-filter.1, whose make rules are run)
 POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
 import html
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import unicodedata
@@ -20,6 +22,7 @@ from harness import DocumentCase
 FILTER = os.path.abspath(sys.argv.pop(1))
 POLYTAG = os.path.abspath(sys.argv.pop(1))
 DATA = os.path.abspath(sys.argv.pop(1))
+MANUAL = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
 WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
 CORPUS = ["iliad-1", "antigone", "apology", "thucydides-1"]
@@ -350,6 +353,37 @@ class Check(FilterCase):
             self.write(name + ".pt.txt", self.corpus(name))
         self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
                     err=self.CORPUS_SLIPS)
+
+
+@unittest.skipIf(WINDOWS or RUNNER or not shutil.which("make"), "make runs the Linux build")
+class ManualMakeRules(FilterCase):
+    def rules(self):
+        with open(MANUAL, encoding="utf-8") as f:
+            found = re.search(r"^\\&(\.DELETE_ON_ERROR:\n.*?)^\.EE$", f.read(), re.M | re.S)
+        self.assertIsNotNone(found, "the manual has no make rules with .DELETE_ON_ERROR:")
+        return found.group(1).replace("\\-", "-").replace("polytag-filter", shlex.quote(FILTER))
+
+    def make(self, target, limit=""):
+        return subprocess.run(["bash", "-c", limit + 'exec make -s "$0"', target], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+    def test_a_page_is_made_only_when_clean_and_whole(self):
+        self.write("Makefile", self.rules().encode())
+        self.write("clean.txt", b"$>a$\n")
+        self.write("slip.txt", b"$>ou$\n")
+        self.write("long.txt", b"$>a$\n" * 1000)
+        self.assertEqual(self.make("clean.html").returncode, 0)
+        self.assertEqual(self.read("clean.html"), b"&#x1f00;\n")
+        # A warning stops the rule before the page is written.
+        done = self.make("slip.html")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn(b"[diphthong-marks]", done.stderr)
+        self.assertFalse(os.path.exists(self.path("slip.html")))
+        # A conversion that fails half-way leaves no page behind.
+        done = self.make("long.html", limit="trap - XFSZ; ulimit -f 1; ")
+        self.assertIn(b"File too large", done.stderr)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertFalse(os.path.exists(self.path("long.html")))
 
 
 class Reverse(FilterCase):
