@@ -355,8 +355,18 @@ class Check(FilterCase):
                     err=self.CORPUS_SLIPS)
 
 
-@unittest.skipIf(WINDOWS or RUNNER or not shutil.which("make"), "make runs the Linux build")
-class ManualMakeRules(FilterCase):
+class Documentation(FilterCase):
+    def test_the_readme_s_check_example(self):
+        # The page the README describes, and the lines it shows.
+        with open(os.path.join(os.path.dirname(MANUAL), "..", "README.md"), "rb") as f:
+            readme = f.read()
+        shown = re.findall(rb"^    (chapter1\.txt:\d+:\d+: .*\n)", readme, re.M)
+        self.assertEqual(len(shown), 6)
+        self.write("chapter1.txt", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n")
+        code, out, err = self.filter("--check", "chapter1.txt")
+        self.assertEqual((code, out), (1, b""))
+        self.assertEqual(err.splitlines(True)[:6], [native(line) for line in shown])
+
     def rules(self):
         with open(MANUAL, encoding="utf-8") as f:
             found = re.search(r"^\\&(\.DELETE_ON_ERROR:\n.*?)^\.EE$", f.read(), re.M | re.S)
@@ -367,19 +377,19 @@ class ManualMakeRules(FilterCase):
         return subprocess.run(["bash", "-c", limit + 'exec make -s "$0"', target], cwd=self.dir,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
-    def test_a_page_is_made_only_when_clean_and_whole(self):
+    @unittest.skipIf(WINDOWS or RUNNER or not shutil.which("make"), "make runs the Linux build")
+    def test_the_manual_s_make_rules(self):
+        # A clean page is made; a slip, or a conversion that fails half-way, leaves none.
         self.write("Makefile", self.rules().encode())
         self.write("clean.txt", b"$>a$\n")
         self.write("slip.txt", b"$>ou$\n")
         self.write("long.txt", b"$>a$\n" * 1000)
         self.assertEqual(self.make("clean.html").returncode, 0)
         self.assertEqual(self.read("clean.html"), b"&#x1f00;\n")
-        # A warning stops the rule before the page is written.
         done = self.make("slip.html")
         self.assertNotEqual(done.returncode, 0)
         self.assertIn(b"[diphthong-marks]", done.stderr)
         self.assertFalse(os.path.exists(self.path("slip.html")))
-        # A conversion that fails half-way leaves no page behind.
         done = self.make("long.html", limit="trap - XFSZ; ulimit -f 1; ")
         self.assertIn(b"File too large", done.stderr)
         self.assertNotEqual(done.returncode, 0)
