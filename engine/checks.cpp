@@ -42,7 +42,6 @@ namespace {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 bool is_element(const CheckState& k) {
   std::string_view name(k.tag_name, static_cast<std::size_t>(k.tag_name_size));
@@ -69,7 +68,7 @@ enum Tag {
 
 bool add_to_name(CheckState& k, int c) {
   if (k.tag_name_size == static_cast<int>(sizeof k.tag_name)) return false;
-  k.tag_name[k.tag_name_size++] = static_cast<char>(lower(c));
+  k.tag_name[k.tag_name_size++] = static_cast<char>(lowercase(c));
   return true;
 }
 
@@ -229,7 +228,7 @@ void watch_script_tags(ScriptState& t, int c, bool outside) {
     if (ended == 0 || (ended == 1 && outside)) t.inside = ended == 1;
     bool fits = t.matched < static_cast<int>(sizeof t.name);
     if (ended < 0 && fits && (is_letter(c) || (c == '/' && t.matched == 0))) {
-      t.name[t.matched++] = static_cast<char>(lower(c));
+      t.name[t.matched++] = static_cast<char>(lowercase(c));
       if (begins_script_tag(t)) return;
     }
     t.matched = -1;

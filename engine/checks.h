@@ -37,6 +37,9 @@ void warn(ConverterState& s, NoteKind kind, Place at, std::string value = {});
 // The place of the character just read.
 Place here(ConverterState& s);
 
+// An ASCII letter in lower case; any other byte as it is.
+inline int lowercase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 // Moves `open` back to `at` when a shape that began there is still open.
 inline void hold_back(Place& open, bool is_open, Place at) {
   if (is_open && (at.line < open.line || (at.line == open.line && at.column < open.column))) {

@@ -35,10 +35,9 @@ constexpr BetaSign beta_signs[] = {
     {'*', 0, "a capital"},
 };
 
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 bool is_vowel(int c) {
-  return is_letter(c) && vowels.find(static_cast<char>(lower(c))) != vowels.npos;
+  return is_letter(c) && vowels.find(static_cast<char>(lowercase(c))) != vowels.npos;
 }
 bool is_parenthesis(int c) { return c == '(' || c == ')'; }
 bool is_beta_sign(int c) {
@@ -50,7 +49,7 @@ bool is_beta_sign(int c) {
 
 bool is_diphthong(int first, int second) {
   if (!is_letter(first) || !is_letter(second)) return false;
-  const char pair[] = {static_cast<char>(lower(first)), static_cast<char>(lower(second))};
+  const char pair[] = {static_cast<char>(lowercase(first)), static_cast<char>(lowercase(second))};
   for (std::string_view d : diphthongs) {
     if (d == std::string_view(pair, 2)) return true;
   }
@@ -143,7 +142,7 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.rho) {
     w.rho = false;
-    bool rough_rho = next_in_word && !broken && lower(c) == rho && (marks & ROUGH);
+    bool rough_rho = next_in_word && !broken && lowercase(c) == rho && (marks & ROUGH);
     if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
   }
 }
@@ -153,9 +152,9 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
 bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   WordState& w = s.check.word;
   const SeenLetter& before = w.last;
-  bool smooth_rho = lower(letter.c) == rho && (letter.marks & SMOOTH);
-  bool rough_after_smooth_rho = lower(letter.c) == rho && (letter.marks & ROUGH) &&
-                                lower(before.c) == rho && (before.marks & SMOOTH);
+  bool smooth_rho = lowercase(letter.c) == rho && (letter.marks & SMOOTH);
+  bool rough_after_smooth_rho = lowercase(letter.c) == rho && (letter.marks & ROUGH) &&
+                                lowercase(before.c) == rho && (before.marks & SMOOTH);
   if (before.broken || rough_after_smooth_rho) return false;
   bool diphthong =
       is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
@@ -234,7 +233,7 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = k.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
-  if (is_parenthesis(c) && (is_vowel(k.previous) || lower(k.previous) == rho)) {
+  if (is_parenthesis(c) && (is_vowel(k.previous) || lowercase(k.previous) == rho)) {
     g.beta_sign = c;
     g.beta_at = here(s);
   } else if (c == '*') {
