@@ -343,7 +343,7 @@ void check_after_step(ConverterState& s) {
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
 
-void check_section_end(ConverterState& s, int c) {
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   if (s.marks != 0) {
     // One mark key between s and the closing escape character keeps the
@@ -352,7 +352,7 @@ void check_section_end(ConverterState& s, int c) {
         k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.options.escape_char;
     if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
   }
-  end_words(s);
+  end_words(s, steps);
   k.mark_keys = 0;
   if (c == end_of_input) warn(s, NoteKind::unclosed_section, k.section);
   k.in_section = false;

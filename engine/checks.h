@@ -24,7 +24,7 @@ void check_section_start(ConverterState& s);
 void check_character(ConverterState& s, const SectionSteps& steps, int c);
 void check_after_step(ConverterState& s);
 // The section ends at `c`: its closing escape character or the end of input.
-void check_section_end(ConverterState& s, int c);
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
 
 // An error of the marks pending at the character just read: a note, with
 // the notes that say more about it, and the check goes on.

@@ -115,7 +115,7 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
     if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
-      if constexpr (checking) check_section_end(s, c);
+      if constexpr (checking) check_section_end(s, steps, c);
       return;
     }
     if constexpr (checking) check_character(s, steps, c);

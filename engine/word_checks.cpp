@@ -269,9 +269,9 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   }
 }
 
-void end_words(ConverterState& s) {
-  decide_beta_sign(s, *s.steps, end_of_input);
-  decide_sigma(s, *s.steps, end_of_input);
+void end_words(ConverterState& s, const SectionSteps& steps) {
+  decide_beta_sign(s, steps, end_of_input);
+  decide_sigma(s, steps, end_of_input);
   decide_last_letter(s, end_of_input, false, 0, false);
 }
 

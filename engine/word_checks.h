@@ -16,7 +16,8 @@ void start_words(ConverterState& s);  // a section begins
 // check_word after.
 void check_signs(ConverterState& s, const SectionSteps& steps, int c);
 void check_word(ConverterState& s, const SectionSteps& steps, int c);
-void end_words(ConverterState& s);  // the section ends: what waited is decided
+void end_words(ConverterState& s,
+               const SectionSteps& steps);  // the section ends: what waited is decided
 // Moves `open` back to the earliest place at which a warning may still come.
 void bound_words(const CheckState& k, Place& open);
 
