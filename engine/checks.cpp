@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
@@ -12,6 +14,13 @@
 namespace polytag {
 
 Place here(ConverterState& s) { return last_byte_place(s); }
+
+static_assert(std::extent_v<decltype(SectionSteps::rule)> ==
+              std::extent_v<decltype(SectionSteps::combination), 1>);
+bool carries(const SectionSteps& steps, int letter, MarkSet marks) {
+  bool indexed = is_letter(letter) && marks >= 0 && marks < static_cast<int>(std::size(steps.rule));
+  return indexed && steps.rule[marks] == ReportKind::none && steps.combination[letter][marks] != 0;
+}
 
 // A note, the hint that may follow it, and where the section opened when
 // the note stands on a later line.
@@ -313,8 +322,7 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
   // next letter, which cannot.
   int letter = k.before_marks;
   bool after_letter = report.kind == ReportKind::invalid_combination && k.mark_keys > 0 &&
-                      !k.carried && letter != end_of_input && is_letter(letter) &&
-                      steps.combination[letter][report.marks] != 0;
+                      !k.carried && carries(steps, letter, report.marks);
   if (!after_letter) return add_in_section(s, {NoteKind::error, std::move(report)});
   Note hint{NoteKind::marks_after_letter, {}};
   hint.report.path = s.position.path;

@@ -37,6 +37,10 @@ void warn(ConverterState& s, NoteKind kind, Place at, std::string value = {});
 // The place of the character just read.
 Place here(ConverterState& s);
 
+// Whether `letter` takes `marks` together: they break no rule and it has a
+// row for them (none for marks that the tables do not index).
+bool carries(const SectionSteps& steps, int letter, MarkSet marks);
+
 // An ASCII letter in lower case; any other byte as it is.
 inline int lowercase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 

@@ -256,8 +256,7 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   MarkSet marks = s.marks;
   bool letter = is_letter(c);
   bool in_word = letter && w.open && !(marks != 0 && k.carried);
-  bool broken = letter && marks != 0 &&
-                (steps.rule[marks] != ReportKind::none || steps.combination[c][marks] == 0);
+  bool broken = letter && marks != 0 && !carries(steps, c, marks);
   decide_last_letter(s, c, in_word, marks, broken);
   w.open = letter;
   if (letter) {
