@@ -3,7 +3,8 @@
 polytag: the peak resident memory for a 256 MB input must be under 4 MiB and
 within a few hundred KiB of that for a 2 MB input (which fills every block). polytag-filter, in every mode, on
 inputs shaped to hurt (one long line of Greek, a note every few bytes, a
-character without notation every few bytes, one long section): under 4 MiB
+character without notation every few bytes, one long section, one long
+section of slips whose notes wait for a line end that never comes): under 4 MiB
 at 2 MB and at 20 MB, and no more at 20 MB than at 2 MB. Not a timed test:
 it measures memory only.
 
@@ -19,15 +20,16 @@ SLACK_KIB = 256
 LIMIT_KIB = 4096
 MB = 1 << 20
 
-# Each shape repeats one piece to the size asked for; none has a line end.
+# Each shape is a prefix and one piece repeated to the size asked for; none
+# has a line end. A prefix "$" opens a section that is never closed.
 SHAPES = {
-    "one line of Greek": b"$m^hnin >/aeide qe\\a$ ",
-    "a note every few bytes": b"$1$ ",
-    "one long section": None,  # "$", then the piece below, never closed
-    "Greek in UTF-8, one line": "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ".encode(),
-    "no notation every few bytes": "\u03b1\u0304 \u03f3 ".encode(),
+    "one line of Greek": (b"", b"$m^hnin >/aeide qe\\a$ "),
+    "a note every few bytes": (b"", b"$1$ "),
+    "one long section": (b"$", b"m^hnin >/aeide qe\\a \"Phlh=i/adew\" "),
+    "slips in one long section": (b"$", b"anqrwpos a)/eide l/ogo[s] >ou mh^nin "),
+    "Greek in UTF-8, one line": (b"", "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ".encode()),
+    "no notation every few bytes": (b"", "\u03b1\u0304 \u03f3 ".encode()),
 }
-SECTION_PIECE = b"m^hnin >/aeide qe\\a \"Phlh=i/adew\" "
 MODES = {
     "html": [],
     "utf8": ["--to=utf8"],
@@ -70,14 +72,11 @@ def check_polytag(program, measure, directory):
 
 def check_filter(program, measure, directory):
     failed = []
-    for shape, piece in SHAPES.items():
+    for shape, (prefix, piece) in SHAPES.items():
         peaks = {}
         for size in (2 * MB, 20 * MB):
             name = os.path.join(directory, "shape.txt")
-            if piece is None:
-                write_repeated(name, SECTION_PIECE, size, prefix=b"$")
-            else:
-                write_repeated(name, piece, size)
+            write_repeated(name, piece, size, prefix=prefix)
             for mode, options in MODES.items():
                 peaks[mode, size] = peak_kib(measure, [program] + options + ["shape.txt"],
                                              directory)[0]
