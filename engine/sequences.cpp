@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/checks.h"
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 
@@ -83,7 +84,12 @@ CodeMatch read_code(ConverterState& s) {
 void write_code(ConverterState& s, const SectionSteps& steps, std::size_t row, int key) {
   const CodeRow& code = codes[row];
   if (code.kind != CodeKind::letter || s.marks == 0) return write_short(s, steps.code_text[row]);
-  if (s.marks & ~DOT_BELOW) return marks_broken(s, ReportKind::invalid_combination, key);
+  if (s.marks & ~DOT_BELOW) {
+    // The report names the code key, the code's first character.
+    Place at = last_byte_place(s);
+    at.column -= static_cast<std::int64_t>(code.typed.size());
+    return marks_broken(s, steps, ReportKind::invalid_combination, key, at);
+  }
   write_rendered(s, compose_letter(0, s.marks, code.reference, steps.form));
   s.marks = 0;
 }
@@ -105,12 +111,13 @@ void write_sigma(ConverterState& s, const SectionSteps& steps, int c, bool media
 
 }  // namespace
 
-void marks_broken(ConverterState& s, ReportKind kind, int c) {
+void marks_broken(ConverterState& s, const SectionSteps& steps, ReportKind kind, int c, Place at) {
   Report r = report_here(s, kind, describe_marks(c, s.marks));
   r.character = c;
   r.marks = s.marks;
+  r.character_place = at;
   if (!s.checking) return stop(s, std::move(r));
-  add_note(s.notes, {NoteKind::error, std::move(r)});
+  check_error(s, steps, std::move(r));
   s.marks = 0;
 }
 
@@ -152,7 +159,8 @@ void write_long_text(ConverterState& s, const SectionSteps& steps, int c) {
 
 void on_composed_letter(ConverterState& s, const SectionSteps& steps, int c, bool has_row) {
   bool allowed = has_row || (steps.extended && (s.marks & ~steps.allowed[c]) == 0);
-  if (!allowed) return marks_broken(s, ReportKind::invalid_combination, c);
+  if (!allowed)
+    return marks_broken(s, steps, ReportKind::invalid_combination, c, last_byte_place(s));
   if (steps.step[c].kind == StepKind::sigma) return on_sigma(s, steps, c);
   write_rendered(s, compose_letter(c, s.marks, letter_table[c - 32], steps.form));
   s.marks = 0;

@@ -29,7 +29,8 @@ void on_composed_letter(ConverterState& s, const SectionSteps& steps, int c, boo
 
 // A rule that the pending marks break, or a letter that cannot take them:
 // the end of a conversion, or in a check a note, after which the check goes
-// on with the next character and no marks pending.
-void marks_broken(ConverterState& s, ReportKind kind, int c);
+// on with the next character and no marks pending. `at` is the place of
+// the character `c`.
+void marks_broken(ConverterState& s, const SectionSteps& steps, ReportKind kind, int c, Place at);
 
 }  // namespace polytag

@@ -49,7 +49,7 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
                                                                        const SectionSteps& steps,
                                                                        int c) {
   if (ReportKind rule = steps.rule[s.marks]; rule != ReportKind::none) {
-    return marks_broken(s, rule, c);
+    return marks_broken(s, steps, rule, c, last_byte_place(s));
   }
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = s.marks < standard_mark_sets ? steps.combination[c][s.marks] : 0;
