@@ -170,7 +170,7 @@ const tests = {
     assert.strictEqual(await shown(page), utf8Of(fixture, "--notation=extended"));
     await setText(page, "$_~a$");
     assert.strictEqual(await page.$eval("#report", (e) => e.textContent),
-                       "1:5 Cannot mix macron and breve: a with macron breve");
+                       "1:4 Cannot mix macron and breve: a with macron breve");
   },
 
   async scriptsNeverRun(browser) {
