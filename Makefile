@@ -5,7 +5,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test bench chart web install package clean
+.PHONY: all build example test bench chart web npm python install package clean
 
 BENCH_SIZE ?= 20
 PREFIX ?= /usr/local
@@ -45,6 +45,18 @@ web:
 	  -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF -DPOLYTAG_STATIC=OFF
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_web
 	@echo "Wrote $(WEB_BUILD)/polytag.html: open it in a browser."
+
+# The npm package, $(WEB_BUILD)/npm/polytag-VERSION.tgz: one ES module with the
+# converter compiled to WebAssembly inside it (emscripten, and npm to pack it).
+npm:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF -DPOLYTAG_STATIC=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_npm
+	@echo "Wrote $$(ls $(WEB_BUILD)/npm/polytag-*.tgz): npm install it."
+
+# The Python package's sdist and wheel in $(BUILD)/python (Debian's python3-build).
+python:
+	python3 -m build --no-isolation --outdir $(BUILD)/python python
 
 # Installs the program and its manual page under $(PREFIX), within $(DESTDIR).
 install: build
