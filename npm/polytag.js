@@ -60,6 +60,18 @@ function notes() {
   return list;
 }
 
+// A string with half of a surrogate pair has no UTF-8, and TextEncoder
+// would write U+FFFD in its place: refused, with where it is.
+const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+
+function refuseLoneSurrogate(text) {
+  const found = loneSurrogate.exec(text);
+  if (found) {
+    const code = found[0].charCodeAt(0).toString(16).toUpperCase();
+    throw new TypeError(`polytag: the text has a lone surrogate, U+${code}, at index ${found.index}`);
+  }
+}
+
 // Runs `job(at, size)` of the engine on the text's bytes; the output comes
 // back in the text's type, a string for a string and bytes for bytes.
 function run(text, job) {
@@ -67,6 +79,7 @@ function run(text, job) {
   if (!isString && !(text instanceof Uint8Array)) {
     throw new TypeError("polytag: the text must be a string or a Uint8Array");
   }
+  if (isString) refuseLoneSurrogate(text);
   const bytes = isString ? encoder.encode(text) : text;
   const at = engine.polytag_alloc(bytes.length);
   try {
