@@ -83,13 +83,13 @@ EMSCRIPTEN_KEEPALIVE void* polytag_alloc(std::size_t size) { return std::malloc(
 EMSCRIPTEN_KEEPALIVE void polytag_free(void* bytes) { std::free(bytes); }
 
 // Converts `size` bytes at `text`. Returns 1 when the whole text was
-// converted, 0 after a report, which is then note 0.
+// converted, 0 after a report, which is then note 0; the output is then
+// what was converted before it, as polytag writes it.
 EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int utf8, int nfc) {
   Result& r = result();
   polytag::Converter converter(settings(utf8, nfc));
   Text in{text, size, 0};
   if (converter.convert({read_text, &in, "-"}, {keep, &r.output, "-"})) return 1;
-  r.output.clear();
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
   return 0;
 }

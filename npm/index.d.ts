@@ -36,6 +36,8 @@ export declare class ConversionError extends Error {
   readonly column: number;
   /** The mistake in polytag-filter's words. */
   readonly reason: string;
+  /** The text converted before the mistake, as polytag writes it, in the text's type. */
+  readonly output: string | Uint8Array;
 }
 
 /**

@@ -95,14 +95,16 @@ function run(text, job) {
 
 // A mistake in the text, which stops its conversion: `line` and `column`
 // (counted from 1, the column in bytes of the UTF-8 text, just after the
-// character the report names) and `reason`, in polytag-filter's words.
+// character the report names), `reason`, in polytag-filter's words, and
+// `output`, the text converted before the mistake, as polytag writes it.
 class ConversionError extends Error {
-  constructor(note) {
+  constructor(note, output) {
     super(`${note.line}:${note.column}: ${note.message}`);
     this.name = "ConversionError";
     this.line = note.line;
     this.column = note.column;
     this.reason = note.message;
+    this.output = output;
   }
 }
 
@@ -117,7 +119,7 @@ function convert(text, { to = "html", nfc = false } = {}) {
   }
   const utf8 = utf8ByForm[to];
   const result = run(text, (at, size) => engine.polytag_convert(at, size, utf8, nfc ? 1 : 0));
-  if (!result.done) throw new ConversionError(result.notes[0]);
+  if (!result.done) throw new ConversionError(result.notes[0], result.output);
   return result.output;
 }
 

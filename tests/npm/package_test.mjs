@@ -106,6 +106,9 @@ test("a mistake throws a ConversionError at the program's place", () => {
           assert.deepEqual([error.line, error.column, error.reason],
                            [Number(lineNumber), Number(column), reason]);
           assert.equal(error.message, `${lineNumber}:${column}: ${reason}`);
+          // What was converted before the mistake, as the program writes it.
+          assert.ok(Buffer.from(error.output).equals(expected.stdout));
+          assert.equal(typeof error.output, typeof text);
           return true;
         }, basename(fixture));
       }
