@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define POLYTAG_SSE2 1
+#endif
+
 namespace {
 
 // Eight bytes at `p` are all ASCII: the common case of a page's markup.
@@ -54,6 +59,38 @@ Lead lead_of(unsigned char c) {
   return {0, 0, 0};
 }
 
+// Sixteen bytes at `p` widened into `out` when all are ASCII, the most of
+// a converted page; false, with nothing written, when one is not.
+template <class Unit>
+bool ascii16(const unsigned char* p, Unit* out) {
+#ifdef POLYTAG_SSE2
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (_mm_movemask_epi8(bytes) != 0) return false;
+  __m128i zero = _mm_setzero_si128();
+  auto store = [](Unit* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+  if constexpr (sizeof(Unit) == 1) {
+    store(out, bytes);
+  } else {
+    __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    if constexpr (sizeof(Unit) == 2) {
+      store(out, low);
+      store(out + 8, high);
+    } else {
+      store(out, _mm_unpacklo_epi16(low, zero));
+      store(out + 4, _mm_unpackhi_epi16(low, zero));
+      store(out + 8, _mm_unpacklo_epi16(high, zero));
+      store(out + 12, _mm_unpackhi_epi16(high, zero));
+    }
+  }
+  return true;
+#else
+  if (!ascii8(p) || !ascii8(p + 8)) return false;
+  for (int k = 0; k < 16; ++k)
+    out[k] = p[k];
+  return true;
+#endif
+}
+
 // Decodes one block into `into`, which has room for every character that
 // the block's count of non-continuation bytes promised. (Locals, not the
 // members or references, so that the bytes written alias nothing read.)
@@ -63,11 +100,9 @@ bool decode_block(const std::string& block, Unit*& into) {
   std::size_t size = block.size(), i = 0;
   Unit* out = into;
   while (i < size) {
-    if (i + 8 <= size && ascii8(p + i)) {
-      for (int k = 0; k < 8; ++k)
-        out[k] = p[i + k];
-      out += 8;
-      i += 8;
+    if (i + 16 <= size && ascii16(p + i, out)) {
+      out += 16;
+      i += 16;
       continue;
     }
     unsigned char c = p[i];
@@ -129,26 +164,47 @@ bool StrReader::take_one() {
   return true;
 }
 
-// Eight units at `units` are all ASCII.
+// Sixteen units at `units` narrowed into `block` when all are ASCII;
+// false, with nothing written, when one is not.
 template <class Unit>
-bool ascii_units(const Unit* units) {
+bool narrow16(const Unit* units, unsigned char* block) {
+#ifdef POLYTAG_SSE2
+  if constexpr (sizeof(Unit) <= 2) {
+    auto load = [](const Unit* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    __m128i bytes;
+    if constexpr (sizeof(Unit) == 1) {
+      bytes = load(units);
+      if (_mm_movemask_epi8(bytes) != 0) return false;
+    } else {
+      __m128i low = load(units), high = load(units + 8);
+      __m128i above = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-0x80));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) return false;
+      bytes = _mm_packus_epi16(low, high);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block), bytes);
+    return true;
+  }
+#endif
   Unit any = 0;
-  for (int k = 0; k < 8; ++k)
+  for (int k = 0; k < 16; ++k)
     any |= units[k];
-  return any < 0x80;
+  if (any >= 0x80) return false;
+  for (int k = 0; k < 16; ++k)
+    block[k] = static_cast<unsigned char>(units[k]);
+  return true;
 }
 
-// Whole characters while the block has room for eight bytes: eight ASCII
-// characters at once, or one of any other.
+// Whole characters while the block has room for sixteen bytes: sixteen
+// ASCII characters at once, or one of any other.
 template <class Unit>
 std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size_t size) {
   std::size_t n = 0, next = next_, length = length_;
-  while (n + 8 <= size && next < length) {
-    if (next + 8 <= length && ascii_units(units + next)) {
-      for (int k = 0; k < 8; ++k)
-        block[n + k] = static_cast<unsigned char>(units[next + k]);
-      n += 8;
-      next += 8;
+  while (n + 16 <= size && next < length) {
+    if (next + 16 <= length && narrow16(units + next, block + n)) {
+      n += 16;
+      next += 16;
       continue;
     }
     Py_UCS4 c = units[next];
@@ -221,16 +277,44 @@ bool Output::write(const char* bytes, std::size_t size) {
   }
 }
 
+// Adds to `length` the characters that begin in `size` bytes at `p`, and
+// raises `top` to their largest byte.
+void measure(const unsigned char* p, std::size_t size, std::size_t& length, unsigned char& top) {
+  std::size_t i = 0;
+#ifdef POLYTAG_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+  const __m128i first_lead = _mm_set1_epi8(-64);
+  __m128i largest = zero;
+  std::size_t continuing = 0;
+  while (i + 16 <= size) {
+    // Up to 255 rounds counted in the byte lanes, then summed.
+    __m128i counts = zero;
+    for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      largest = _mm_max_epu8(largest, bytes);
+      counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(bytes, first_lead));
+    }
+    __m128i sums = _mm_sad_epu8(counts, zero);
+    continuing += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                  static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+  length += i - continuing;
+  unsigned char lanes[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), largest);
+  top = std::max(top, *std::max_element(lanes, lanes + 16));
+#endif
+  for (; i < size; ++i) {
+    length += !continues(p[i]);
+    top = std::max(top, p[i]);
+  }
+}
+
 StrShape shape_of(const Output& output) {
   std::size_t length = 0;
   unsigned char top = 0;
-  for (const std::string& block : output.blocks()) {
-    for (char byte : block) {
-      auto c = static_cast<unsigned char>(byte);
-      length += !continues(c);
-      top = std::max(top, c);
-    }
-  }
+  for (const std::string& block : output.blocks())
+    measure(reinterpret_cast<const unsigned char*>(block.data()), block.size(), length, top);
   // The largest lead byte says the largest code point's class.
   Py_UCS4 max_char = top < 0x80 ? 0x7F : top < 0xC4 ? 0xFF : top < 0xF0 ? 0xFFFF : 0x10FFFF;
   return {length, max_char};

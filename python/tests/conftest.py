@@ -43,3 +43,17 @@ class Filter:
 @pytest.fixture(scope="session")
 def cli():
     return Filter(filter_program())
+
+
+def assert_same(actual, expected, what=""):
+    """Fails naming the first difference of two long texts, where pytest's
+    own diff of megabytes would take minutes."""
+    if actual == expected:
+        return
+    if type(actual) is not type(expected):
+        pytest.fail(f"{what}: {type(actual).__name__} in place of {type(expected).__name__}")
+    at = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+              min(len(actual), len(expected)))
+    pytest.fail(f"{what}: lengths {len(actual)} and {len(expected)}, first difference at {at}: "
+                f"{actual[max(at - 20, 0):at + 20]!r} in place of "
+                f"{expected[max(at - 20, 0):at + 20]!r}")

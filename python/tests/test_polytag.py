@@ -10,7 +10,7 @@ import warnings
 import pytest
 
 import polytag
-from conftest import CORPUS, DATA, FIXTURES, FORMS
+from conftest import CORPUS, DATA, FIXTURES, FORMS, assert_same
 
 
 @pytest.fixture(scope="module", params=CORPUS)
@@ -24,8 +24,8 @@ def test_corpus_converts_to_the_cli_bytes(cli, page, form):
     expected, errors, status = cli.run(options, page)
     assert (status, errors) == (0, b"")
     data = page.read_bytes()
-    assert polytag.convert(data, **keywords) == expected
-    assert polytag.convert(data.decode("utf-8"), **keywords) == expected.decode("utf-8")
+    assert_same(polytag.convert(data, **keywords), expected, "bytes")
+    assert_same(polytag.convert(data.decode("utf-8"), **keywords), expected.decode("utf-8"), "str")
 
 
 @pytest.mark.parametrize("name", CORPUS)
@@ -37,7 +37,7 @@ def test_corpus_reverses_like_the_cli(cli, name):
     for text, out in [(data, expected), (data.decode("utf-8"), expected.decode("utf-8"))]:
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
-            assert polytag.reverse(text, path=path.name) == out
+            assert_same(polytag.reverse(text, path=path.name), out, type(text).__name__)
         lines = "".join(str(w.message) + "\n" for w in caught)
         assert lines.encode() == errors
         assert all(isinstance(w.message, polytag.NotationWarning) for w in caught)
@@ -98,7 +98,10 @@ def test_eight_threads_at_once_give_the_serial_results():
         thread.start()
     for thread in threads:
         thread.join()
-    assert [results[n] == expected * 3 for n in range(8)] == [True] * 8
+    for worker in range(8):
+        assert len(results[worker]) == len(expected) * 3
+        for got, wanted in zip(results[worker], expected * 3):
+            assert_same(got, wanted, f"thread {worker}")
 
 
 # Characters of every width in UTF-8 and of every kind of str.
@@ -112,8 +115,8 @@ EDGES = [2**16, 2**20]
 def test_str_text_crosses_the_block_edges_whole(char, edge):
     for cut in range(4):
         text = "x" * (edge - cut) + char * 3 + "$a$"
-        assert polytag.convert(text) == text[:-3] + "&alpha;"
-        assert polytag.convert(text, to="utf8") == text[:-3] + "α"
+        assert_same(polytag.convert(text), text[:-3] + "&alpha;", f"{char!r} cut {cut}")
+        assert_same(polytag.convert(text, to="utf8"), text[:-3] + "α", f"{char!r} cut {cut}")
 
 
 def test_random_str_text_converts_as_its_utf8():
