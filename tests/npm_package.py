@@ -6,7 +6,8 @@ Usage: npm_package.py POLYTAG-FILTER WEB-BUILD [--tarball TGZ]
 
 Without --tarball it first builds and packs the package with `make npm`
 in the emscripten build tree WEB-BUILD. Exits 77, naming what to install,
-when this machine lacks emscripten, Node.js 18 or later, or npm.
+when this machine lacks emscripten, Node.js 18 or later, or npm, or,
+after the tests under Node.js, tsc to check the TypeScript declarations.
 """
 import argparse
 import glob
@@ -73,6 +74,18 @@ def main():
         shutil.copy(REPOSITORY / "tests" / "npm" / "package_test.mjs", scratch)
         run(["node", "package_test.mjs", args.filter.resolve(), REPOSITORY / "tests" / "data",
              REPOSITORY / "tests" / "fixtures"], cwd=scratch)
+        return check_declarations(scratch)
+
+
+def check_declarations(scratch):
+    """tsc --strict on a user's typed code against the installed package's
+    declarations; without tsc, said and skipped (failed where POLYTAG_NO_SKIPS is set)."""
+    if shutil.which("tsc") is None:
+        print("The TypeScript declarations are not checked: tsc is missing (Debian: node-typescript)")
+        return 1 if os.environ.get("POLYTAG_NO_SKIPS") else SKIPPED
+    shutil.copy(REPOSITORY / "tests" / "npm" / "typed_use.ts", scratch)
+    run(["tsc", "--strict", "--noEmit", "--target", "es2022", "--module", "nodenext",
+         "--moduleResolution", "nodenext", "typed_use.ts"], cwd=scratch)
     return 0
 
 

@@ -54,20 +54,15 @@ THREADS
 Each call has a converter of its own and releases the GIL while it
 converts: any number of threads may convert at once.
 """
-from __future__ import annotations
-
+# The types are in __init__.pyi, beside this file.
 import warnings
-from typing import List, Literal, NamedTuple, Optional, Union, overload
+from typing import NamedTuple, Optional
 
 from . import _engine
 
-__version__: str = _engine.version
+__version__ = _engine.version
 
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
-
-# The bytes-like types that give bytes back, and the forms of the Greek.
-Bytes = Union[bytes, bytearray, memoryview]
-Form = Literal["html", "utf8"]
 
 # How the Greek is written, by the names that polytag-filter's --to takes.
 _UTF8_BY_FORM = {"html": False, "utf8": True}
@@ -82,14 +77,14 @@ class ConversionError(ValueError):
     ``str(error)`` is ``path:line:column: message``.
     """
 
-    def __init__(self, path: str, line: int, column: int, message: str) -> None:
+    def __init__(self, path, line, column, message):
         super().__init__(path, line, column, message)
         self.path = path
         self.line = line
         self.column = column
         self.message = message
 
-    def __str__(self) -> str:
+    def __str__(self):
         return f"{self.path}:{self.line}:{self.column}: {self.message}"
 
 
@@ -108,7 +103,7 @@ class Note(NamedTuple):
     name: Optional[str]
     message: str
 
-    def __str__(self) -> str:
+    def __str__(self):
         named = f" [{self.name}]" if self.name else ""
         return f"{self.path}:{self.line}:{self.column}: {self.severity}: {self.message}{named}"
 
@@ -117,22 +112,16 @@ class NotationWarning(UserWarning):
     """What ``reverse`` found no notation for and left as it was written;
     ``note`` is the finding as a Note."""
 
-    def __init__(self, note: Note) -> None:
+    def __init__(self, note):
         super().__init__(str(note))
         self.note = note
 
 
-def _utf8(to: Form) -> bool:
+def _utf8(to):
     try:
         return _UTF8_BY_FORM[to]
     except (KeyError, TypeError):
         raise ValueError(f"to must be 'html' or 'utf8', not {to!r}") from None
-
-
-@overload
-def convert(text: str, to: Form = ..., nfc: bool = ..., *, path: str = ...) -> str: ...
-@overload
-def convert(text: Bytes, to: Form = ..., nfc: bool = ..., *, path: str = ...) -> bytes: ...
 
 
 # The extended notation's choice, when the engine has it, joins these
@@ -157,12 +146,6 @@ def convert(text, to="html", nfc=False, *, path="-"):
     return output
 
 
-@overload
-def reverse(text: str, *, path: str = ...) -> str: ...
-@overload
-def reverse(text: Bytes, *, path: str = ...) -> bytes: ...
-
-
 def reverse(text, *, path="-"):
     """The way back: ``text`` with its Greek in the notation.
 
@@ -181,7 +164,7 @@ def reverse(text, *, path="-"):
     return output
 
 
-def check(text: Union[str, Bytes], path: str = "-") -> List[Note]:
+def check(text, path="-"):
     """Checks ``text`` and converts nothing: every mistake that would stop
     its conversion, and every likely slip that converts without one, as a
     list of Note in the order of their places. ``path`` is the notes' path.

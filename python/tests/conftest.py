@@ -1,5 +1,6 @@
 """What the tests of the installed package share: the polytag-filter whose
 bytes it must give (POLYTAG_FILTER), and the repository's texts."""
+import importlib
 import os
 import subprocess
 from pathlib import Path
@@ -57,3 +58,14 @@ def assert_same(actual, expected, what=""):
     pytest.fail(f"{what}: lengths {len(actual)} and {len(expected)}, first difference at {at}: "
                 f"{actual[max(at - 20, 0):at + 20]!r} in place of "
                 f"{expected[max(at - 20, 0):at + 20]!r}")
+
+
+def need(module, package):
+    """The module, or a skip naming Debian's package for it; where
+    POLYTAG_NO_SKIPS is set (CI), its absence fails."""
+    try:
+        return importlib.import_module(module)
+    except ImportError:
+        if os.environ.get("POLYTAG_NO_SKIPS"):
+            pytest.fail(f"{module} is missing (Debian: {package})")
+        pytest.skip(f"{module} is missing (Debian: {package})")

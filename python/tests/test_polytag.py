@@ -2,15 +2,19 @@
 the corpus in every form, the same way back, the same notes and reports."""
 import doctest
 import pickle
+import pydoc
 import random
 import re
+import subprocess
+import sys
 import threading
 import warnings
+from pathlib import Path
 
 import pytest
 
 import polytag
-from conftest import CORPUS, DATA, FIXTURES, FORMS, assert_same
+from conftest import CORPUS, DATA, FIXTURES, FORMS, assert_same, need
 
 
 @pytest.fixture(scope="module", params=CORPUS)
@@ -178,3 +182,23 @@ def test_the_version_is_the_programs(cli):
 def test_the_manual_examples_hold():
     failed, tried = doctest.testmod(polytag, extraglobs={"polytag": polytag})
     assert (failed, tried > 0) == (0, True)
+
+
+def test_the_stubs_are_the_module_s_and_type_a_user_s_code(tmp_path):
+    need("mypy", "python3-mypy")
+    mypy = [sys.executable, "-m", "mypy", "--cache-dir", str(tmp_path)]
+    for command in [[sys.executable, "-m", "mypy.stubtest", "--mypy-config-file", "/dev/null",
+                     "polytag"],
+                    mypy + ["--strict", str(Path(__file__).with_name("typed_use.py"))]]:
+        done = subprocess.run(command, cwd=tmp_path, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL)
+        assert done.returncode == 0, done.stdout + done.stderr
+
+
+def test_help_reads_as_a_manual():
+    text = pydoc.render_doc(polytag, renderer=pydoc.plaintext)
+    for heading in ["THE NOTATION", "TEXT IN AND OUT", "MISTAKES", "THREADS"]:
+        assert heading in text
+    for name in polytag.__all__:
+        assert getattr(polytag, name).__doc__, name
+    assert "convert(text, to='html', nfc=False, *, path='-')" in text
