@@ -72,8 +72,7 @@ def main():
              f"./{tarball.name}"], cwd=scratch)
         # From the folder, so that `import "polytag"` is the installed package.
         shutil.copy(REPOSITORY / "tests" / "npm" / "package_test.mjs", scratch)
-        run(["node", "package_test.mjs", args.filter.resolve(), REPOSITORY / "tests" / "data",
-             REPOSITORY / "tests" / "fixtures"], cwd=scratch)
+        run(["node", "package_test.mjs", args.filter.resolve(), REPOSITORY], cwd=scratch)
         return check_declarations(scratch)
 
 

@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import polytag
-from conftest import CORPUS, DATA, FIXTURES, FORMS, assert_same, need
+from conftest import CORPUS, DATA, FIXTURES, FORMS, REPOSITORY, assert_same, need
 
 
 @pytest.fixture(scope="module", params=CORPUS)
@@ -181,6 +181,13 @@ def test_the_version_is_the_programs(cli):
 
 def test_the_manual_examples_hold():
     failed, tried = doctest.testmod(polytag, extraglobs={"polytag": polytag})
+    assert (failed, tried > 0) == (0, True)
+
+
+@pytest.mark.parametrize("readme", ["README.md", "python/README.md"])
+def test_the_readme_examples_hold(readme):
+    failed, tried = doctest.testfile(str(REPOSITORY / readme), module_relative=False,
+                                     optionflags=doctest.ELLIPSIS)
     assert (failed, tried > 0) == (0, True)
 
 

@@ -1,7 +1,7 @@
 // The installed npm package against polytag-filter: the same bytes for the
 // corpus in every form, the same way back, the same notes and reports.
 // Run from a folder where `npm install ./polytag-VERSION.tgz` put the package.
-// Usage: node package_test.mjs POLYTAG-FILTER DATA FIXTURES
+// Usage: node package_test.mjs POLYTAG-FILTER REPOSITORY
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
@@ -10,7 +10,9 @@ import { test } from "node:test";
 
 import { check, ConversionError, convert, reverse, version } from "polytag";
 
-const [filter, data, fixtures] = process.argv.slice(2);
+const [filter, repository] = process.argv.slice(2);
+const data = join(repository, "tests", "data");
+const fixtures = join(repository, "tests", "fixtures");
 const decoder = new TextDecoder("utf-8", { fatal: true });
 
 // polytag-filter on a file named as it is in its folder, standard input closed.
@@ -145,4 +147,24 @@ test("one call's text does not reach the next", () => {
 
 test("the version is the program's", () => {
   assert.equal(cli(["--version"]).stdout.toString(), `polytag-filter ${version}\n`);
+});
+
+// Each example of the READMEs, `convert(...);  // 'result'`, the result on
+// the line or on the next, gives its result.
+test("the READMEs' examples hold", () => {
+  const example = /^\s*((?:convert|reverse)\(.*\));\s*(?:\/\/ ('.*'))?$/;
+  const result = /^\/\/ ('.*')$/;
+  let tried = 0;
+  for (const readme of ["README.md", join("npm", "README.md")]) {
+    const lines = readFileSync(join(repository, readme), "utf8").split("\n");
+    lines.forEach((text, i) => {
+      const found = example.exec(text);
+      const shown = found && (found[2] || result.exec(lines[i + 1] ?? "")?.[1]);
+      if (!shown) return;
+      const call = new Function("convert", "reverse", `return ${found[1]};`);
+      assert.equal(call(convert, reverse), JSON.parse(shown.replace(/^'|'$/g, '"')), text);
+      tried++;
+    });
+  }
+  assert.ok(tried >= 4, `${tried} examples found`);
 });
