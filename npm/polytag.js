@@ -17,20 +17,28 @@ function decodeBase64(text) {
   return bytes;
 }
 
+// The engine ended itself (it aborts when it runs out of memory).
+class EngineExit extends Error {}
+
 // All that the engine asks of its host: to hear that its memory grew, and
 // to stop if it ever aborts.
 const host = {
   env: { emscripten_notify_memory_growth() {} },
   wasi_snapshot_preview1: {
     proc_exit(status) {
-      throw new Error(`polytag's engine stopped with status ${status}`);
+      throw new EngineExit(`it exited with status ${status}`);
     },
   },
 };
 
-const { instance } = await WebAssembly.instantiate(decodeBase64(engineBase64), host);
-const engine = instance.exports;
-engine._initialize();
+function started(instance) {
+  instance.exports._initialize();
+  return instance.exports;
+}
+
+const { module: compiled, instance } = await WebAssembly.instantiate(
+  decodeBase64(engineBase64), host);
+let engine = started(instance);
 
 const encoder = new TextEncoder();
 // Output of text in valid UTF-8 is valid UTF-8: anything else is a fault.
@@ -82,15 +90,24 @@ function run(text, job) {
   if (isString) refuseLoneSurrogate(text);
   const bytes = isString ? encoder.encode(text) : text;
   const at = engine.polytag_alloc(bytes.length);
+  if (at === 0) throw new RangeError(`polytag: no room for a text of ${bytes.length} bytes`);
+  let done, out, found;
   try {
     memory(at, bytes.length).set(bytes);
-    const done = job(at, bytes.length) === 1;
-    const out = memory(engine.polytag_output(), engine.polytag_output_size());
-    return { done, output: isString ? decoder.decode(out) : out.slice(), notes: notes() };
-  } finally {
-    engine.polytag_free(at);
-    engine.polytag_release();
+    done = job(at, bytes.length) === 1;
+    out = memory(engine.polytag_output(), engine.polytag_output_size()).slice();
+    found = notes();
+  } catch (error) {
+    if (!(error instanceof WebAssembly.RuntimeError || error instanceof EngineExit)) throw error;
+    // The engine stopped inside, most likely for want of memory: its heap
+    // cannot be trusted, so the next call has an engine started afresh.
+    engine = started(new WebAssembly.Instance(compiled, host));
+    throw new RangeError(`polytag: the engine stopped on a text of ${bytes.length} bytes ` +
+                         `(${error.message}); it has been started again`, { cause: error });
   }
+  engine.polytag_free(at);
+  engine.polytag_release();
+  return { done, output: isString ? decoder.decode(out) : out, notes: found };
 }
 
 // A mistake in the text, which stops its conversion: `line` and `column`
