@@ -118,9 +118,7 @@ EMSCRIPTEN_KEEPALIVE double polytag_note_line(int i) { return note_at(i)->line; 
 EMSCRIPTEN_KEEPALIVE double polytag_note_column(int i) { return note_at(i)->column; }
 EMSCRIPTEN_KEEPALIVE int polytag_note_is_error(int i) { return note_at(i)->error ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_name(int i) { return note_at(i)->name.c_str(); }
-EMSCRIPTEN_KEEPALIVE const char* polytag_note_message(int i) {
-  return note_at(i)->message.c_str();
-}
+EMSCRIPTEN_KEEPALIVE const char* polytag_note_message(int i) { return note_at(i)->message.c_str(); }
 
 // Gives the last call's output and notes back to the heap.
 EMSCRIPTEN_KEEPALIVE void polytag_release() { result() = Result{}; }
