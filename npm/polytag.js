@@ -73,6 +73,7 @@ function notes() {
 const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 
 function refuseLoneSurrogate(text) {
+  if (text.isWellFormed?.()) return;  // at once, where the check is built in
   const found = loneSurrogate.exec(text);
   if (found) {
     const code = found[0].charCodeAt(0).toString(16).toUpperCase();
@@ -91,23 +92,29 @@ function run(text, job) {
   const bytes = isString ? encoder.encode(text) : text;
   const at = engine.polytag_alloc(bytes.length);
   if (at === 0) throw new RangeError(`polytag: no room for a text of ${bytes.length} bytes`);
-  let done, out, found;
+  let done, output, found;
+  let restarted = false;
   try {
     memory(at, bytes.length).set(bytes);
     done = job(at, bytes.length) === 1;
-    out = memory(engine.polytag_output(), engine.polytag_output_size()).slice();
+    const out = memory(engine.polytag_output(), engine.polytag_output_size());
+    output = isString ? decoder.decode(out) : out.slice();
     found = notes();
   } catch (error) {
     if (!(error instanceof WebAssembly.RuntimeError || error instanceof EngineExit)) throw error;
     // The engine stopped inside, most likely for want of memory: its heap
     // cannot be trusted, so the next call has an engine started afresh.
     engine = started(new WebAssembly.Instance(compiled, host));
+    restarted = true;
     throw new RangeError(`polytag: the engine stopped on a text of ${bytes.length} bytes ` +
                          `(${error.message}); it has been started again`, { cause: error });
+  } finally {
+    if (!restarted) {
+      engine.polytag_free(at);
+      engine.polytag_release();
+    }
   }
-  engine.polytag_free(at);
-  engine.polytag_release();
-  return { done, output: isString ? decoder.decode(out) : out, notes: found };
+  return { done, output, notes: found };
 }
 
 // A mistake in the text, which stops its conversion: `line` and `column`
