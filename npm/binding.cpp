@@ -14,11 +14,11 @@
 
 namespace {
 
-// A note as the script reads it; a report that stopped a conversion is
-// the one note of that call.
+// A note as the script reads it, at the place that polytag-filter gives
+// it; a report that stopped a conversion is the one note of that call.
 struct PlainNote {
   double line, column;  // numbers, as the script takes them
-  bool error;
+  polytag::Severity severity;
   std::string name;  // empty for an error
   std::string message;
 };
@@ -53,9 +53,9 @@ bool keep(void* context, const char* bytes, std::size_t size) {
 
 PlainNote plain(const polytag::Note& note) {
   const char* name = polytag::name_of(note.kind);
-  return {static_cast<double>(note.report.line), static_cast<double>(note.report.column),
-          polytag::severity_of(note.kind) == polytag::Severity::error, name ? name : "",
-          polytag::shown_message(note)};
+  polytag::Place at = polytag::place_of(note);
+  return {static_cast<double>(at.line), static_cast<double>(at.column),
+          polytag::severity_of(note.kind), name ? name : "", polytag::shown_message(note)};
 }
 
 bool keep_note(void* context, const polytag::Note& note) {
@@ -116,7 +116,10 @@ EMSCRIPTEN_KEEPALIVE std::size_t polytag_output_size() { return result().output.
 EMSCRIPTEN_KEEPALIVE int polytag_note_count() { return static_cast<int>(result().notes.size()); }
 EMSCRIPTEN_KEEPALIVE double polytag_note_line(int i) { return note_at(i)->line; }
 EMSCRIPTEN_KEEPALIVE double polytag_note_column(int i) { return note_at(i)->column; }
-EMSCRIPTEN_KEEPALIVE int polytag_note_is_error(int i) { return note_at(i)->error ? 1 : 0; }
+// 0 for an error, 1 for a warning, 2 for a note.
+EMSCRIPTEN_KEEPALIVE int polytag_note_severity(int i) {
+  return static_cast<int>(note_at(i)->severity);
+}
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_name(int i) { return note_at(i)->name.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_message(int i) { return note_at(i)->message.c_str(); }
 

@@ -11,14 +11,17 @@ export interface ConvertOptions {
   nfc?: boolean;
 }
 
-/** An error, or a warning of a likely slip, at a place of the text. */
+/**
+ * An error, a warning of a likely slip, or a note that says more about the
+ * error or warning just before it, at a place of the text.
+ */
 export interface Note {
   /** Counted from 1. */
   line: number;
   /** Counted from 1, in bytes of the UTF-8 text, as polytag-filter reports it. */
   column: number;
-  severity: "error" | "warning";
-  /** A warning's name, such as "dropped-marks"; null for an error. */
+  severity: "error" | "warning" | "note";
+  /** A warning's or note's name, such as "dropped-marks"; null for an error. */
   name: string | null;
   /** What it is, in polytag-filter's words. */
   message: string;

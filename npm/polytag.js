@@ -54,13 +54,16 @@ function cString(at) {
   return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
 }
 
+// The engine's severities, by their numbers.
+const severities = ["error", "warning", "note"];
+
 function notes() {
   const list = [];
   for (let i = 0; i < engine.polytag_note_count(); ++i) {
     list.push({
       line: engine.polytag_note_line(i),
       column: engine.polytag_note_column(i),
-      severity: engine.polytag_note_is_error(i) ? "error" : "warning",
+      severity: severities[engine.polytag_note_severity(i)],
       name: cString(engine.polytag_note_name(i)) || null,
       message: cString(engine.polytag_note_message(i)),
     });
@@ -118,8 +121,8 @@ function run(text, job) {
 }
 
 // A mistake in the text, which stops its conversion: `line` and `column`
-// (counted from 1, the column in bytes of the UTF-8 text, just after the
-// character the report names), `reason`, in polytag-filter's words, and
+// (counted from 1, the column in bytes of the UTF-8 text, of the character
+// the report names), `reason`, in polytag-filter's words, and
 // `output`, the text converted before the mistake, as polytag writes it.
 class ConversionError extends Error {
   constructor(note, output) {

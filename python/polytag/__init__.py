@@ -43,7 +43,7 @@ stops the conversion with a ConversionError, which says where it is::
     >>> polytag.convert("$l/ogos$\\n$>^/a$", path="notes.txt")
     Traceback (most recent call last):
       ...
-    polytag.ConversionError: notes.txt:2:6: Cannot mix different accents: a with smooth acute circumflex
+    polytag.ConversionError: notes.txt:2:5: Cannot mix different accents: a with smooth acute circumflex
 
 Lines and columns count from 1, columns in bytes of the UTF-8 text, as
 ``polytag-filter`` reports them. ``check`` finds every mistake, and the
@@ -71,9 +71,9 @@ _UTF8_BY_FORM = {"html": False, "utf8": True}
 class ConversionError(ValueError):
     """A mistake in the text, which stops its conversion.
 
-    ``path``, ``line`` and ``column`` say where it was noticed (the column
-    just after the character it names, in bytes, counted from 1), and
-    ``message`` what it is, in ``polytag-filter``'s words.
+    ``path``, ``line`` and ``column`` say where it is (the column of the
+    character it names, in bytes, counted from 1), and ``message`` what it
+    is, in ``polytag-filter``'s words.
     ``str(error)`` is ``path:line:column: message``.
     """
 
@@ -89,11 +89,13 @@ class ConversionError(ValueError):
 
 
 class Note(NamedTuple):
-    """One finding of ``check``: an error, or a warning of a likely slip.
+    """One finding of ``check``: an error, a warning of a likely slip, or a
+    note that says more about the error or warning just before it.
 
-    ``severity`` is ``"error"`` or ``"warning"``; ``name`` is a warning's
-    name, such as ``"dropped-marks"`` (``None`` for an error). ``str(note)``
-    is the line that ``polytag-filter --check`` prints for it.
+    ``severity`` is ``"error"``, ``"warning"`` or ``"note"``; ``name`` is a
+    warning's or note's name, such as ``"dropped-marks"`` (``None`` for an
+    error). ``str(note)`` is the line that ``polytag-filter --check`` prints
+    for it.
     """
 
     path: str
@@ -104,7 +106,7 @@ class Note(NamedTuple):
     message: str
 
     def __str__(self):
-        named = f" [{self.name}]" if self.name else ""
+        named = f" [{self.name}]" if self.severity == "warning" else ""
         return f"{self.path}:{self.line}:{self.column}: {self.severity}: {self.message}{named}"
 
 
@@ -176,6 +178,6 @@ def check(text, path="-"):
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
         shop.html:1:7: warning: a section starts with a digit; a '$' in a price is typed '$$' [digit-section]
-        shop.html:1:7: warning: a section is still open at the end of the document [unclosed-section]
+        shop.html:1:7: warning: the section that this '$' opens is still open at the end of the document [unclosed-section]
     """
     return [Note(*note) for note in _engine.check(text, path)]

@@ -75,10 +75,11 @@ bool keep(void* context, const char* bytes, std::size_t size) {
   return static_cast<Output*>(context)->write(bytes, size);
 }
 
-// A note as the Python side takes it, made without the GIL.
+// A note as the Python side takes it, made without the GIL, at the place
+// that polytag-filter gives it.
 struct PlainNote {
-  std::int64_t line, column;
-  bool error;
+  polytag::Place place;
+  polytag::Severity severity;
   const char* name;  // null for an error
   std::string message;
 };
@@ -86,8 +87,7 @@ struct PlainNote {
 bool keep_note(void* context, const polytag::Note& note) {
   try {
     static_cast<std::vector<PlainNote>*>(context)->push_back(
-        {note.report.line, note.report.column,
-         polytag::severity_of(note.kind) == polytag::Severity::error, polytag::name_of(note.kind),
+        {polytag::place_of(note), polytag::severity_of(note.kind), polytag::name_of(note.kind),
          polytag::shown_message(note)});
     return true;
   } catch (const std::bad_alloc&) {
@@ -176,11 +176,24 @@ bool unreadable(const Run& run, const Text& text) {
   return true;
 }
 
-// (path, line, column, message) of the report that stopped a conversion.
+// (path, line, column, message) of the report that stopped a conversion,
+// at the place that polytag-filter gives it.
 PyObject* report_tuple(const polytag::Report& report, const char* path) {
-  return Py_BuildValue("(sLLs)", report.path ? report.path : path,
-                       static_cast<long long>(report.line), static_cast<long long>(report.column),
-                       polytag::shown_message(report).c_str());
+  polytag::Place at = polytag::place_of(report);
+  return Py_BuildValue("(sLLs)", report.path ? report.path : path, static_cast<long long>(at.line),
+                       static_cast<long long>(at.column), polytag::shown_message(report).c_str());
+}
+
+const char* severity_word(polytag::Severity severity) {
+  switch (severity) {
+    case polytag::Severity::error:
+      return "error";
+    case polytag::Severity::warning:
+      return "warning";
+    case polytag::Severity::note:
+      break;
+  }
+  return "note";
 }
 
 // [(path, line, column, severity, name, message), ...]
@@ -188,9 +201,9 @@ PyObject* note_list(const std::vector<PlainNote>& notes, const char* path) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(notes.size()));
   for (std::size_t i = 0; list && i < notes.size(); ++i) {
     const PlainNote& n = notes[i];
-    PyObject* item = Py_BuildValue("(sLLszs)", path, static_cast<long long>(n.line),
-                                   static_cast<long long>(n.column), n.error ? "error" : "warning",
-                                   n.name, n.message.c_str());
+    PyObject* item = Py_BuildValue("(sLLszs)", path, static_cast<long long>(n.place.line),
+                                   static_cast<long long>(n.place.column),
+                                   severity_word(n.severity), n.name, n.message.c_str());
     if (!item) {
       Py_CLEAR(list);
       break;

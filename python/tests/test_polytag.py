@@ -171,7 +171,7 @@ def test_a_conversion_error_survives_pickling():
         polytag.convert("$<>a$")
     again = pickle.loads(pickle.dumps(raised.value))
     assert (again.path, again.line, again.column, str(again)) == (
-        "-", 1, 5, "-:1:5: Cannot mix different breathings: a with rough smooth")
+        "-", 1, 4, "-:1:4: Cannot mix different breathings: a with rough smooth")
 
 
 def test_the_version_is_the_programs(cli):

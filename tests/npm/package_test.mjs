@@ -34,7 +34,7 @@ function files(folder, ending) {
 
 // A note as polytag-filter prints it.
 function line(path, note) {
-  const named = note.name ? ` [${note.name}]` : "";
+  const named = note.severity === "warning" ? ` [${note.name}]` : "";
   return `${path}:${note.line}:${note.column}: ${note.severity}: ${note.message}${named}\n`;
 }
 
