@@ -58,9 +58,10 @@ npm:
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_npm
 	@echo "Wrote $$(ls $(WEB_BUILD)/npm/polytag-*.tgz): npm install it."
 
-# The Python package's sdist and wheel in $(BUILD)/python (Debian's python3-build).
+# The Python package's sdist and wheel in $(BUILD)/python (Debian's python3-build),
+# run from python/, where no build tree named build/ stands in for the module.
 python:
-	python3 -m build --no-isolation --outdir $(BUILD)/python python
+	cd python && python3 -m build --no-isolation --outdir $(abspath $(BUILD))/python .
 
 # Installs the program and its manual page under $(PREFIX), within $(DESTDIR).
 install: build
