@@ -171,9 +171,8 @@ def check(text, path="-"):
     its conversion, and every likely slip that converts without one, as a
     list of Note in the order of their places. ``path`` is the notes' path.
 
-    The warnings are polytag-filter's: dropped-marks, carried-marks,
-    digit-section, tag-in-section, entity-in-section, unclosed-section and
-    unbalanced-quotes (``man polytag-filter`` describes each).
+    The warnings and the notes that follow some of them are
+    polytag-filter's, in its order (``man polytag-filter`` describes each).
 
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
