@@ -55,7 +55,10 @@ export declare function convert(text: Uint8Array, options?: ConvertOptions): Uin
 export declare function reverse(text: string, options?: ReverseOptions): string;
 export declare function reverse(text: Uint8Array, options?: ReverseOptions): Uint8Array;
 
-/** Every mistake and likely slip of the text, converting nothing, in the order of their places. */
+/**
+ * Every mistake and likely slip of the text, converting nothing, in the
+ * order of their places, each note just after the error or warning it is about.
+ */
 export declare function check(text: string | Uint8Array): Note[];
 
 /** polytag's version. */

@@ -158,7 +158,8 @@ function reverse(text, { onWarning } = {}) {
   return result.output;
 }
 
-// Every mistake and likely slip, in the order of their places.
+// Every mistake and likely slip in the order of their places, each note
+// just after the error or warning it is about.
 function check(text) {
   return run(text, (at, size) => engine.polytag_check(at, size)).notes;
 }

@@ -169,10 +169,10 @@ def reverse(text, *, path="-"):
 def check(text, path="-"):
     """Checks ``text`` and converts nothing: every mistake that would stop
     its conversion, and every likely slip that converts without one, as a
-    list of Note in the order of their places. ``path`` is the notes' path.
-
-    The warnings and the notes that follow some of them are
-    polytag-filter's, in its order (``man polytag-filter`` describes each).
+    list of Note in the order of their places, each note of severity
+    ``"note"`` just after the error or warning it is about. ``path`` is the
+    notes' path. They are polytag-filter's (``man polytag-filter``
+    describes each).
 
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
