@@ -29,8 +29,10 @@ example: $(BUILD)/CMakeCache.txt
 	@echo
 	@echo "Converted examples/iliad-opening.txt; open examples/iliad-opening.html in a browser."
 
+# After the tests, what was skipped for want of a package, and what to install.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	  python3 tests/skipped.py $(BUILD); exit $$status
 
 # Prints a table of speeds and memory against baselines timed in the same
 # rounds, in the build tree's file system (BENCH_WHERE=shm: in /dev/shm;
