@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "engine/polytag.h"
+
 namespace polytag {
 
 struct NamedReference {
@@ -76,18 +78,18 @@ inline constexpr Equivalent canonical_singletons[] = {
 // The combining marks of decomposed Greek, and the marks they stand for.
 struct CombiningMark {
   char32_t code_point;
-  int marks;  // a MarkSet
+  MarkSet marks;
 };
 
 inline constexpr CombiningMark combining_marks[] = {
-    {0x0313, 1},       // comma above: smooth breathing
-    {0x0314, 2},       // reversed comma above: rough breathing
-    {0x0301, 4},       // acute (oxia and tonos alike)
-    {0x0300, 8},       // grave
-    {0x0342, 16},      // perispomeni: circumflex
-    {0x0308, 32},      // diaeresis
-    {0x0345, 64},      // ypogegrammeni: iota subscript
-    {0x0344, 32 | 4},  // dialytika tonos: diaeresis and acute
+    {0x0313, SMOOTH},             // comma above
+    {0x0314, ROUGH},              // reversed comma above
+    {0x0301, ACUTE},              // oxia and tonos alike
+    {0x0300, GRAVE},              // varia
+    {0x0342, CIRCUMFLEX},         // perispomeni
+    {0x0308, DIAERESIS},          // dialytika
+    {0x0345, IOTA_SUBSCRIPT},     // ypogegrammeni
+    {0x0344, DIAERESIS | ACUTE},  // dialytika tonos
 };
 
 // The Greek question mark is a semicolon (its NFD); the notation types it
