@@ -130,14 +130,14 @@ void flush_output(ByteStream& s) {
 }
 
 void write_bytes(ByteStream& s, const char* bytes, std::size_t size) {
-  if (size < block_size / 16) {
-    if (s.out_used + size > block_size) flush_output(s);
-    std::memcpy(s.out_block + s.out_used, bytes, size);
-    s.out_used += size;
-    return;
+  while (size > 0) {
+    if (s.out_used >= output_block_size) flush_output(s);
+    std::size_t n = std::min(size, output_block_size - s.out_used);
+    std::memcpy(s.out_block + s.out_used, bytes, n);
+    s.out_used += n;
+    bytes += n;
+    size -= n;
   }
-  flush_output(s);
-  write_to_sink(s, bytes, size);
 }
 
 }  // namespace polytag

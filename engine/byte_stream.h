@@ -16,6 +16,11 @@ namespace polytag {
 // A document character is a byte, 0 to 255; the end of input lies outside that range.
 constexpr int end_of_input = -1;
 
+// The input is read in blocks that stay in the processor's second-level
+// cache while they are scanned; the output goes to the sink in blocks large
+// enough that a write costs little beside the bytes it carries.
+constexpr std::size_t block_size = 1 << 16;
+constexpr std::size_t output_block_size = 1 << 20;
 // Room behind the output block for the bytes of a fixed-size copy that do not count.
 constexpr std::size_t block_slack = 32;
 
@@ -45,11 +50,11 @@ struct ByteStream {
   std::int64_t block_offset = 0;  // input offset of in_block[0]
   bool input_ended = false;
   std::size_t out_used = 0;    // bytes of out_block not yet handed to the sink;
-                               // a little more than block_size after a fixed copy
+                               // a little more than output_block_size after a fixed copy
   bool output_failed = false;  // the sink refused a write: the rest is dropped
   Report report;               // why the stream stopped, if it did
   unsigned char in_block[block_size];
-  char out_block[block_size + block_slack];
+  char out_block[output_block_size + block_slack];
 };
 
 // Starts a document on the stream: nothing read, nothing written, no report.
@@ -121,18 +126,18 @@ constexpr std::size_t padded_text_size = 24;
 template <std::size_t copied>
 inline void write_fixed(ByteStream& s, const char* text, std::size_t size) {
   static_assert(copied <= block_slack);
-  if (s.out_used >= block_size) flush_output(s);
+  if (s.out_used >= output_block_size) flush_output(s);
   std::memcpy(s.out_block + s.out_used, text, copied);
   s.out_used += size;
 }
 
 inline void write_byte(ByteStream& s, int c) {
-  if (s.out_used >= block_size) flush_output(s);
+  if (s.out_used >= output_block_size) flush_output(s);
   s.out_block[s.out_used++] = static_cast<char>(c);
 }
 
-// Bytes of any length: a short run joins the output block, a long one goes
-// to the sink as it is, as a copy would.
+// Bytes of any length, copied into the output block: the sink is given
+// whole blocks, however the runs fall.
 void write_bytes(ByteStream& s, const char* bytes, std::size_t size);
 
 }  // namespace polytag

@@ -17,10 +17,6 @@
 
 namespace polytag {
 
-// The size of the blocks the engine reads and writes: a stream buffer of
-// this size passes each block on in one piece.
-inline constexpr std::size_t block_size = 1 << 16;
-
 // Where a document comes from. `read` fills up to `size` bytes of `block`
 // and returns how many it filled: 0 at the end of input, less than 0 after a
 // read error. Once it has returned 0 or less it is not asked again.

@@ -15,11 +15,14 @@ namespace polytag {
 static void start_sequence(ConverterState& s, const SectionSteps& steps, int c) {
   const SectionStep& step = steps.step[c];
   switch (step.kind) {
+    case StepKind::text:
+    case StepKind::add_mark:
+      return;  // take_step's own
     case StepKind::quote:
       return on_quote(s, steps);
     case StepKind::pair:
       return on_pair(s, c, step.text, step.size);
-    default:
+    case StepKind::sigma:
       return on_sigma(s, steps);
   }
 }
@@ -68,26 +71,32 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // steps: no branch depends on the bytes, and the cursor, the output and the
 // marks stay in registers over a stretch that is short enough for the input
 // (one byte is left: s looks at the byte after it) and for the output block.
+// A stretch begins with room for at least min_fast_room texts, so that the
+// flush before it is rare and no stretch is cut short for want of room.
+constexpr std::size_t min_fast_room = 64;
+
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
-  if (s.out_used > block_size - 64 * padded_text_size) flush_output(s);
+  if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   const unsigned char* in = s.in_next;
   std::size_t left = static_cast<std::size_t>(s.in_end - in);
   if (left < 2) return;
-  std::size_t room = (block_size - std::min(s.out_used, block_size)) / padded_text_size;
+  std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   char* out = s.out_block + s.out_used;
   unsigned marks = static_cast<unsigned>(s.marks);
   while (in < end) {
     unsigned c = in[0];
     // s is final or medial by the byte after it: the next text, or not.
-    unsigned step = steps.fast_step[marks][c] + (steps.is_sigma[c] & steps.keeps_medial[in[1]]);
-    const FastStep* f = &steps.fast[step];
-    if (f->rare) break;
-    std::memcpy(out, f->text, padded_text_size);
-    out += f->size;
+    std::uint32_t facts = steps.facts[c];
+    unsigned step = steps.fast_step[marks][c] + ((facts >> 16) & steps.keeps_medial[in[1]]);
+    const FastStep& f = steps.fast[step];
+    unsigned size_and_rare = f.size_and_rare;
+    if (size_and_rare & fast_rare_bit) break;
+    std::memcpy(out, f.text, fast_text_size);
+    out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.
-    marks = (marks & steps.keep[c]) | steps.set[c];
+    marks = (marks & facts) | ((facts >> 8) & 0xff);
     ++in;
   }
   s.in_next = in;

@@ -61,7 +61,6 @@ void convert_file(polytag::Converter& converter, const char* input_path, const c
            open_failure(input_path,
                         is_input ? ReportKind::output_is_input : ReportKind::open_for_writing,
                         output_path));
-  std::setvbuf(output, nullptr, _IOFBF, polytag::block_size);
   // After a report both files stay open until the end of the process. What
   // was written before the report is on its way to the file before the
   // report and the prompt, so an interrupted prompt loses none of it; a

@@ -1,5 +1,5 @@
-// The fast section loop against the one-byte path, which is the reference
-// for what every byte does: every set of pending marks, every byte, and
+// The fast section loop against the one-byte path, which says
+// what every byte does: every set of pending marks, every byte, and
 // what follows it, converted both ways to the same output and report.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 using namespace polytag;
 
 namespace {
+
+constexpr std::size_t MiB = 1 << 20;
 
 // Mark keys that make `marks` pending, breathings last, so that the state
 // is reached when a rule allows it.
@@ -62,14 +64,14 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
 // stretches end where they must.
 TEST(FastPath, AcrossBlocks) {
   std::string input = "$";
-  for (int i = 0; input.size() < 3 * block_size; ++i)
+  for (int i = 0; input.size() < 3 * MiB; ++i)
     input += i % 7 ? ">/a s a|w " : "<^|w sa>$";
   Converter fast(with({}, false)), one_byte(with({}, true));
   for (std::size_t chunk : {std::size_t(-1), std::size_t(4093)}) {
     Conversion a = convert_text(input, fast, chunk);
     Conversion b = convert_text(input, one_byte, chunk);
     EXPECT_EQ(a.output, b.output);
-    EXPECT_GT(a.output.size(), 3 * block_size);
+    EXPECT_GT(a.output.size(), 3 * MiB);
   }
 }
 

@@ -109,9 +109,9 @@ TEST(Conversion, WriteErrorStopsWithItsReport) {
     std::string input;
     std::size_t refuse_after;
   } cases[] = {
-      {"$" + std::string(40000, 'w') + "$\n$<>a$", polytag::block_size},
+      {"$" + std::string(400000, 'w') + "$\n$<>a$", std::size_t(65536)},
       {prose, 0},
-      {prose, polytag::block_size},
+      {prose, std::size_t(65536)},
       {prose + "$a$", prose.size()},
       {"<style>" + prose + "</style>$a$", 100},
   };
