@@ -1,6 +1,10 @@
 #include "engine/reverse.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/reverse_table.h"
 #include "engine/tables/greek_names.h"
@@ -12,141 +16,93 @@ namespace {
 constexpr ReverseTable reverse_table = derive_reverse_table();
 static_assert(reverse_table.complete);
 
-// The key of each mark, in the order the marks are typed before a letter:
-// breathing, diaeresis, accent, iota subscript.
+// The marks in the order they are typed before a letter: breathing,
+// diaeresis, accent, iota subscript.
 constexpr MarkSet typing_order[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
                                     GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
 
-constexpr char key_of(MarkSet mark) {
-  for (const KeyBinding& binding : key_table) {
-    if (binding.action == KeyAction::add_mark && binding.mark == mark) {
-      return static_cast<char>(binding.key);
-    }
-  }
-  return 0;
-}
-
-bool has_row(int letter, MarkSet marks) {
-  return marks == 0 || (letter < 128 && steps_for({}).combination[letter][marks] != 0);
-}
-
-// Which first keys of what follows keep an s medial: letters and followers.
-bool keeps_sigma_medial(char c) {
-  return c != 0 && steps_for({}).keeps_medial[static_cast<unsigned char>(c)];
-}
-
-// --- output
-
-Report report_at(const ReverseState& s, ReportKind kind, const char* value) {
-  Report r;
-  r.kind = kind;
-  r.path = s.source.name;
-  r.line = s.line;
-  r.column = s.column;
-  r.value = value;
-  return r;
-}
-
-void flush(ReverseState& s) {
-  if (s.out.empty() || s.output_failed) {
-    s.out.clear();
-    return;
-  }
-  if (!s.sink.write(s.sink.context, s.out.data(), s.out.size())) {
-    s.output_failed = true;
-    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.sink.name);
-  }
-  s.out.clear();
-}
-
-void put(ReverseState& s, std::string_view bytes) {
-  s.out += bytes;
-  if (s.out.size() >= block_size) flush(s);
-}
-
-// Text outside the sections: every '$' doubled, so that it stays a '$'.
-void put_outside(ReverseState& s, std::string_view bytes) {
-  for (char c : bytes) {
-    if (c == '$') s.out += '$';
-    s.out += c;
-  }
-  if (s.out.size() >= block_size) flush(s);
-}
-
-void warn_no_notation(ReverseState& s, const RunItem& item) {
-  if (!s.notes || s.notes_failed) return;
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(item.code_point));
-  std::string value = code;
-  for (const CharacterName& n : greek_names) {
-    if (n.code_point == item.code_point) value += " " + std::string(n.name);
-  }
-  Note note{NoteKind::no_notation, {}};
-  note.report.path = s.source.name;
-  note.report.line = item.line;
-  note.report.column = item.column;
-  note.report.value = value;
-  if (!s.notes->note(s.notes->context, note)) {
-    s.notes_failed = true;
-    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.notes->name);
-  }
-}
-
-// --- input
-
-bool refill(ReverseState& s) {
-  if (s.input_ended) return false;
-  s.window.erase(0, s.at);
-  s.at = 0;
-  std::size_t had = s.window.size();
-  s.window.resize(had + block_size);
-  std::ptrdiff_t n =
-      s.source.read(s.source.context, reinterpret_cast<unsigned char*>(&s.window[had]), block_size);
-  s.window.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
-  if (n <= 0) {
-    s.input_ended = true;
-    if (n < 0 && !s.report) s.report = report_at(s, ReportKind::read_failed, s.source.name);
-  }
-  return n > 0;
-}
-
-// At least `n` bytes ahead, unless the input ends first.
-void ensure(ReverseState& s, std::size_t n) {
-  while (s.window.size() - s.at < n && refill(s)) {}
-}
-
-std::string_view ahead(const ReverseState& s) { return std::string_view(s.window).substr(s.at); }
-
-void advance(ReverseState& s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.window[s.at + i] == '\n') {
-      ++s.line;
-      s.column = 1;
-    } else {
-      ++s.column;
-    }
-  }
-  s.at += n;
-}
-
-struct Token {
-  std::string_view raw;  // as written
-  char32_t code_point = 0;
-  GreekChar greek;  // kind none: not Greek
-  std::int64_t line = 0, column = 0;
+// The keys the way back writes, from the tables.
+struct Keys {
+  char mark[std::size(typing_order)] = {};
+  char escape = 0, sigma = 0, final_sigma = 0, smooth = 0;
+  bool complete = true;
 };
 
-// A character reference to a character that the table knows: named as
-// polytag names them, or by number in hexadecimal or decimal; 0 otherwise.
-char32_t reference_at(std::string_view text, std::size_t& size) {
-  std::size_t end = text.find(';');
-  if (end == std::string_view::npos || end < 2 || end > 12) return 0;
-  std::string_view body = text.substr(1, end - 1);
+constexpr Keys derive_keys() {
+  using namespace reverse_detail;
+  Keys k;
+  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+    k.mark[i] = key_of(typing_order[i]);
+    // A letter's first key, a mark's or its own, keeps an s before it
+    // medial: what follows a letter need not wait for the letter's marks.
+    k.complete = k.complete && k.mark[i] != 0 && sigma_followers.find(k.mark[i]) != sigma_followers.npos;
+  }
+  k.escape = static_cast<char>(default_escape_char);
+  k.sigma = static_cast<char>(key_doing(KeyAction::sigma));
+  k.final_sigma = static_cast<char>(final_sigma_key());
+  k.smooth = key_of(SMOOTH);
+  k.complete = k.complete && k.sigma != 0 && k.final_sigma != 0 && k.smooth != 0;
+  return k;
+}
+
+constexpr Keys keys = derive_keys();
+static_assert(keys.complete);
+
+// A reference is '&', a name or '#' and up to six digits, and ';': the
+// longest, as the way back reads them, is "&#x10FFFF;" or a name of up to
+// eleven bytes.
+constexpr std::size_t reference_room = 13;
+constexpr std::size_t most_digits = 6;
+
+// The bytes after which the text state must look: the rest of a text is
+// copied at once while no run is open.
+struct TextStops {
+  bool stop[256] = {};
+};
+
+constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
+  TextStops t;
+  for (char c : bytes)
+    t.stop[static_cast<unsigned char>(c)] = true;
+  t.stop[static_cast<unsigned char>(keys.escape)] = true;
+  for (int c = 0x80; c < 256 && non_ascii; ++c)
+    t.stop[c] = true;
+  return t;
+}
+
+constexpr TextStops context_stops[] = {
+    text_stops("<&", true),  // text
+    text_stops("-", false),  // comment
+    text_stops("<", false),  // script
+    text_stops("<", false),  // style
+};
+
+const SectionSteps& steps() { return steps_for({}); }
+
+bool has_row(int letter, MarkSet marks) {
+  return marks == 0 || (letter < 128 && steps().combination[letter][marks] != 0);
+}
+
+bool keeps_sigma_medial(int key) {
+  return key > 0 && key < 256 && steps().keeps_medial[key];
+}
+
+// ---- the input
+
+// A character reference to a character: named as polytag's tables name
+// them, or by number in hexadecimal or decimal, with its ';'; 0 otherwise.
+char32_t reference_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  std::size_t limit = std::min(available, reference_room);
+  const void* semicolon = std::memchr(p, ';', limit);
+  if (!semicolon) return 0;
+  std::size_t end = static_cast<std::size_t>(static_cast<const unsigned char*>(semicolon) - p);
+  if (end < 2) return 0;
+  std::string_view body(reinterpret_cast<const char*>(p + 1), end - 1);
   char32_t c = 0;
   if (body[0] == '#') {
     bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
     std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 6) return 0;
+    if (digits.empty() || digits.size() > most_digits) return 0;
     for (char d : digits) {
       int v = section_steps_detail::hex_digit(d);
       if (v < 0 || (!hex && v > 9)) return 0;
@@ -160,15 +116,14 @@ char32_t reference_at(std::string_view text, std::size_t& size) {
 }
 
 // One UTF-8 character, or 0 for a byte that does not start a valid one.
-char32_t utf8_at(std::string_view text, std::size_t& size) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = b(0);
+char32_t utf8_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  unsigned char lead = p[0];
   std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-  if (n == 0 || lead > 0xf4 || text.size() < n) return 0;
+  if (n == 0 || lead > 0xf4 || available < n) return 0;
   char32_t c = lead & (0x7f >> n);
   for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xc0) != 0x80) return 0;
-    c = (c << 6) | (b(i) & 0x3f);
+    if ((p[i] & 0xc0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3f);
   }
   bool shortest = (n == 2) || (n == 3 && c >= 0x800) || (n == 4 && c >= 0x10000);
   if (!shortest || (c >= 0xd800 && c < 0xe000) || c > 0x10ffff) return 0;
@@ -176,303 +131,412 @@ char32_t utf8_at(std::string_view text, std::size_t& size) {
   return c;
 }
 
-Token next_token(ReverseState& s) {
-  ensure(s, 16);
-  Token t;
-  t.line = s.line;
-  t.column = s.column;
-  std::string_view text = ahead(s);
+std::size_t unread(const ConverterState& s) { return static_cast<std::size_t>(s.in_end - s.in_next); }
+
+// At least `size` unread bytes, unless the input ends first; how many there are.
+std::size_t look_ahead(ConverterState& s, std::size_t size) {
+  if (unread(s) < size) ensure_ahead(s, size);
+  return unread(s);
+}
+
+// A character of the text, already taken from the input.
+struct Token {
+  const unsigned char* raw;
+  std::size_t size;
+  char32_t code_point;
+  GreekChar greek;
+};
+
+Token next_token(ConverterState& s) {
   std::size_t size = 1;
   char32_t c = 0;
-  unsigned char first = static_cast<unsigned char>(text[0]);
+  int first = *s.in_next;
   if (first == '&') {
-    c = reference_at(text, size);
+    std::size_t available = look_ahead(s, reference_room);
+    c = reference_at(s.in_next, available, size);
   } else if (first >= 0x80) {
-    c = utf8_at(text, size);
+    std::size_t available = look_ahead(s, 4);
+    c = utf8_at(s.in_next, available, size);
   }
-  if (c) t.greek = reverse_table.find(c);
-  if (t.greek.kind == GreekKind::none) size = 1;  // a byte, copied as it is
-  t.code_point = c;
-  t.raw = text.substr(0, size);
-  advance(s, size);
-  return t;
+  GreekChar g = c ? reverse_table.find(c) : GreekChar{};
+  if (g.kind == GreekKind::none) size = 1;  // a byte, copied as it is
+  return {take_input(s, size), size, c, g};
 }
 
-// --- where a browser decodes no references: comments, scripts and styles
+// ---- the output
 
-bool starts_with_nocase(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
+void write_raw(ConverterState& s, const unsigned char* bytes, std::size_t size) {
+  write_bytes(s, reinterpret_cast<const char*>(bytes), size);
 }
 
-bool tag_starts(std::string_view text, std::string_view name) {
-  if (!starts_with_nocase(text, name)) return false;
-  if (text.size() == name.size()) return true;
-  char after = text[name.size()];
-  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' ||
-         after == '\r';
+// A byte outside the sections: the escape character doubled, so that it stays itself.
+void put_outside(ConverterState& s, int c) {
+  if (c == keys.escape) write_byte(s, c);
+  write_byte(s, c);
 }
 
-// The context that begins or ends at the next byte, looked at before it is read.
-void follow_context(ReverseState& s) {
-  ensure(s, 10);
-  std::string_view text = ahead(s);
-  switch (s.context) {
-    case ReverseState::text:
-      if (text.substr(0, 4) == "<!--") s.context = ReverseState::comment;
-      if (tag_starts(text, "<script")) s.context = ReverseState::script;
-      if (tag_starts(text, "<style")) s.context = ReverseState::style;
-      return;
-    case ReverseState::comment:
-      if (text.substr(0, 3) == "-->") {
-        put_outside(s, "--");
-        advance(s, 2);
-        s.context = ReverseState::text;
-      }
-      return;
-    case ReverseState::script:
-      if (tag_starts(text, "</script")) s.context = ReverseState::text;
-      return;
-    case ReverseState::style:
-      if (tag_starts(text, "</style")) s.context = ReverseState::text;
-      return;
+void open_section(ReverseRun& run, ConverterState& s) {
+  if (!run.open) write_byte(s, keys.escape);
+  run.open = true;
+}
+
+void close_section(ReverseRun& run, ConverterState& s) {
+  if (run.open) write_byte(s, keys.escape);
+  run.open = false;
+}
+
+// The line and column of the byte at `at`, in the block.
+void place_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
+              std::int64_t& column) {
+  count_lines_to(s, at);
+  line = s.position.line;
+  column = s.block_offset + (at - s.in_block) - s.position.line_start + 1;
+}
+
+std::string character_words(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  std::string words = code;
+  for (const CharacterName& n : greek_names) {
+    if (n.code_point == c) words += " " + std::string(n.name);
+  }
+  return words;
+}
+
+// A [no-notation] warning, sent at once: a note that cannot be written ends the run.
+void warn_at(ReverseState& r, ConverterState& s, std::int64_t line, std::int64_t column,
+             char32_t c) {
+  if (!r.notes || r.notes_failed) return;
+  Note note{NoteKind::no_notation, {}};
+  note.report.path = s.position.path;
+  note.report.line = line;
+  note.report.column = column;
+  note.report.value = character_words(c);
+  if (!r.notes->note(r.notes->context, note)) {
+    r.notes_failed = true;
+    stop(s, ReportKind::write_failed, r.notes->name);
   }
 }
 
-// --- a run of Greek
-
-RunItem item_of(const Token& t, RunItem::Kind kind) {
-  RunItem item{kind, std::string(t.greek.keys, t.greek.size), std::string(t.raw)};
-  item.code_point = t.code_point;
-  item.line = t.line;
-  item.column = t.column;
-  return item;
+void warn(ReverseState& r, ConverterState& s, const Token& t) {
+  if (!r.notes) return;
+  std::int64_t line = 0, column = 0;
+  place_of(s, t.raw, line, column);
+  warn_at(r, s, line, column, t.code_point);
 }
 
-// The combining marks after the last letter: the letter takes what makes
-// one of its precomposed characters, in the order they came when it cannot
-// take them all; the rest have no notation.
-void settle_marks(ReverseState& s) {
-  if (s.marks.empty()) return;
-  // The letter is copied out: the marks it cannot take join the run behind
-  // it, which may move the run's items.
-  bool has_letter = !s.run.empty() && s.run.back().kind == RunItem::letter;
-  std::size_t letter_at = s.run.size() - 1;
-  RunItem taker;
-  RunItem* letter = nullptr;
-  if (has_letter) {
-    taker = s.run.back();
-    letter = &taker;
-  }
-  MarkSet all = letter ? letter->marks : 0;
-  bool apart = false;  // a mark twice
-  for (const RunItem& mark : s.marks) {
-    apart = apart || (all & mark.marks);
-    all |= mark.marks;
-  }
-  if (letter && !apart && has_row(letter->key, all)) {
-    letter->marks = all;
+// ---- a run
+
+// The pending letter is written: its marks in typing order, then its key.
+// s is medial or final by the key that follows it in the section (0 when
+// the section ends there, as it does before the marks it did not take). A
+// medial sigma at the end of a section keeps its idiom: a mark key and the
+// end of the section ($</oss>$).
+void write_letter(ReverseRun& run, ConverterState& s, int next_key) {
+  if (!run.letter) return;
+  run.letter = false;
+  if (run.left_size) next_key = 0;
+  bool medial_after = keeps_sigma_medial(next_key);
+  char text[16] = {};
+  std::size_t size = 0;
+  bool idiom = false;
+  if (run.key == keys.sigma && !medial_after) {
+    text[size++] = keys.sigma;
+    text[size++] = keys.smooth;
+    idiom = true;
+  } else if (run.key == keys.final_sigma && !medial_after) {
+    text[size++] = keys.sigma;
   } else {
-    for (RunItem& mark : s.marks) {
-      bool takes = letter && !(letter->marks & mark.marks) &&
-                   has_row(letter->key, letter->marks | mark.marks);
-      if (takes) {
-        letter->marks |= mark.marks;
-      } else {
-        warn_no_notation(s, mark);
-        s.run.push_back(std::move(mark));
-      }
+    for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+      if (run.marks & typing_order[i]) text[size++] = keys.mark[i];
     }
+    text[size++] = run.key;
   }
-  if (has_letter) s.run[letter_at].marks = letter->marks;
-  s.marks.clear();
+  write_fixed<sizeof text>(s, text, size);
+  if (idiom || run.left_size) close_section(run, s);
+  write_bytes(s, run.left, run.left_size);
+  run.left_size = 0;
 }
 
-// A quotation key where polytag's pairing gives that very mark back.
-void settle_quote(ReverseState& s, RunItem& item) {
-  if (item.kind != RunItem::quote) return;
-  if (item.closing == (s.quote_parity == 1)) {
-    s.quote_parity ^= 1;
+// A mark that has no notation here, as written, outside the sections.
+void write_hole(ReverseRun& run, ConverterState& s, const char* raw, std::size_t size) {
+  close_section(run, s);
+  write_bytes(s, raw, size);
+}
+
+// One mark of a letter that takes them one by one: the letter takes it if
+// it has no such mark yet and has a row with it; else the mark stays after
+// it as written, with its warning.
+void take_one(ReverseState& r, ConverterState& s, const WaitingMark& mark) {
+  ReverseRun& run = r.run;
+  if (run.letter && !(run.marks & mark.marks) && has_row(run.key, run.marks | mark.marks)) {
+    run.marks |= mark.marks;
     return;
   }
-  warn_no_notation(s, item);
-  item.kind = RunItem::hole;
-}
-
-std::string keys_of(const RunItem& letter) {
-  std::string keys;
-  for (MarkSet mark : typing_order) {
-    if (letter.marks & mark) keys += key_of(mark);
+  warn_at(r, s, mark.line, mark.column, mark.code_point);
+  if (run.letter && run.left_size + mark.size > ReverseRun::capacity) {
+    write_letter(run, s, 0);  // more marks left than fit: the letter goes with those it has
   }
-  return keys + static_cast<char>(letter.key);
+  if (!run.letter) return write_hole(run, s, mark.raw, mark.size);
+  std::memcpy(run.left + run.left_size, mark.raw, mark.size);
+  run.left_size += mark.size;
 }
 
-// What the item writes first in its section, or 0 when the section ends
-// before it.
-char first_key(const std::vector<RunItem>& items, std::size_t i) {
-  if (i >= items.size() || items[i].kind == RunItem::hole) return 0;
-  const RunItem& item = items[i];
-  return item.kind == RunItem::letter ? keys_of(item)[0] : item.text[0];
+void take_one_by_one(ReverseState& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  run.one_by_one = true;
+  for (std::size_t i = 0; i < run.waiting_count; ++i)
+    take_one(r, s, run.waiting[i]);
+  run.waiting_count = 0;
+  run.waiting_marks = 0;
 }
 
-void write_run(ReverseState& s) {
-  settle_marks(s);
-  std::vector<RunItem>& items = s.run;
-  bool in_section = false;
-  auto open = [&] {
-    if (!in_section) put(s, "$");
-    in_section = true;
-  };
-  auto close = [&] {
-    if (in_section) put(s, "$");
-    in_section = false;
-  };
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    RunItem& item = items[i];
-    if (item.kind == RunItem::hole) {
-      close();
-      put_outside(s, item.raw);
-      continue;
+// The marks after the letter are settled, before anything else joins the run.
+void settle_marks(ReverseState& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  if (run.waiting_count != 0) {
+    if (has_row(run.key, run.marks | run.waiting_marks)) {
+      run.marks |= run.waiting_marks;
+      run.waiting_count = 0;
+      run.waiting_marks = 0;
+    } else {
+      take_one_by_one(r, s);
     }
-    open();
-    if (item.kind != RunItem::letter) {
-      put(s, item.text);
-      continue;
-    }
-    std::string keys = keys_of(item);
-    if (item.key == 's' || item.key == 'j') {
-      // s is medial or final by what follows it in the section.
-      bool medial_after = keeps_sigma_medial(first_key(items, i + 1));
-      if (item.key == 'j' && !medial_after) keys = "s";
-      if (item.key == 's' && !medial_after) {
-        // A mark key and the end of the section keep it medial: $</oss>$.
-        put(s, "s>");
-        close();
-        continue;
-      }
-    }
-    put(s, keys);
   }
-  close();
-  items.clear();
+  run.one_by_one = false;
 }
+
+// A combining mark straight after the run's last letter.
+void take_mark(ReverseState& r, ConverterState& s, const Token& t) {
+  ReverseRun& run = r.run;
+  WaitingMark mark;
+  mark.marks = t.greek.marks;
+  mark.code_point = t.code_point;
+  place_of(s, t.raw, mark.line, mark.column);
+  std::memcpy(mark.raw, t.raw, t.size);
+  mark.size = t.size;
+  if (!run.letter) {
+    warn_at(r, s, mark.line, mark.column, mark.code_point);
+    return write_hole(run, s, mark.raw, mark.size);
+  }
+  bool twice = ((run.marks | run.waiting_marks) & mark.marks) != 0;
+  if (!run.one_by_one && (twice || run.waiting_count == ReverseRun::most_marks)) {
+    take_one_by_one(r, s);
+  }
+  if (run.one_by_one) return take_one(r, s, mark);
+  run.waiting[run.waiting_count++] = mark;
+  run.waiting_marks |= mark.marks;
+}
+
+void clear_after(ReverseRun& run) { run.after_raw_size = run.after_keys_size = 0; }
 
 // The run ends: its spaces and signs after the last Greek character are
 // written as they were.
-void end_run(ReverseState& s) {
-  if (!s.run.empty() || !s.marks.empty()) write_run(s);
-  for (const RunItem& item : s.after)
-    put_outside(s, item.raw);
-  s.after.clear();
+void end_run(ReverseState& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  if (!run.active) return;
+  settle_marks(r, s);
+  write_letter(run, s, 0);
+  close_section(run, s);
+  write_bytes(s, run.after_raw, run.after_raw_size);
+  clear_after(run);
+  run.active = false;
 }
 
-// A Greek character joins the run, and with it the spaces and signs before it.
-void join_run(ReverseState& s, RunItem item) {
-  settle_marks(s);
-  // The spaces and signs between Greek words are the run's own.
-  for (RunItem& between : s.after)
-    s.run.push_back(std::move(between));
-  s.after.clear();
-  if (item.kind == RunItem::quote) settle_quote(s, item);
-  s.run.push_back(std::move(item));
+enum class Item { letter, signs, hole };
+
+// A Greek character joins the run, and with it the spaces and signs before
+// it: a letter waits for what follows it, keys are written in the section,
+// a hole as it was written, outside.
+void join_run(ReverseState& r, ConverterState& s, Item item, const Token& t) {
+  ReverseRun& run = r.run;
+  settle_marks(r, s);
+  if (run.after_keys_size) {
+    write_letter(run, s, run.after_keys[0]);
+    open_section(run, s);
+    write_bytes(s, run.after_keys, run.after_keys_size);
+    clear_after(run);
+  }
+  run.active = true;
+  if (item == Item::hole) {
+    write_letter(run, s, 0);
+    return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
+  }
+  const GreekChar& g = t.greek;
+  int first = g.keys[0];
+  for (std::size_t i = 0; item == Item::letter && i < std::size(typing_order); ++i) {
+    if (g.marks & typing_order[i]) {
+      first = keys.mark[i];
+      break;
+    }
+  }
+  write_letter(run, s, first);
+  open_section(run, s);
+  if (item == Item::signs) return write_bytes(s, g.keys, g.size);
+  run.letter = true;
+  run.key = g.keys[0];
+  run.marks = g.marks;
 }
 
-bool in_run(const ReverseState& s) { return !s.run.empty(); }
+// A space or a sign after the run's last Greek character: the run's only
+// if more Greek follows.
+void take_after(ReverseState& r, ConverterState& s, const Token& t, const char* text,
+                std::size_t size) {
+  ReverseRun& run = r.run;
+  settle_marks(r, s);
+  if (run.after_raw_size + t.size > ReverseRun::capacity ||
+      run.after_keys_size + size > ReverseRun::capacity) {
+    end_run(r, s);
+    return write_raw(s, t.raw, t.size);
+  }
+  std::memcpy(run.after_raw + run.after_raw_size, t.raw, t.size);
+  run.after_raw_size += t.size;
+  std::memcpy(run.after_keys + run.after_keys_size, text, size);
+  run.after_keys_size += size;
+}
 
-void take_greek(ReverseState& s, const Token& t) {
+// A quotation key where polytag's pairing gives that very mark back; any
+// other quotation mark is written as it was, with a warning.
+void take_quote(ReverseState& r, ConverterState& s, const Token& t) {
+  settle_marks(r, s);
+  bool closing = t.greek.kind == GreekKind::closing_quote;
+  if (closing == (r.quote_parity == 1)) {
+    r.quote_parity ^= 1;
+    return join_run(r, s, Item::signs, t);
+  }
+  warn(r, s, t);
+  join_run(r, s, Item::hole, t);
+}
+
+void take_greek(ReverseState& r, ConverterState& s, const Token& t) {
+  ReverseRun& run = r.run;
   switch (t.greek.kind) {
-    case GreekKind::letter: {
-      RunItem item = item_of(t, RunItem::letter);
-      item.key = t.greek.keys[0];
-      item.marks = t.greek.marks;
-      return join_run(s, std::move(item));
-    }
-    case GreekKind::mark: {
-      RunItem mark = item_of(t, RunItem::hole);
-      mark.marks = t.greek.marks;
-      if (in_run(s) && s.after.empty()) return s.marks.push_back(std::move(mark));
+    case GreekKind::letter:
+      return join_run(r, s, Item::letter, t);
+    case GreekKind::mark:
+      if (run.active && run.after_raw_size == 0) return take_mark(r, s, t);
       // A mark with no letter to take it.
-      warn_no_notation(s, mark);
-      if (in_run(s)) return join_run(s, std::move(mark));
-      return put_outside(s, mark.raw);
-    }
+      warn(r, s, t);
+      if (run.active) return join_run(r, s, Item::hole, t);
+      return write_raw(s, t.raw, t.size);
     case GreekKind::opening_quote:
-    case GreekKind::closing_quote: {
-      RunItem quote = item_of(t, RunItem::quote);
-      quote.closing = t.greek.kind == GreekKind::closing_quote;
-      return join_run(s, std::move(quote));
-    }
-    case GreekKind::sign: {
-      if (!in_run(s)) return put_outside(s, t.raw);
+    case GreekKind::closing_quote:
+      return take_quote(r, s, t);
+    case GreekKind::sign:
+      if (!run.active) return write_raw(s, t.raw, t.size);
       // Psili and dasia are Greek characters: the run takes them at once.
       // The other signs are its own only when more Greek follows.
-      bool greek = reverse_detail::is_greek(t.code_point);
-      RunItem sign = item_of(t, RunItem::sign);
-      if (greek) return join_run(s, std::move(sign));
-      settle_marks(s);
-      return s.after.push_back(std::move(sign));
-    }
+      if (reverse_detail::is_greek(t.code_point)) return join_run(r, s, Item::signs, t);
+      return take_after(r, s, t, t.greek.keys, t.greek.size);
     case GreekKind::outside:
-      end_run(s);
-      return put_outside(s, {t.greek.keys, t.greek.size});
-    case GreekKind::other_greek: {
-      RunItem hole = item_of(t, RunItem::hole);
-      warn_no_notation(s, hole);
-      return join_run(s, std::move(hole));
-    }
+      end_run(r, s);
+      for (std::size_t i = 0; i < t.greek.size; ++i)
+        put_outside(s, t.greek.keys[i]);
+      return;
+    case GreekKind::other_greek:
+      settle_marks(r, s);  // their warnings stand before its own
+      warn(r, s, t);
+      return join_run(r, s, Item::hole, t);
     case GreekKind::none:
       break;
   }
 }
 
-void take_token(ReverseState& s, const Token& t) {
-  if (s.context != ReverseState::text) {
-    end_run(s);  // the run before the comment, script or style
-    return put_outside(s, t.raw);
+void take_token(ReverseState& r, ConverterState& s) {
+  Token t = next_token(s);
+  if (t.greek.kind != GreekKind::none) return take_greek(r, s, t);
+  if (*t.raw == ' ' && r.run.active) return take_after(r, s, t, " ", 1);
+  end_run(r, s);
+  put_outside(s, *t.raw);
+}
+
+// ---- where a browser decodes no references: comments, scripts and styles
+
+// Whether the unread bytes at `offset` are `word`, in any case.
+bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word) {
+  if (unread(s) < offset + word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    int c = s.in_next[offset + i];
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    if (c != word[i]) return false;
   }
-  if (t.greek.kind != GreekKind::none) return take_greek(s, t);
-  if (t.raw == " " && in_run(s)) {
-    settle_marks(s);
-    RunItem space{RunItem::space, " ", " "};
-    return s.after.push_back(std::move(space));
+  return true;
+}
+
+// Whether a tag of `name` ("<script", "</style") stands next.
+bool tag_ahead(ConverterState& s, std::string_view name) {
+  std::size_t available = look_ahead(s, name.size() + 1);
+  if (!ahead_is(s, 0, name)) return false;
+  if (available == name.size()) return true;
+  int after = s.in_next[name.size()];
+  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' ||
+         after == '\r';
+}
+
+// The context that begins or ends at the next byte, looked at before it is read.
+void follow_context(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  switch (r.context) {
+    case ReverseState::text:
+      if (c != '<') return;
+      look_ahead(s, 8);
+      if (ahead_is(s, 0, "<!--")) r.context = ReverseState::comment;
+      if (tag_ahead(s, "<script")) r.context = ReverseState::script;
+      if (tag_ahead(s, "<style")) r.context = ReverseState::style;
+      return;
+    case ReverseState::comment:
+      if (c != '-') return;
+      look_ahead(s, 3);
+      if (ahead_is(s, 0, "-->")) {
+        write_raw(s, take_input(s, 2), 2);
+        r.context = ReverseState::text;
+      }
+      return;
+    case ReverseState::script:
+      if (c == '<' && tag_ahead(s, "</script")) r.context = ReverseState::text;
+      return;
+    case ReverseState::style:
+      if (c == '<' && tag_ahead(s, "</style")) r.context = ReverseState::text;
+      return;
   }
-  end_run(s);
-  put_outside(s, t.raw);
+}
+
+// The bytes up to the next one that matters here are copied at once.
+void copy_plain(ConverterState& s, const TextStops& stops) {
+  const unsigned char* p = s.in_next;
+  while (p < s.in_end && !stops.stop[*p])
+    ++p;
+  std::size_t size = static_cast<std::size_t>(p - s.in_next);
+  if (size) write_raw(s, take_input(s, size), size);
+}
+
+void start_document(ReverseState& r, const NoteSink* notes) {
+  int parity = r.quote_parity;
+  r = {};
+  r.notes = notes;
+  r.quote_parity = parity;
 }
 
 }  // namespace
 
-bool reverse_document(ReverseState& s, const Source& source, const Sink& sink,
-                      const NoteSink* notes) {
-  s.source = source;
-  s.sink = sink;
-  s.notes = notes;
-  s.notes_failed = false;
-  s.report = {};
-  s.window.clear();
-  s.at = 0;
-  s.input_ended = false;
-  s.line = s.column = 1;
-  s.context = ReverseState::text;
-  s.run.clear();
-  s.after.clear();
-  s.marks.clear();
-  s.out.clear();
-  s.output_failed = false;
+void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
+  start_document(r, notes);
   for (;;) {
-    ensure(s, 1);
-    if (s.at == s.window.size() || s.report) break;
-    follow_context(s);
-    take_token(s, next_token(s));
+    if (s.in_next == s.in_end && !refill_input(s)) break;
+    if (s.report) break;
+    if (!r.run.active) copy_plain(s, context_stops[r.context]);
+    if (s.in_next == s.in_end) continue;
+    follow_context(r, s);
+    if (s.in_next == s.in_end) continue;
+    if (r.context == ReverseState::text) {
+      take_token(r, s);
+    } else {
+      end_run(r, s);  // the run before the comment, script or style
+      put_outside(s, *take_input(s, 1));
+    }
   }
-  end_run(s);
-  flush(s);
-  return !s.report;
+  end_run(r, s);
+  flush_output(s);
 }
 
 }  // namespace polytag

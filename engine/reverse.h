@@ -1,58 +1,66 @@
 // The way back: a page whose Greek is UTF-8 or character references,
 // written again with each run of Greek in the notation between '$' signs.
+// It reads and writes through the converter's byte stream and writes each
+// run as it goes: nothing is kept but what the next decision needs (the
+// last letter, the marks after it, and the spaces and signs after the last
+// Greek character), each in a buffer of fixed size.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
-#include "engine/polytag.h"
+#include "engine/converter_state.h"
 
 namespace polytag {
 
-// One item of a run of Greek: a text of the notation, or what has no
-// notation and is written as it was, outside the sections.
-struct RunItem {
-  enum Kind { letter, sign, space, quote, hole } kind;
-  std::string text;  // the keys
-  std::string raw;   // the bytes as written: what a hole writes
-  int key = 0;       // a letter's key
-  int marks = 0;
-  bool closing = false;  // a quotation mark's side
+// A combining mark after a letter, waiting for the letter's marks to be settled.
+struct WaitingMark {
+  MarkSet marks = 0;
   char32_t code_point = 0;
   std::int64_t line = 0, column = 0;
+  char raw[16] = {};  // as written: a UTF-8 character or a character reference
+  std::size_t size = 0;
+};
+
+struct ReverseRun {
+  bool active = false;  // Greek read since the run began
+  bool open = false;    // a '$' written whose section is not closed
+  // The last letter, written once its marks are settled and the key after it known.
+  bool letter = false;
+  char key = 0;
+  MarkSet marks = 0;
+  // The combining marks after it: the letter takes them all at once where
+  // it has a row for them all; once a mark comes twice it takes them one by
+  // one, in the order they came. No letter has more than seven marks, so
+  // an eighth mark is always one that came twice.
+  static constexpr std::size_t most_marks = 7;
+  WaitingMark waiting[most_marks];
+  std::size_t waiting_count = 0;
+  MarkSet waiting_marks = 0;
+  bool one_by_one = false;
+  // The marks it did not take, as written: they follow it outside the section.
+  static constexpr std::size_t capacity = 256;
+  char left[capacity] = {};
+  std::size_t left_size = 0;
+  // The spaces and signs after the last Greek character, as written and as
+  // keys: the run's own only if more Greek follows. Should more come than
+  // fit, the run ends before them.
+  char after_raw[capacity] = {}, after_keys[capacity] = {};
+  std::size_t after_raw_size = 0, after_keys_size = 0;
 };
 
 struct ReverseState {
-  Source source{};
-  Sink sink{};
   const NoteSink* notes = nullptr;  // the warnings, [no-notation]
   bool notes_failed = false;
-  Report report;  // why the conversion stopped, if it did
-
-  // The input: a window of unread bytes, refilled a block at a time.
-  std::string window;
-  std::size_t at = 0;
-  bool input_ended = false;
-  std::int64_t line = 1, column = 1;
-
   // Where in the page: text, or where a browser decodes no references.
   enum Context { text, comment, script, style } context = text;
-
-  // The run of Greek being read, the spaces and signs after its last Greek
-  // character (which belong to it only if more Greek follows), and the
-  // combining marks after its last letter.
-  std::vector<RunItem> run, after;
-  std::vector<RunItem> marks;
-
-  std::string out;
-  bool output_failed = false;
   int quote_parity = 0;  // as polytag will count the quotation keys written
+  ReverseRun run;
 };
 
-// Converts one document back; true when it ran to its end, false after a
-// read or write failure (in s.report). The quotation mark parity carries
-// from one document of the run to the next.
-bool reverse_document(ReverseState& s, const Source& source, const Sink& sink,
-                      const NoteSink* notes);
+// Converts the document on the stream back; the report says why it stopped,
+// if it did. The quotation mark parity carries from one document of the run
+// to the next.
+void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes);
 
 }  // namespace polytag
