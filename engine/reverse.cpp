@@ -35,7 +35,8 @@ constexpr Keys derive_keys() {
     k.mark[i] = key_of(typing_order[i]);
     // A letter's first key, a mark's or its own, keeps an s before it
     // medial: what follows a letter need not wait for the letter's marks.
-    k.complete = k.complete && k.mark[i] != 0 && sigma_followers.find(k.mark[i]) != sigma_followers.npos;
+    k.complete =
+        k.complete && k.mark[i] != 0 && sigma_followers.find(k.mark[i]) != sigma_followers.npos;
   }
   k.escape = static_cast<char>(default_escape_char);
   k.sigma = static_cast<char>(key_doing(KeyAction::sigma));
@@ -83,9 +84,7 @@ bool has_row(int letter, MarkSet marks) {
   return marks == 0 || (letter < 128 && steps().combination[letter][marks] != 0);
 }
 
-bool keeps_sigma_medial(int key) {
-  return key > 0 && key < 256 && steps().keeps_medial[key];
-}
+bool keeps_sigma_medial(int key) { return key > 0 && key < 256 && steps().keeps_medial[key]; }
 
 // ---- the input
 
@@ -131,7 +130,9 @@ char32_t utf8_at(const unsigned char* p, std::size_t available, std::size_t& siz
   return c;
 }
 
-std::size_t unread(const ConverterState& s) { return static_cast<std::size_t>(s.in_end - s.in_next); }
+std::size_t unread(const ConverterState& s) {
+  return static_cast<std::size_t>(s.in_end - s.in_next);
+}
 
 // At least `size` unread bytes, unless the input ends first; how many there are.
 std::size_t look_ahead(ConverterState& s, std::size_t size) {

@@ -246,12 +246,37 @@ class Reverse(FilterCase):
                 (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
                 ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
                 ("ε\u0342", b"U+0342 COMBINING GREEK PERISPOMENI", "$e$\u0342"),
+                # Decomposed marks: the letter takes the one it has a row for.
+                ("ε\u0308\u0301", b"U+0308 COMBINING DIAERESIS", "$/e$\u0308"),
+                ("ἀ\u0313", b"U+0313 COMBINING COMMA ABOVE", "$>a$\u0313"),
                 ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
                 self.assertEqual((code, got), (0, native(out.encode())))
                 self.assertRegex(err, native(b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named)
                                              + b"$"))
+
+    def test_long_stretches_stream(self):
+        # Longer than a block and than what the way back keeps of a run:
+        # nothing is lost, and a reference or character that two reads split
+        # is read whole.
+        by_number = "&#x3BB;&#x3CC;&#x3B3;&#x3BF;&#x3C2; "
+        for text, expected, warnings in [
+                ("λόγος " * 100000 + "\n", b"$" + b"l/ogos " * 99999 + b"l/ogos$ \n", 0),
+                (by_number * 20000, b"$" + b"l/ogos " * 19999 + b"l/ogos$ ", 0),
+                # Spaces beyond what a run keeps end it before them.
+                ("α" + " " * 1000 + "β", b"$a$" + b" " * 1000 + b"$b$", 0),
+                # So do marks beyond what a letter keeps: each stays as written.
+                ("α" + "\u0308" * 1000 + "\u0301", ("$a$" + "\u0308" * 1000 + "\u0301").encode(),
+                 1001)]:
+            with self.subTest(text=text[:12]):
+                code, got, err = self.filter("--reverse", stdin=text.encode())
+                # Compared whole, but not shown whole when they differ.
+                self.assertEqual(code, 0)
+                self.assertTrue(got == native(expected), "differs from byte %d" % next(
+                    (i for i, (a, b) in enumerate(zip(got, native(expected))) if a != b),
+                    min(len(got), len(expected))))
+                self.assertEqual(err.count(b"[no-notation]"), warnings)
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
