@@ -49,6 +49,63 @@ constexpr Keys derive_keys() {
 constexpr Keys keys = derive_keys();
 static_assert(keys.complete);
 
+// The mark keys that a letter with a set of marks is typed with, in typing order.
+struct MarkPrefixes {
+  char keys[128][8] = {};
+  std::uint8_t size[128] = {};
+};
+
+constexpr MarkPrefixes derive_mark_prefixes() {
+  MarkPrefixes p;
+  for (MarkSet marks = 0; marks < 128; ++marks) {
+    for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+      if (marks & typing_order[i]) p.keys[marks][p.size[marks]++] = keys.mark[i];
+    }
+  }
+  return p;
+}
+
+constexpr MarkPrefixes mark_prefixes = derive_mark_prefixes();
+
+// The named references by a hash of their names, in open addressing: 1 +
+// their place in named_references, 0 for none.
+struct NameIndex {
+  static constexpr std::size_t slots = 128;
+  std::uint8_t slot[slots] = {};
+  bool complete = true;
+};
+
+constexpr std::size_t name_hash(std::string_view name) {
+  std::size_t h = name.size();
+  for (char c : name)
+    h = h * 31 + static_cast<unsigned char>(c);
+  return h % NameIndex::slots;
+}
+
+constexpr NameIndex derive_name_index() {
+  NameIndex index;
+  index.complete = std::size(named_references) < NameIndex::slots / 2;
+  for (std::size_t i = 0; i < std::size(named_references) && index.complete; ++i) {
+    std::size_t slot = name_hash(named_references[i].name);
+    while (index.slot[slot] != 0)
+      slot = (slot + 1) % NameIndex::slots;
+    index.slot[slot] = static_cast<std::uint8_t>(i + 1);
+  }
+  return index;
+}
+
+constexpr NameIndex name_index = derive_name_index();
+static_assert(name_index.complete);
+
+char32_t named_code_point(std::string_view name) {
+  for (std::size_t slot = name_hash(name); name_index.slot[slot] != 0;
+       slot = (slot + 1) % NameIndex::slots) {
+    const NamedReference& named = named_references[name_index.slot[slot] - 1];
+    if (named.name == name) return named.code_point;
+  }
+  return 0;
+}
+
 // A reference is '&', a name or '#' and up to six digits, and ';': the
 // longest, as the way back reads them, is "&#x10FFFF;" or a name of up to
 // eleven bytes.
@@ -78,13 +135,15 @@ constexpr TextStops context_stops[] = {
     text_stops("<", false),  // style
 };
 
-const SectionSteps& steps() { return steps_for({}); }
-
-bool has_row(int letter, MarkSet marks) {
-  return marks == 0 || (letter < 128 && steps().combination[letter][marks] != 0);
+// The letters' rows and the keys after s, from the converter's steps: they
+// are the same in every output form.
+bool has_row(const ConverterState& s, int letter, MarkSet marks) {
+  return marks == 0 || (letter < 128 && s.steps->combination[letter][marks] != 0);
 }
 
-bool keeps_sigma_medial(int key) { return key > 0 && key < 256 && steps().keeps_medial[key]; }
+bool keeps_sigma_medial(const ConverterState& s, int key) {
+  return key > 0 && key < 256 && s.steps->keeps_medial[key];
+}
 
 // ---- the input
 
@@ -108,7 +167,7 @@ char32_t reference_at(const unsigned char* p, std::size_t available, std::size_t
       c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
     }
   } else {
-    c = section_steps_detail::named_code_point(body);
+    c = named_code_point(body);
   }
   size = end + 1;
   return c;
@@ -237,7 +296,7 @@ void write_letter(ReverseRun& run, ConverterState& s, int next_key) {
   if (!run.letter) return;
   run.letter = false;
   if (run.left_size) next_key = 0;
-  bool medial_after = keeps_sigma_medial(next_key);
+  bool medial_after = keeps_sigma_medial(s, next_key);
   char text[16] = {};
   std::size_t size = 0;
   bool idiom = false;
@@ -248,9 +307,8 @@ void write_letter(ReverseRun& run, ConverterState& s, int next_key) {
   } else if (run.key == keys.final_sigma && !medial_after) {
     text[size++] = keys.sigma;
   } else {
-    for (std::size_t i = 0; i < std::size(typing_order); ++i) {
-      if (run.marks & typing_order[i]) text[size++] = keys.mark[i];
-    }
+    std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+    size = mark_prefixes.size[run.marks];
     text[size++] = run.key;
   }
   write_fixed<sizeof text>(s, text, size);
@@ -270,7 +328,7 @@ void write_hole(ReverseRun& run, ConverterState& s, const char* raw, std::size_t
 // it as written, with its warning.
 void take_one(ReverseState& r, ConverterState& s, const WaitingMark& mark) {
   ReverseRun& run = r.run;
-  if (run.letter && !(run.marks & mark.marks) && has_row(run.key, run.marks | mark.marks)) {
+  if (run.letter && !(run.marks & mark.marks) && has_row(s, run.key, run.marks | mark.marks)) {
     run.marks |= mark.marks;
     return;
   }
@@ -296,7 +354,7 @@ void take_one_by_one(ReverseState& r, ConverterState& s) {
 void settle_marks(ReverseState& r, ConverterState& s) {
   ReverseRun& run = r.run;
   if (run.waiting_count != 0) {
-    if (has_row(run.key, run.marks | run.waiting_marks)) {
+    if (has_row(s, run.key, run.marks | run.waiting_marks)) {
       run.marks |= run.waiting_marks;
       run.waiting_count = 0;
       run.waiting_marks = 0;
