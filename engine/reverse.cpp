@@ -193,9 +193,37 @@ std::size_t unread(const ConverterState& s) {
   return static_cast<std::size_t>(s.in_end - s.in_next);
 }
 
+constexpr bool is_ascii_alnum(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether [from, to) ends like the start of a character reference (an '&',
+// then '#', letters and digits), so that a ';' after it could end one;
+// `before` is the answer for the bytes before `from`.
+bool ends_like_reference(const unsigned char* from, const unsigned char* to, bool before) {
+  for (const unsigned char* p = to; p > from; --p) {
+    if (p[-1] == '&') return true;
+    if (p[-1] != '#' && !is_ascii_alnum(p[-1])) return false;
+  }
+  return before;
+}
+
+// The bytes before `kept` leave the block: what a later ';' needs to know of them is kept.
+void forget_input(ReverseState& r, ConverterState& s, const unsigned char* kept) {
+  r.reference_tail = ends_like_reference(s.in_block, kept, r.reference_tail);
+}
+
+bool refill(ReverseState& r, ConverterState& s) {
+  forget_input(r, s, s.in_end);
+  return refill_input(s);
+}
+
 // At least `size` unread bytes, unless the input ends first; how many there are.
-std::size_t look_ahead(ConverterState& s, std::size_t size) {
-  if (unread(s) < size) ensure_ahead(s, size);
+std::size_t look_ahead(ReverseState& r, ConverterState& s, std::size_t size) {
+  if (unread(s) < size) {
+    forget_input(r, s, s.in_next);
+    ensure_ahead(s, size);
+  }
   return unread(s);
 }
 
@@ -207,15 +235,15 @@ struct Token {
   GreekChar greek;
 };
 
-Token next_token(ConverterState& s) {
+Token next_token(ReverseState& r, ConverterState& s) {
   std::size_t size = 1;
   char32_t c = 0;
   int first = *s.in_next;
   if (first == '&') {
-    std::size_t available = look_ahead(s, reference_room);
+    std::size_t available = look_ahead(r, s, reference_room);
     c = reference_at(s.in_next, available, size);
   } else if (first >= 0x80) {
-    std::size_t available = look_ahead(s, 4);
+    std::size_t available = look_ahead(r, s, 4);
     c = utf8_at(s.in_next, available, size);
   }
   GreekChar g = c ? reverse_table.find(c) : GreekChar{};
@@ -488,7 +516,11 @@ void take_greek(ReverseState& r, ConverterState& s, const Token& t) {
       if (reverse_detail::is_greek(t.code_point)) return join_run(r, s, Item::signs, t);
       return take_after(r, s, t, t.greek.keys, t.greek.size);
     case GreekKind::outside:
+      // U+037E is a ';', unless that ';' could end a reference that the page leaves open.
       end_run(r, s);
+      if (ends_like_reference(s.in_block, t.raw, r.reference_tail)) {
+        return write_raw(s, t.raw, t.size);
+      }
       for (std::size_t i = 0; i < t.greek.size; ++i)
         put_outside(s, t.greek.keys[i]);
       return;
@@ -502,7 +534,7 @@ void take_greek(ReverseState& r, ConverterState& s, const Token& t) {
 }
 
 void take_token(ReverseState& r, ConverterState& s) {
-  Token t = next_token(s);
+  Token t = next_token(r, s);
   if (t.greek.kind != GreekKind::none) return take_greek(r, s, t);
   if (*t.raw == ' ' && r.run.active) return take_after(r, s, t, " ", 1);
   end_run(r, s);
@@ -523,8 +555,8 @@ bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word
 }
 
 // Whether a tag of `name` ("<script", "</style") stands next.
-bool tag_ahead(ConverterState& s, std::string_view name) {
-  std::size_t available = look_ahead(s, name.size() + 1);
+bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view name) {
+  std::size_t available = look_ahead(r, s, name.size() + 1);
   if (!ahead_is(s, 0, name)) return false;
   if (available == name.size()) return true;
   int after = s.in_next[name.size()];
@@ -538,24 +570,24 @@ void follow_context(ReverseState& r, ConverterState& s) {
   switch (r.context) {
     case ReverseState::text:
       if (c != '<') return;
-      look_ahead(s, 8);
+      look_ahead(r, s, 8);
       if (ahead_is(s, 0, "<!--")) r.context = ReverseState::comment;
-      if (tag_ahead(s, "<script")) r.context = ReverseState::script;
-      if (tag_ahead(s, "<style")) r.context = ReverseState::style;
+      if (tag_ahead(r, s, "<script")) r.context = ReverseState::script;
+      if (tag_ahead(r, s, "<style")) r.context = ReverseState::style;
       return;
     case ReverseState::comment:
       if (c != '-') return;
-      look_ahead(s, 3);
+      look_ahead(r, s, 3);
       if (ahead_is(s, 0, "-->")) {
         write_raw(s, take_input(s, 2), 2);
         r.context = ReverseState::text;
       }
       return;
     case ReverseState::script:
-      if (c == '<' && tag_ahead(s, "</script")) r.context = ReverseState::text;
+      if (c == '<' && tag_ahead(r, s, "</script")) r.context = ReverseState::text;
       return;
     case ReverseState::style:
-      if (c == '<' && tag_ahead(s, "</style")) r.context = ReverseState::text;
+      if (c == '<' && tag_ahead(r, s, "</style")) r.context = ReverseState::text;
       return;
   }
 }
@@ -581,7 +613,7 @@ void start_document(ReverseState& r, const NoteSink* notes) {
 void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
   start_document(r, notes);
   for (;;) {
-    if (s.in_next == s.in_end && !refill_input(s)) break;
+    if (s.in_next == s.in_end && !refill(r, s)) break;
     if (s.report) break;
     if (!r.run.active) copy_plain(s, context_stops[r.context]);
     if (s.in_next == s.in_end) continue;

@@ -55,6 +55,9 @@ struct ReverseState {
   // Where in the page: text, or where a browser decodes no references.
   enum Context { text, comment, script, style } context = text;
   int quote_parity = 0;  // as polytag will count the quotation keys written
+  // Whether the input before the block ends like the start of a character
+  // reference, so that a ';' after it could end one.
+  bool reference_tail = false;
   ReverseRun run;
 };
 

@@ -225,6 +225,10 @@ class Reverse(FilterCase):
          b"$a;b' g`d a--b a[[b]]g a{{b}}g a{{b}}g \"a\" \"b\"$"),
         # Sigma: final before a bracket is j; medial before the end of a run keeps the idiom.
         ("λόγος〚α ὅσσ〚α", b"$l/ogoj[[a </oss[[a$"),
+        # The Greek question mark is a ';', but where that ';' would end a
+        # reference that the page leaves open.
+        ("<p>&#945\u037e &amp\u037e α\u037e &#945;\u037e & \u037e",
+         "<p>&#945\u037e &amp\u037e $a$; $a$; & ;".encode()),
         # Invalid UTF-8 is copied as it is.
         (b"\xff\xce \xce\xb1 \xce\xb1\xce", b"\xff\xce $a a$\xce"),
     ]
@@ -277,6 +281,18 @@ class Reverse(FilterCase):
                     (i for i, (a, b) in enumerate(zip(got, native(expected))) if a != b),
                     min(len(got), len(expected))))
                 self.assertEqual(err.count(b"[no-notation]"), warnings)
+
+    def test_reference_left_open_across_reads(self):
+        # The '&' in one block of the input, the Greek question mark in the
+        # next (a reference may have any number of leading zeros).
+        for before, kept in [("&#" + "0" * 20 + "9", True), ("&#9;", False),
+                             ("&" + "x" * 20, True), (" ", False)]:
+            with self.subTest(before=before):
+                text = ("x" * (65536 - len(before)) + before + "45\u037e").encode()
+                self.write("page.html", text)
+                code, got, _ = self.filter("--reverse", "page.html")
+                self.assertEqual(code, 0)
+                self.assertTrue(got == (text if kept else text[:-2] + b";"))
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
