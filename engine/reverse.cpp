@@ -247,7 +247,8 @@ Token next_token(ReverseState& r, ConverterState& s) {
     c = utf8_at(s.in_next, available, size);
   }
   GreekChar g = c ? reverse_table.find(c) : GreekChar{};
-  if (g.kind == GreekKind::none) size = 1;  // a byte, copied as it is
+  // Not Greek: a character of UTF-8 is taken whole, anything else a byte at a time.
+  if (g.kind == GreekKind::none && (first == '&' || c == 0)) size = 1;
   return {take_input(s, size), size, c, g};
 }
 
@@ -320,8 +321,8 @@ void warn(ReverseState& r, ConverterState& s, const Token& t) {
 // the section ends there, as it does before the marks it did not take). A
 // medial sigma at the end of a section keeps its idiom: a mark key and the
 // end of the section ($</oss>$).
-void write_letter(ReverseRun& run, ConverterState& s, int next_key) {
-  if (!run.letter) return;
+bool write_letter(ReverseRun& run, ConverterState& s, int next_key) {
+  if (!run.letter) return false;
   run.letter = false;
   if (run.left_size) next_key = 0;
   bool medial_after = keeps_sigma_medial(s, next_key);
@@ -343,6 +344,7 @@ void write_letter(ReverseRun& run, ConverterState& s, int next_key) {
   if (idiom || run.left_size) close_section(run, s);
   write_bytes(s, run.left, run.left_size);
   run.left_size = 0;
+  return idiom;
 }
 
 // A mark that has no notation here, as written, outside the sections.
@@ -439,9 +441,13 @@ void join_run(ReverseState& r, ConverterState& s, Item item, const Token& t) {
   ReverseRun& run = r.run;
   settle_marks(r, s);
   if (run.after_keys_size) {
-    write_letter(run, s, run.after_keys[0]);
-    open_section(run, s);
-    write_bytes(s, run.after_keys, run.after_keys_size);
+    // After the sigma's idiom they stand as written, between the two sections.
+    if (write_letter(run, s, run.after_keys[0])) {
+      write_bytes(s, run.after_raw, run.after_raw_size);
+    } else {
+      open_section(run, s);
+      write_bytes(s, run.after_keys, run.after_keys_size);
+    }
     clear_after(run);
   }
   run.active = true;
@@ -533,11 +539,30 @@ void take_greek(ReverseState& r, ConverterState& s, const Token& t) {
   }
 }
 
+bool is_combining_mark(char32_t c) {
+  return (c >= 0x300 && c < 0x370) || (c >= 0x1ab0 && c < 0x1b00) || (c >= 0x1dc0 && c < 0x1e00) ||
+         (c >= 0x20d0 && c < 0x2100) || (c >= 0xfe20 && c < 0xfe30);
+}
+
+// Whether a section writes the character as it is, which lets a run take it
+// in between Greek words: a printable ASCII byte that is neither a key nor
+// a letter, or a character beyond ASCII that is not Greek and does not
+// combine with the character before it.
+bool copied_in_section(const ConverterState& s, const Token& t) {
+  if (t.size > 1) return !is_combining_mark(t.code_point);
+  int c = *t.raw;
+  if (c < ' ' || c > '~' || c == keys.escape) return false;
+  const SectionStep& step = s.steps->step[c];
+  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
+}
+
 void take_token(ReverseState& r, ConverterState& s) {
   Token t = next_token(r, s);
   if (t.greek.kind != GreekKind::none) return take_greek(r, s, t);
-  if (*t.raw == ' ' && r.run.active) return take_after(r, s, t, " ", 1);
+  const char* raw = reinterpret_cast<const char*>(t.raw);
+  if (r.run.active && copied_in_section(s, t)) return take_after(r, s, t, raw, t.size);
   end_run(r, s);
+  if (t.size > 1) return write_raw(s, t.raw, t.size);
   put_outside(s, *t.raw);
 }
 

@@ -208,7 +208,16 @@ class Reverse(FilterCase):
     CASES = [
         # Mixed lines: one section a run, spaces between Greek words inside it.
         ("Sing, μῆνιν ἄειδε, goddess\n", b"Sing, $m^hnin >/aeide$, goddess\n"),
+        # A run takes in what a section copies as it is: spaces, punctuation
+        # that is not a key, digits, and signs beyond ASCII that are not Greek.
+        ("θεά, (α) 12 β! γ? δ: ε. ζ — «η» ‘θ’ ι.\nκ",
+         "$qe/a, (a) 12 b! g? d: e. z — «h» ‘q’ i$.\n$k$".encode()),
+        # Not a key, nor a mark that combines with the letter before it.
+        ("α-β α--β α;β α\u0304 β", "$a$-$b a$--$b a$;$b a$\u0304 $b$".encode()),
+        # A medial sigma before an elision mark or a space keeps its idiom; what
+        # stands between the two sections is written as it is.
         ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
+        ("ὅσσ καὶ", b"$</oss>$ $ka\\i$"),
         ("λόγος λόγος.", b"$l/ogos l/ogos$."),
         # Greek in a script, a style and a comment stays; $ is doubled everywhere.
         ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
@@ -293,6 +302,37 @@ class Reverse(FilterCase):
                 code, got, _ = self.filter("--reverse", "page.html")
                 self.assertEqual(code, 0)
                 self.assertTrue(got == (text if kept else text[:-2] + b";"))
+
+    # What a section writes as it is, of ASCII: a run takes it in between Greek words.
+    COPIED = " !#%()*+,.0123456789:?@_~"
+
+    def test_sections_as_a_person_types_them(self):
+        # No two sections of a line stand apart with only what a section
+        # copies between them, but after a sigma's idiom ($</oss>$ʼ); on the
+        # texts typed a section a line, about as many '$' as by hand.
+        def copied(text):
+            return text and all(c in self.COPIED or (ord(c) > 0x7f and not 0x370 <= ord(c) < 0x400
+                                                     and not 0x1f00 <= ord(c) < 0x2000
+                                                     and not unicodedata.combining(c))
+                                for c in text)
+        for name in CORPUS + ["iliad"]:
+            with self.subTest(name=name):
+                with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
+                    self.write("text.txt", f.read())
+                code, notation, _ = self.filter("--reverse", "text.txt")
+                self.assertEqual(code, 0)
+                by_hand = self.corpus(name).count(b"$")
+                print("%s: %d '$' signs, %d by hand" % (name, notation.count(b"$"), by_hand),
+                      file=sys.stderr)
+                if name in ("iliad-1", "antigone"):
+                    self.assertLess(abs(notation.count(b"$") - by_hand), by_hand / 10)
+                for line in notation.decode("utf-8").splitlines():
+                    # Outside, inside, outside, ...: each outside part between two sections.
+                    pieces = re.split(r"\$", line.replace("$$", "\0\0"))
+                    for i in range(2, len(pieces) - 1, 2):
+                        if copied(pieces[i].replace("\0\0", "$")):
+                            self.assertTrue(re.search(r"s[<>\\/^=|]$", pieces[i - 1]),
+                                            "%s: %r" % (name, line))
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
