@@ -24,6 +24,7 @@ constexpr MarkSet typing_order[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
 // The keys the way back writes, from the tables.
 struct Keys {
   char mark[std::size(typing_order)] = {};
+  std::uint8_t mark_class[std::size(typing_order)] = {};  // of its combining mark
   char escape = 0, sigma = 0, final_sigma = 0, smooth = 0;
   bool complete = true;
 };
@@ -33,6 +34,10 @@ constexpr Keys derive_keys() {
   Keys k;
   for (std::size_t i = 0; i < std::size(typing_order); ++i) {
     k.mark[i] = key_of(typing_order[i]);
+    for (const CombiningMark& m : combining_marks) {
+      if (m.marks == typing_order[i]) k.mark_class[i] = m.combining_class;
+    }
+    k.complete = k.complete && k.mark_class[i] != 0;
     // A letter's first key, a mark's or its own, keeps an s before it
     // medial: what follows a letter need not wait for the letter's marks.
     k.complete =
@@ -353,68 +358,43 @@ void write_hole(ReverseRun& run, ConverterState& s, const char* raw, std::size_t
   write_bytes(s, raw, size);
 }
 
-// One mark of a letter that takes them one by one: the letter takes it if
-// it has no such mark yet and has a row with it; else the mark stays after
-// it as written, with its warning.
-void take_one(ReverseState& r, ConverterState& s, const WaitingMark& mark) {
-  ReverseRun& run = r.run;
-  if (run.letter && !(run.marks & mark.marks) && has_row(s, run.key, run.marks | mark.marks)) {
-    run.marks |= mark.marks;
-    return;
-  }
-  warn_at(r, s, mark.line, mark.column, mark.code_point);
-  if (run.letter && run.left_size + mark.size > ReverseRun::capacity) {
-    write_letter(run, s, 0);  // more marks left than fit: the letter goes with those it has
-  }
-  if (!run.letter) return write_hole(run, s, mark.raw, mark.size);
-  std::memcpy(run.left + run.left_size, mark.raw, mark.size);
-  run.left_size += mark.size;
-}
-
-void take_one_by_one(ReverseState& r, ConverterState& s) {
-  ReverseRun& run = r.run;
-  run.one_by_one = true;
-  for (std::size_t i = 0; i < run.waiting_count; ++i)
-    take_one(r, s, run.waiting[i]);
-  run.waiting_count = 0;
-  run.waiting_marks = 0;
-}
-
-// The marks after the letter are settled, before anything else joins the run.
-void settle_marks(ReverseState& r, ConverterState& s) {
-  ReverseRun& run = r.run;
-  if (run.waiting_count != 0) {
-    if (has_row(s, run.key, run.marks | run.waiting_marks)) {
-      run.marks |= run.waiting_marks;
-      run.waiting_count = 0;
-      run.waiting_marks = 0;
-    } else {
-      take_one_by_one(r, s);
+// Whether the letter takes a combining mark's `marks` as canonical
+// composition would: none that it has, each after the marks of its class
+// that it has in the order of the decomposition (breathing, diaeresis,
+// accent, iota subscript), with a row for the letter and them all, and no
+// mark left over before it.
+bool composes(const ConverterState& s, const ReverseRun& run, MarkSet marks, MarkSet& taken) {
+  if (run.left_size) return false;
+  MarkSet have = run.marks;
+  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+    if (!(marks & typing_order[i])) continue;
+    if (have & typing_order[i]) return false;
+    for (std::size_t j = i + 1; j < std::size(typing_order); ++j) {
+      if ((have & typing_order[j]) && keys.mark_class[j] == keys.mark_class[i]) return false;
     }
+    if (!has_row(s, run.key, have | typing_order[i])) return false;
+    have |= typing_order[i];
   }
-  run.one_by_one = false;
+  taken = have;
+  return true;
 }
 
-// A combining mark straight after the run's last letter.
+// A combining mark straight after the run's last letter: the letter takes
+// it, or it stays after the letter as written, with its warning.
 void take_mark(ReverseState& r, ConverterState& s, const Token& t) {
   ReverseRun& run = r.run;
-  WaitingMark mark;
-  mark.marks = t.greek.marks;
-  mark.code_point = t.code_point;
-  place_of(s, t.raw, mark.line, mark.column);
-  std::memcpy(mark.raw, t.raw, t.size);
-  mark.size = t.size;
-  if (!run.letter) {
-    warn_at(r, s, mark.line, mark.column, mark.code_point);
-    return write_hole(run, s, mark.raw, mark.size);
+  MarkSet taken = 0;
+  if (run.letter && composes(s, run, t.greek.marks, taken)) {
+    run.marks = taken;
+    return;
   }
-  bool twice = ((run.marks | run.waiting_marks) & mark.marks) != 0;
-  if (!run.one_by_one && (twice || run.waiting_count == ReverseRun::most_marks)) {
-    take_one_by_one(r, s);
+  warn(r, s, t);
+  if (run.letter && run.left_size + t.size > ReverseRun::capacity) {
+    write_letter(run, s, 0);  // more marks left than fit: the letter goes with those it has
   }
-  if (run.one_by_one) return take_one(r, s, mark);
-  run.waiting[run.waiting_count++] = mark;
-  run.waiting_marks |= mark.marks;
+  if (!run.letter) return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
+  std::memcpy(run.left + run.left_size, t.raw, t.size);
+  run.left_size += t.size;
 }
 
 void clear_after(ReverseRun& run) { run.after_raw_size = run.after_keys_size = 0; }
@@ -424,7 +404,6 @@ void clear_after(ReverseRun& run) { run.after_raw_size = run.after_keys_size = 0
 void end_run(ReverseState& r, ConverterState& s) {
   ReverseRun& run = r.run;
   if (!run.active) return;
-  settle_marks(r, s);
   write_letter(run, s, 0);
   close_section(run, s);
   write_bytes(s, run.after_raw, run.after_raw_size);
@@ -439,7 +418,6 @@ enum class Item { letter, signs, hole };
 // a hole as it was written, outside.
 void join_run(ReverseState& r, ConverterState& s, Item item, const Token& t) {
   ReverseRun& run = r.run;
-  settle_marks(r, s);
   if (run.after_keys_size) {
     // After the sigma's idiom they stand as written, between the two sections.
     if (write_letter(run, s, run.after_keys[0])) {
@@ -476,7 +454,6 @@ void join_run(ReverseState& r, ConverterState& s, Item item, const Token& t) {
 void take_after(ReverseState& r, ConverterState& s, const Token& t, const char* text,
                 std::size_t size) {
   ReverseRun& run = r.run;
-  settle_marks(r, s);
   if (run.after_raw_size + t.size > ReverseRun::capacity ||
       run.after_keys_size + size > ReverseRun::capacity) {
     end_run(r, s);
@@ -491,7 +468,6 @@ void take_after(ReverseState& r, ConverterState& s, const Token& t, const char* 
 // A quotation key where polytag's pairing gives that very mark back; any
 // other quotation mark is written as it was, with a warning.
 void take_quote(ReverseState& r, ConverterState& s, const Token& t) {
-  settle_marks(r, s);
   bool closing = t.greek.kind == GreekKind::closing_quote;
   if (closing == (r.quote_parity == 1)) {
     r.quote_parity ^= 1;
@@ -531,7 +507,6 @@ void take_greek(ReverseState& r, ConverterState& s, const Token& t) {
         put_outside(s, t.greek.keys[i]);
       return;
     case GreekKind::other_greek:
-      settle_marks(r, s);  // their warnings stand before its own
       warn(r, s, t);
       return join_run(r, s, Item::hole, t);
     case GreekKind::none:

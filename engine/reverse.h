@@ -13,31 +13,13 @@
 
 namespace polytag {
 
-// A combining mark after a letter, waiting for the letter's marks to be settled.
-struct WaitingMark {
-  MarkSet marks = 0;
-  char32_t code_point = 0;
-  std::int64_t line = 0, column = 0;
-  char raw[16] = {};  // as written: a UTF-8 character or a character reference
-  std::size_t size = 0;
-};
-
 struct ReverseRun {
   bool active = false;  // Greek read since the run began
   bool open = false;    // a '$' written whose section is not closed
-  // The last letter, written once its marks are settled and the key after it known.
+  // The last letter, written once the key after it is known.
   bool letter = false;
   char key = 0;
   MarkSet marks = 0;
-  // The combining marks after it: the letter takes them all at once where
-  // it has a row for them all; once a mark comes twice it takes them one by
-  // one, in the order they came. No letter has more than seven marks, so
-  // an eighth mark is always one that came twice.
-  static constexpr std::size_t most_marks = 7;
-  WaitingMark waiting[most_marks];
-  std::size_t waiting_count = 0;
-  MarkSet waiting_marks = 0;
-  bool one_by_one = false;
   // The marks it did not take, as written: they follow it outside the section.
   static constexpr std::size_t capacity = 256;
   char left[capacity] = {};

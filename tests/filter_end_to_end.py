@@ -8,6 +8,7 @@ POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
 import html
 import os
+import random
 import re
 import shlex
 import subprocess
@@ -259,8 +260,6 @@ class Reverse(FilterCase):
                 (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
                 ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
                 ("ε\u0342", b"U+0342 COMBINING GREEK PERISPOMENI", "$e$\u0342"),
-                # Decomposed marks: the letter takes the one it has a row for.
-                ("ε\u0308\u0301", b"U+0308 COMBINING DIAERESIS", "$/e$\u0308"),
                 ("ἀ\u0313", b"U+0313 COMBINING COMMA ABOVE", "$>a$\u0313"),
                 ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
             with self.subTest(text=text):
@@ -268,6 +267,43 @@ class Reverse(FilterCase):
                 self.assertEqual((code, got), (0, native(out.encode())))
                 self.assertRegex(err, native(b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named)
                                              + b"$"))
+
+    def test_marks_as_unicode_composes_them(self):
+        # A letter takes a mark where canonical composition would: past the
+        # marks of its class that it has, and not past a mark left over.
+        for text, out, warnings in [
+                ("\u03b1\u0313\u0301\u0345", "$>/|a$", 0),
+                ("\u03b1\u0345\u0313", "$>|a$", 0),  # iota subscript is of a class of its own
+                ("\u03b9\u0344", "$=/i$", 0),
+                ("\u03b1\u0301\u0313", "$/a$\u0313", 1),
+                ("\u03b7\u0300\u0313", "$\\h$\u0313", 1),
+                ("\u03b5\u0308\u0301", "$e$\u0308\u0301", 2),
+                ("\u03b1\u0308\u0300", "$a$\u0308\u0300", 2)]:
+            with self.subTest(text=text):
+                code, got, err = self.filter("--reverse", stdin=text.encode())
+                self.assertEqual((code, got), (0, native(out.encode())))
+                self.assertEqual(err.count(b"[no-notation]"), warnings)
+
+    def test_any_greek_comes_back(self):
+        # Letters with up to three marks, precomposed, decomposed or as typed:
+        # reversed, then converted, the same text under NFD.
+        rng = random.Random(7)
+        marks = [chr(c) for c in (0x300, 0x301, 0x304, 0x306, 0x308, 0x313, 0x314, 0x323,
+                                  0x342, 0x345)]
+        words = []
+        for _ in range(3000):
+            letter = rng.choice("αεηιουωρΑΕΗΙΟΥΩΡσς") + "".join(
+                rng.choice(marks) for _ in range(rng.randint(0, 3)))
+            form = rng.choice(["NFC", "NFD", None])
+            words.append(unicodedata.normalize(form, letter) if form else letter)
+            if rng.random() < 0.3:
+                words.append(rng.choice([" ", ", ", "\n"]))
+        text = "".join(words)
+        code, notation, _ = self.filter("--reverse", stdin=text.encode())
+        self.assertEqual(code, 0)
+        code, page, err = self.filter(stdin=notation)
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(sections_nfd(page) == unicodedata.normalize("NFD", text))
 
     def test_long_stretches_stream(self):
         # Longer than a block and than what the way back keeps of a run:

@@ -4,6 +4,7 @@
 // derived from these when the program is compiled.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/polytag.h"
@@ -75,21 +76,24 @@ inline constexpr Equivalent canonical_singletons[] = {
     {0x0343, 0x0313},  // combining koronis: comma above
 };
 
-// The combining marks of decomposed Greek, and the marks they stand for.
+// The combining marks of decomposed Greek, the marks they stand for, and
+// Unicode's canonical combining class of each: a mark composes with a
+// letter only past the marks of its class that the letter already has.
 struct CombiningMark {
   char32_t code_point;
   MarkSet marks;
+  std::uint8_t combining_class;
 };
 
 inline constexpr CombiningMark combining_marks[] = {
-    {0x0313, SMOOTH},             // comma above
-    {0x0314, ROUGH},              // reversed comma above
-    {0x0301, ACUTE},              // oxia and tonos alike
-    {0x0300, GRAVE},              // varia
-    {0x0342, CIRCUMFLEX},         // perispomeni
-    {0x0308, DIAERESIS},          // dialytika
-    {0x0345, IOTA_SUBSCRIPT},     // ypogegrammeni
-    {0x0344, DIAERESIS | ACUTE},  // dialytika tonos
+    {0x0313, SMOOTH, 230},             // comma above
+    {0x0314, ROUGH, 230},              // reversed comma above
+    {0x0301, ACUTE, 230},              // oxia and tonos alike
+    {0x0300, GRAVE, 230},              // varia
+    {0x0342, CIRCUMFLEX, 230},         // perispomeni
+    {0x0308, DIAERESIS, 230},          // dialytika
+    {0x0345, IOTA_SUBSCRIPT, 240},     // ypogegrammeni
+    {0x0344, DIAERESIS | ACUTE, 230},  // dialytika tonos
 };
 
 // The Greek question mark is a semicolon (its NFD); the notation types it
