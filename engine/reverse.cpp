@@ -8,6 +8,7 @@
 
 #include "engine/reverse_table.h"
 #include "engine/tables/greek_names.h"
+#include "engine/tables/page_parsing.h"
 
 namespace polytag {
 
@@ -133,12 +134,37 @@ constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
   return t;
 }
 
+constexpr TextStops every_byte() {
+  TextStops t;
+  for (bool& stop : t.stop)
+    stop = true;
+  return t;
+}
+
+// By ReverseState::Context; the attribute values take theirs from below.
 constexpr TextStops context_stops[] = {
     text_stops("<&", true),  // text
     text_stops("-", false),  // comment
-    text_stops("<", false),  // script
-    text_stops("<", false),  // style
+    text_stops("<", false),  // raw_text
+    text_stops("", false),   // plain_text
+    text_stops(">", false),  // bogus_comment
+    every_byte(),            // tag_name
+    every_byte(),            // before_attribute
+    every_byte(),            // attribute_name
+    every_byte(),            // after_attribute_name
+    every_byte(),            // before_value
+    every_byte(),            // value_double
+    every_byte(),            // value_single
+    every_byte(),            // value_unquoted
+    every_byte(),            // after_value
 };
+static_assert(std::size(context_stops) == ReverseState::after_value + 1);
+constexpr TextStops decoded_double = text_stops("\"&", true);
+constexpr TextStops copied_double = text_stops("\"", false);
+constexpr TextStops decoded_single = text_stops("'&", true);
+constexpr TextStops copied_single = text_stops("'", false);
+constexpr TextStops decoded_unquoted = text_stops(" \t\n\r\f>&", true);
+constexpr TextStops copied_unquoted = text_stops(" \t\n\r\f>", false);
 
 // The letters' rows and the keys after s, from the converter's steps: they
 // are the same in every output form.
@@ -541,7 +567,7 @@ void take_token(ReverseState& r, ConverterState& s) {
   put_outside(s, *t.raw);
 }
 
-// ---- where a browser decodes no references: comments, scripts and styles
+// ---- the page: where a browser decodes references, and where not
 
 // Whether the unread bytes at `offset` are `word`, in any case.
 bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word) {
@@ -554,41 +580,224 @@ bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word
   return true;
 }
 
-// Whether a tag of `name` ("<script", "</style") stands next.
-bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view name) {
-  std::size_t available = look_ahead(r, s, name.size() + 1);
-  if (!ahead_is(s, 0, name)) return false;
-  if (available == name.size()) return true;
-  int after = s.in_next[name.size()];
-  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' ||
-         after == '\r';
+constexpr bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// The context that begins or ends at the next byte, looked at before it is read.
-void follow_context(ReverseState& r, ConverterState& s) {
+constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Copies `size` bytes of the page's structure as they are.
+void pass(ConverterState& s, std::size_t size) { write_raw(s, take_input(s, size), size); }
+
+// Copies the next byte, the escape character doubled.
+void pass_byte(ConverterState& s) { put_outside(s, *take_input(s, 1)); }
+
+void clear_name(FoldedName& name) { name.size = 0; }
+
+void fold_into(FoldedName& name, int c) {
+  if (name.size < FoldedName::capacity) {
+    name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  ++name.size;
+}
+
+bool is_named(const FoldedName& name, std::string_view word) {
+  return name.size == word.size() && std::string_view(name.bytes, name.size) == word;
+}
+
+// The next byte of a name, folded and copied.
+void pass_name_byte(FoldedName& name, ConverterState& s) {
+  fold_into(name, *s.in_next);
+  pass_byte(s);
+}
+
+// Whether the end tag of the element whose raw text this is stands next.
+bool end_tag_ahead(ReverseState& r, ConverterState& s) {
+  std::string_view name = raw_text_elements[r.raw_element];
+  std::size_t available = look_ahead(r, s, name.size() + 3);
+  if (!ahead_is(s, 0, "</") || !ahead_is(s, 2, name)) return false;
+  if (available == name.size() + 2) return true;
+  int after = s.in_next[name.size() + 2];
+  return is_space(after) || after == '/' || after == '>';
+}
+
+// The '>' that ends a tag: a start tag of raw or plain text begins it.
+void end_tag(ReverseState& r, ConverterState& s) {
+  pass(s, 1);
+  r.context = ReverseState::text;
+  if (r.end_tag) return;
+  for (std::size_t i = 0; i < std::size(raw_text_elements); ++i) {
+    if (is_named(r.tag, raw_text_elements[i])) {
+      r.context = ReverseState::raw_text;
+      r.raw_element = static_cast<std::uint8_t>(i);
+    }
+  }
+  if (is_named(r.tag, plain_text_element)) r.context = ReverseState::plain_text;
+}
+
+void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
+  pass(s, size);
+  clear_name(r.tag);
+  r.end_tag = end;
+  r.context = ReverseState::tag_name;
+}
+
+// A '<' in the page's text: a tag, a comment, or a '<' of the text.
+void tag_open(ReverseState& r, ConverterState& s) {
+  end_run(r, s);
+  std::size_t available = look_ahead(r, s, 4);
+  int next = available > 1 ? s.in_next[1] : -1;
+  int after = available > 2 ? s.in_next[2] : -1;
+  if (is_alpha(next)) return begin_tag(r, s, 1, false);
+  if (next == '/' && is_alpha(after)) return begin_tag(r, s, 2, true);
+  if (next == '/' && after == '>') return pass(s, 3);  // "</>" is nothing at all
+  if (next == '!' && ahead_is(s, 2, "--")) {
+    r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment
+    return pass(s, 2);
+  }
+  if (next == '!' || next == '?' || (next == '/' && after != -1)) {
+    r.context = ReverseState::bogus_comment;
+    return pass(s, next == '?' ? 1 : 2);
+  }
+  pass_byte(s);
+}
+
+void in_comment(ReverseState& r, ConverterState& s) {
+  look_ahead(r, s, 3);
+  if (ahead_is(s, 0, "-->")) {
+    r.context = ReverseState::text;
+    return pass(s, 3);
+  }
+  pass_byte(s);
+}
+
+// A tag's whitespace, '/' and '>'; false for any other byte.
+bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {
+  if (c == '>') {
+    end_tag(r, s);
+  } else if (is_space(c) || c == '/') {
+    r.context = ReverseState::before_attribute;
+    pass(s, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void in_tag_name(ReverseState& r, ConverterState& s) {
+  if (!tag_punctuation(r, s, *s.in_next)) pass_name_byte(r.tag, s);
+}
+
+void begin_attribute(ReverseState& r) {
+  clear_name(r.attribute);
+  r.context = ReverseState::attribute_name;
+}
+
+void before_attribute(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (c == '/' || is_space(c)) return pass(s, 1);
+  if (tag_punctuation(r, s, c)) return;
+  begin_attribute(r);
+  if (c == '=') pass_name_byte(r.attribute, s);  // the first byte of a name, even '='
+}
+
+void in_attribute_name(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (c == '=') {
+    r.context = ReverseState::before_value;
+    return pass(s, 1);
+  }
+  if (is_space(c)) {
+    r.context = ReverseState::after_attribute_name;
+    return pass(s, 1);
+  }
+  if (!tag_punctuation(r, s, c)) pass_name_byte(r.attribute, s);
+}
+
+void after_attribute_name(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (is_space(c)) return pass(s, 1);
+  if (c == '=') {
+    r.context = ReverseState::before_value;
+    return pass(s, 1);
+  }
+  if (!tag_punctuation(r, s, c)) begin_attribute(r);
+}
+
+// A value is converted unless it is a URL: a link's bytes are what it points to.
+void begin_value(ReverseState& r, ReverseState::Context context) {
+  r.value_decoded = true;
+  for (std::string_view url : url_attributes) {
+    if (is_named(r.attribute, url)) r.value_decoded = false;
+  }
+  r.context = context;
+}
+
+void before_value(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (is_space(c)) return pass(s, 1);
+  if (c == '>') return end_tag(r, s);
+  if (c == '"' || c == '\'') {
+    begin_value(r, c == '"' ? ReverseState::value_double : ReverseState::value_single);
+    return pass(s, 1);
+  }
+  begin_value(r, ReverseState::value_unquoted);
+}
+
+void in_value(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  bool unquoted = r.context == ReverseState::value_unquoted;
+  int quote = r.context == ReverseState::value_double ? '"' : '\'';
+  if (unquoted ? (is_space(c) || c == '>') : c == quote) {
+    end_run(r, s);
+    if (unquoted) return static_cast<void>(tag_punctuation(r, s, c));
+    r.context = ReverseState::after_value;
+    return pass(s, 1);
+  }
+  if (r.value_decoded) return take_token(r, s);
+  pass_byte(s);
+}
+
+void after_value(ReverseState& r, ConverterState& s) {
+  if (!tag_punctuation(r, s, *s.in_next)) r.context = ReverseState::before_attribute;
+}
+
+// One step of the page, at a byte that the context's stops hold.
+void step(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
   switch (r.context) {
     case ReverseState::text:
-      if (c != '<') return;
-      look_ahead(r, s, 8);
-      if (ahead_is(s, 0, "<!--")) r.context = ReverseState::comment;
-      if (tag_ahead(r, s, "<script")) r.context = ReverseState::script;
-      if (tag_ahead(r, s, "<style")) r.context = ReverseState::style;
-      return;
+      if (c == '<') return tag_open(r, s);
+      return take_token(r, s);
     case ReverseState::comment:
-      if (c != '-') return;
-      look_ahead(r, s, 3);
-      if (ahead_is(s, 0, "-->")) {
-        write_raw(s, take_input(s, 2), 2);
+      return in_comment(r, s);
+    case ReverseState::raw_text:
+      if (c == '<' && end_tag_ahead(r, s)) {
         r.context = ReverseState::text;
+        return;
       }
-      return;
-    case ReverseState::script:
-      if (c == '<' && tag_ahead(r, s, "</script")) r.context = ReverseState::text;
-      return;
-    case ReverseState::style:
-      if (c == '<' && tag_ahead(r, s, "</style")) r.context = ReverseState::text;
-      return;
+      return pass_byte(s);
+    case ReverseState::plain_text:
+      return pass_byte(s);
+    case ReverseState::bogus_comment:
+      if (c == '>') r.context = ReverseState::text;
+      return pass_byte(s);
+    case ReverseState::tag_name:
+      return in_tag_name(r, s);
+    case ReverseState::before_attribute:
+      return before_attribute(r, s);
+    case ReverseState::attribute_name:
+      return in_attribute_name(r, s);
+    case ReverseState::after_attribute_name:
+      return after_attribute_name(r, s);
+    case ReverseState::before_value:
+      return before_value(r, s);
+    case ReverseState::value_double:
+    case ReverseState::value_single:
+    case ReverseState::value_unquoted:
+      return in_value(r, s);
+    case ReverseState::after_value:
+      return after_value(r, s);
   }
 }
 
@@ -599,6 +808,19 @@ void copy_plain(ConverterState& s, const TextStops& stops) {
     ++p;
   std::size_t size = static_cast<std::size_t>(p - s.in_next);
   if (size) write_raw(s, take_input(s, size), size);
+}
+
+const TextStops& stops_for(const ReverseState& r) {
+  switch (r.context) {
+    case ReverseState::value_double:
+      return r.value_decoded ? decoded_double : copied_double;
+    case ReverseState::value_single:
+      return r.value_decoded ? decoded_single : copied_single;
+    case ReverseState::value_unquoted:
+      return r.value_decoded ? decoded_unquoted : copied_unquoted;
+    default:
+      return context_stops[r.context];
+  }
 }
 
 void start_document(ReverseState& r, const NoteSink* notes) {
@@ -615,16 +837,8 @@ void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes)
   for (;;) {
     if (s.in_next == s.in_end && !refill(r, s)) break;
     if (s.report) break;
-    if (!r.run.active) copy_plain(s, context_stops[r.context]);
-    if (s.in_next == s.in_end) continue;
-    follow_context(r, s);
-    if (s.in_next == s.in_end) continue;
-    if (r.context == ReverseState::text) {
-      take_token(r, s);
-    } else {
-      end_run(r, s);  // the run before the comment, script or style
-      put_outside(s, *take_input(s, 1));
-    }
+    if (!r.run.active) copy_plain(s, stops_for(r));
+    if (s.in_next != s.in_end) step(r, s);
   }
   end_run(r, s);
   flush_output(s);

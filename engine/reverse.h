@@ -31,11 +31,39 @@ struct ReverseRun {
   std::size_t after_raw_size = 0, after_keys_size = 0;
 };
 
+// A tag or attribute name as a browser's tokenizer folds it: its first
+// bytes in lower case, and its length.
+struct FoldedName {
+  static constexpr std::size_t capacity = 16;
+  char bytes[capacity] = {};
+  std::size_t size = 0;  // also beyond capacity
+};
+
 struct ReverseState {
   const NoteSink* notes = nullptr;  // the warnings, [no-notation]
   bool notes_failed = false;
-  // Where in the page: text, or where a browser decodes no references.
-  enum Context { text, comment, script, style } context = text;
+  // Where in the page, as HTML's tokenizer has it: text and the values of
+  // attributes are decoded, the rest is not.
+  enum Context {
+    text,
+    comment,
+    raw_text,       // up to the end tag of raw_text_elements[raw_element]
+    plain_text,     // to the end
+    bogus_comment,  // "<!x", "<?", "</1", a doctype: up to '>'
+    tag_name,
+    before_attribute,
+    attribute_name,
+    after_attribute_name,
+    before_value,
+    value_double,
+    value_single,
+    value_unquoted,
+    after_value,
+  } context = text;
+  FoldedName tag, attribute;
+  bool end_tag = false;
+  bool value_decoded = false;  // the attribute's value is not a URL
+  std::uint8_t raw_element = 0;
   int quote_parity = 0;  // as polytag will count the quotation keys written
   // Whether the input before the block ends like the start of a character
   // reference, so that a ';' after it could end one.

@@ -224,8 +224,22 @@ class Reverse(FilterCase):
         ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
          b"<script>var a = '\xce\xb1$$';</script><style>p{content:'\xce\xb2'}</style>"
          b"<!-- \xce\xb3 --> $d$ $$5"),
-        # Greek in tags and attributes is converted: a browser decodes references there.
+        # Greek in attribute values is converted: a browser decodes references there.
         ('<p title="λόγος">α</p>', b'<p title="$l/ogos$">$a$</p>'),
+        ("<p title='α' alt=β class=γ>", b"<p title='$a$' alt=$b$ class=$g$>"),
+        # What a browser shows as it is written stays so: raw text, plain
+        # text, bogus comments, tag and attribute names, and URLs (whose
+        # bytes are what they point to).
+        ("<noscript>α</noscript><XMP>α</xmp><iframe>α</iframe><noembed>α</noembed>"
+         "<noframes>α</noframes><SCRIPT>α</SCRIPT >β",
+         "<noscript>α</noscript><XMP>α</xmp><iframe>α</iframe><noembed>α</noembed>"
+         "<noframes>α</noframes><SCRIPT>α</SCRIPT >$b$".encode()),
+        ("<?α?>β<!xα>γ</1α>δ<!DOCTYPE α>", "<?α?>$b$<!xα>$g$</1α>$d$<!DOCTYPE α>".encode()),
+        ('<p data-α="β" href="/πιθανός" src=α&#x3b1;>', '<p data-α="$b$" href="/πιθανός" '
+         'src=α&#x3b1;>'.encode()),
+        ("<plaintext>α</plaintext>β $", "<plaintext>α</plaintext>β $$".encode()),
+        # A '>' inside a quoted value does not end the tag; "<!-->" is a whole comment.
+        ('<a title=">" href="α>">α</a><!-->α', b'<a title=">" href="\xce\xb1>">$a$</a><!-->$a$'),
         # References in both cases and in decimal; a reference without ';' stays.
         ("&#x1F04;&#x1f04;&#8052;&alpha;&Omega; &#x1f04 &amp;", b"$>/a>/a\\h" b"aW$ &#x1f04 &amp;"),
         # Decomposed, tonos and oxia alike.
