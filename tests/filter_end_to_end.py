@@ -421,6 +421,81 @@ class Reverse(FilterCase):
                 self.assertEqual(again, first)
 
 
+try:
+    import html5lib
+except ImportError:
+    html5lib = None
+
+RAW_TEXT = {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext"}
+URL_ATTRIBUTES = {"href", "src", "action", "cite", "data", "poster", "srcset"}
+
+
+@unittest.skipUnless(html5lib, "needs Python's html5lib (Debian: python3-html5lib)")
+class BrowserView(FilterCase):
+    """A page reversed and converted again is the page a browser shows: parsed
+    as HTML, its text and attribute values the same under NFD; its URLs, raw
+    text, comments and names the same byte for byte."""
+
+    WORDS = ["μῆνιν", "ἄειδε", "θεά", "ὅσσʼ", "πιθανός", "ά\u0313", "η\u0300\u0313", "&alpha;",
+             "&#x1F04;", "&#945", "\u037e", "&amp;", " ", ", ", "\n", "$", "«", "»", "x", "ϛ",
+             "&#945;\u037e", "&lt;"]
+    ELEMENTS = ["p", "span", "title", "textarea", "script", "style", "xmp", "iframe", "noembed",
+                "noframes", "noscript", "b"]
+    ATTRIBUTES = ["title", "alt", "href", "src", "data-α", "class", "srcset"]
+
+    def text(self, rng):
+        return "".join(rng.choice(self.WORDS) for _ in range(rng.randint(0, 6)))
+
+    def page(self, rng):
+        parts = []
+        for _ in range(rng.randint(1, 12)):
+            kind = rng.randrange(4)
+            if kind == 0:
+                parts.append(self.text(rng))
+            elif kind == 1:
+                parts.append("<!--%s-->" % self.text(rng).replace("-", ""))
+            else:
+                name = rng.choice(self.ELEMENTS)
+                attributes = "".join(' %s="%s"' % (rng.choice(self.ATTRIBUTES),
+                                                   self.text(rng).replace('"', ""))
+                                     for _ in range(rng.randint(0, 2)))
+                body = self.text(rng).replace("<", "")
+                parts.append("<%s%s>%s</%s>" % (name, attributes, body, name))
+        if rng.random() < 0.1:
+            parts.append("<plaintext>" + self.text(rng))
+        return "".join(parts)
+
+    def view(self, page):
+        """What a browser shows of `page`, as a list of comparable parts."""
+        tree = html5lib.HTMLParser(namespaceHTMLElements=False).parse(page, scripting=True)
+        nfd = lambda text: unicodedata.normalize("NFD", text or "")
+        shown = []
+        def walk(element, raw):
+            if not isinstance(element.tag, str):  # a comment
+                shown.append(("comment", element.text))
+            else:
+                raw = raw or element.tag in RAW_TEXT
+                shown.append(("element", element.tag))
+                for name, value in sorted(element.attrib.items()):
+                    shown.append((name, value if name in URL_ATTRIBUTES else nfd(value)))
+                shown.append(("text", element.text if raw else nfd(element.text)))
+                for child in element:
+                    walk(child, raw)
+            shown.append(("tail", nfd(element.tail)))
+        walk(tree, False)
+        return shown
+
+    def test_random_pages_look_the_same(self):
+        rng = random.Random(22)
+        for _ in range(300):
+            page = self.page(rng)
+            code, notation, _ = self.filter("--reverse", stdin=page.encode())
+            self.assertEqual(code, 0)
+            code, again, _ = self.filter(stdin=notation)
+            self.assertEqual(code, 0, notation)
+            self.assertEqual(self.view(again.decode()), self.view(page), (page, notation))
+
+
 class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
