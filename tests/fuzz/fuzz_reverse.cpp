@@ -44,6 +44,9 @@ constexpr std::string_view vocabulary[] = {
     // Markup.
     "<script>", "</script>", "<style>", "</style >", "<!--", "-->", "<SCRIPT", "</SCRIPT>",
     "<p title=\"", "\">", "<", ">", "-", "--", "<!-->", "<scrip", "<p>", "</p>",
+    "<noscript>", "</noscript>", "<xmp>", "</XMP>", "<iframe>", "</iframe>", "<plaintext>",
+    "<title>", "</title>", "<svg>", "</svg>", "<![CDATA[", "]]>", "<a href=\"", "<img src=",
+    " alt='", "'", " data-α=", "<?", "<!x", "</1", "<!DOCTYPE html>", "=", "/>", "&#945",
     // The escape character, ASCII, and bytes that are not UTF-8.
     "$", "$$", "a", "s", "x", "é", "\xff", "\xce", "\xe1\xbc", "€",
 };
