@@ -148,6 +148,7 @@ constexpr TextStops context_stops[] = {
     text_stops("<", false),  // raw_text
     text_stops("", false),   // plain_text
     text_stops(">", false),  // bogus_comment
+    text_stops("]", false),  // cdata
     every_byte(),            // tag_name
     every_byte(),            // before_attribute
     every_byte(),            // attribute_name
@@ -625,6 +626,10 @@ bool end_tag_ahead(ReverseState& r, ConverterState& s) {
 void end_tag(ReverseState& r, ConverterState& s) {
   pass(s, 1);
   r.context = ReverseState::text;
+  if (is_named(r.tag, "svg") || is_named(r.tag, "math")) {
+    if (r.end_tag && r.foreign_depth > 0) --r.foreign_depth;
+    if (!r.end_tag && !r.after_slash) ++r.foreign_depth;
+  }
   if (r.end_tag) return;
   for (std::size_t i = 0; i < std::size(raw_text_elements); ++i) {
     if (is_named(r.tag, raw_text_elements[i])) {
@@ -645,7 +650,7 @@ void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
 // A '<' in the page's text: a tag, a comment, or a '<' of the text.
 void tag_open(ReverseState& r, ConverterState& s) {
   end_run(r, s);
-  std::size_t available = look_ahead(r, s, 4);
+  std::size_t available = look_ahead(r, s, 9);
   int next = available > 1 ? s.in_next[1] : -1;
   int after = available > 2 ? s.in_next[2] : -1;
   if (is_alpha(next)) return begin_tag(r, s, 1, false);
@@ -655,9 +660,23 @@ void tag_open(ReverseState& r, ConverterState& s) {
     r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment
     return pass(s, 2);
   }
+  if (next == '!' && r.foreign_depth > 0 && available >= 9 &&
+      std::memcmp(s.in_next, "<![CDATA[", 9) == 0) {
+    r.context = ReverseState::cdata;
+    return pass(s, 9);
+  }
   if (next == '!' || next == '?' || (next == '/' && after != -1)) {
     r.context = ReverseState::bogus_comment;
     return pass(s, next == '?' ? 1 : 2);
+  }
+  pass_byte(s);
+}
+
+void in_cdata(ReverseState& r, ConverterState& s) {
+  look_ahead(r, s, 3);
+  if (ahead_is(s, 0, "]]>")) {
+    r.context = ReverseState::text;
+    return pass(s, 3);
   }
   pass_byte(s);
 }
@@ -677,6 +696,7 @@ bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {
     end_tag(r, s);
   } else if (is_space(c) || c == '/') {
     r.context = ReverseState::before_attribute;
+    r.slash = c == '/';
     pass(s, 1);
   } else {
     return false;
@@ -765,6 +785,8 @@ void after_value(ReverseState& r, ConverterState& s) {
 // One step of the page, at a byte that the context's stops hold.
 void step(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
+  r.after_slash = r.slash;
+  r.slash = false;
   switch (r.context) {
     case ReverseState::text:
       if (c == '<') return tag_open(r, s);
@@ -782,6 +804,8 @@ void step(ReverseState& r, ConverterState& s) {
     case ReverseState::bogus_comment:
       if (c == '>') r.context = ReverseState::text;
       return pass_byte(s);
+    case ReverseState::cdata:
+      return in_cdata(r, s);
     case ReverseState::tag_name:
       return in_tag_name(r, s);
     case ReverseState::before_attribute:

@@ -50,6 +50,7 @@ struct ReverseState {
     raw_text,       // up to the end tag of raw_text_elements[raw_element]
     plain_text,     // to the end
     bogus_comment,  // "<!x", "<?", "</1", a doctype: up to '>'
+    cdata,          // in SVG and MathML: up to "]]>"
     tag_name,
     before_attribute,
     attribute_name,
@@ -64,7 +65,12 @@ struct ReverseState {
   bool end_tag = false;
   bool value_decoded = false;  // the attribute's value is not a URL
   std::uint8_t raw_element = 0;
-  int quote_parity = 0;  // as polytag will count the quotation keys written
+  // How deep in SVG and MathML elements: there CDATA sections are read.
+  // (An HTML element that ends foreign content is not followed: the CDATA
+  // sections after it are left as they are, which changes nothing shown.)
+  std::int64_t foreign_depth = 0;
+  bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
+  int quote_parity = 0;                     // as polytag will count the quotation keys written
   // Whether the input before the block ends like the start of a character
   // reference, so that a ';' after it could end one.
   bool reference_tail = false;

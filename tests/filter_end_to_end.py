@@ -238,6 +238,10 @@ class Reverse(FilterCase):
         ('<p data-α="β" href="/πιθανός" src=α&#x3b1;>', '<p data-α="$b$" href="/πιθανός" '
          'src=α&#x3b1;>'.encode()),
         ("<plaintext>α</plaintext>β $", "<plaintext>α</plaintext>β $$".encode()),
+        # In SVG and MathML a CDATA section ends at "]]>"; elsewhere it is a
+        # bogus comment, ended by the first '>'.
+        ("<svg><![CDATA[α>β]]>γ</svg>δ<![CDATA[ε>ζ]]><math/><![CDATA[η>θ]]>",
+         "<svg><![CDATA[α>β]]>$g$</svg>$d$<![CDATA[ε>$z$]]><math/><![CDATA[η>$q$]]>".encode()),
         # A '>' inside a quoted value does not end the tag; "<!-->" is a whole comment.
         ('<a title=">" href="α>">α</a><!-->α', b'<a title=">" href="\xce\xb1>">$a$</a><!-->$a$'),
         # References in both cases and in decimal; a reference without ';' stays.
@@ -454,6 +458,10 @@ class BrowserView(FilterCase):
                 parts.append(self.text(rng))
             elif kind == 1:
                 parts.append("<!--%s-->" % self.text(rng).replace("-", ""))
+            elif rng.random() < 0.2:
+                parts.append("<%s>%s<![CDATA[%s>%s]]>%s</%s>" % (
+                    "svg" if rng.random() < 0.5 else "math", self.text(rng), self.text(rng),
+                    self.text(rng), self.text(rng), "svg" if rng.random() < 0.5 else "math"))
             else:
                 name = rng.choice(self.ELEMENTS)
                 attributes = "".join(' %s="%s"' % (rng.choice(self.ATTRIBUTES),
