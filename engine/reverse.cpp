@@ -143,21 +143,21 @@ constexpr TextStops every_byte() {
 
 // By ReverseState::Context; the attribute values take theirs from below.
 constexpr TextStops context_stops[] = {
-    text_stops("<&", true),  // text
-    text_stops("-", false),  // comment
-    text_stops("<", false),  // raw_text
-    text_stops("", false),   // plain_text
-    text_stops(">", false),  // bogus_comment
-    text_stops("]", false),  // cdata
-    every_byte(),            // tag_name
-    every_byte(),            // before_attribute
-    every_byte(),            // attribute_name
-    every_byte(),            // after_attribute_name
-    every_byte(),            // before_value
-    every_byte(),            // value_double
-    every_byte(),            // value_single
-    every_byte(),            // value_unquoted
-    every_byte(),            // after_value
+    text_stops("<&", true),    // text
+    text_stops("-", false),    // comment
+    text_stops("<->", false),  // raw_text: a script's escapes too
+    text_stops("", false),     // plain_text
+    text_stops(">", false),    // bogus_comment
+    text_stops("]", false),    // cdata
+    every_byte(),              // tag_name
+    every_byte(),              // before_attribute
+    every_byte(),              // attribute_name
+    every_byte(),              // after_attribute_name
+    every_byte(),              // before_value
+    every_byte(),              // value_double
+    every_byte(),              // value_single
+    every_byte(),              // value_unquoted
+    every_byte(),              // after_value
 };
 static_assert(std::size(context_stops) == ReverseState::after_value + 1);
 constexpr TextStops decoded_double = text_stops("\"&", true);
@@ -613,24 +613,133 @@ void pass_name_byte(FoldedName& name, ConverterState& s) {
 }
 
 // Whether the end tag of the element whose raw text this is stands next.
-bool end_tag_ahead(ReverseState& r, ConverterState& s) {
-  std::string_view name = raw_text_elements[r.raw_element];
-  std::size_t available = look_ahead(r, s, name.size() + 3);
-  if (!ahead_is(s, 0, "</") || !ahead_is(s, 2, name)) return false;
-  if (available == name.size() + 2) return true;
-  int after = s.in_next[name.size() + 2];
+// Whether `opening` ("</", "<") and `name` stand next, and then the end of a tag's name.
+bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view opening,
+               std::string_view name) {
+  std::size_t size = opening.size() + name.size();
+  std::size_t available = look_ahead(r, s, size + 1);
+  if (!ahead_is(s, 0, opening) || !ahead_is(s, opening.size(), name)) return false;
+  if (available == size) return true;
+  int after = s.in_next[size];
   return is_space(after) || after == '/' || after == '>';
 }
 
-// The '>' that ends a tag: a start tag of raw or plain text begins it.
+bool end_tag_ahead(ReverseState& r, ConverterState& s) {
+  return tag_ahead(r, s, "</", raw_text_elements[r.raw_element]);
+}
+
+// A script's text: inside "<!--", "<script" begins a part in which
+// "</script" ends nothing but that part, and "-->" ends the escape.
+void in_script(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (r.script == ReverseState::script_data) {
+    if (c == '<' && end_tag_ahead(r, s)) {
+      r.context = ReverseState::text;
+      return;
+    }
+    if (c == '<' && (look_ahead(r, s, 4), ahead_is(s, 0, "<!--"))) {
+      r.script = ReverseState::script_escaped;
+      r.dashes = 2;
+      return pass(s, 4);
+    }
+    return pass_byte(s);
+  }
+  if (c == '-') {
+    r.dashes = r.dashes < 2 ? r.dashes + 1 : 2;
+    return pass_byte(s);
+  }
+  bool dashes = r.dashes == 2;
+  r.dashes = 0;
+  if (c == '>' && dashes) {
+    r.script = ReverseState::script_data;
+  } else if (r.script == ReverseState::script_escaped && c == '<') {
+    if (end_tag_ahead(r, s)) {
+      r.script = ReverseState::script_data;
+      r.context = ReverseState::text;
+      return;
+    }
+    if (tag_ahead(r, s, "<", "script")) {
+      r.script = ReverseState::script_double_escaped;
+      return pass(s, 7);
+    }
+  } else if (c == '<' && tag_ahead(r, s, "</", "script")) {
+    r.script = ReverseState::script_escaped;
+    return pass(s, 8);
+  }
+  pass_byte(s);
+}
+
+std::uint32_t hash_of(const FoldedName& name) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < std::min(name.size, FoldedName::capacity); ++i)
+    h = (h ^ static_cast<unsigned char>(name.bytes[i])) * 16777619u;
+  return h ^ static_cast<std::uint32_t>(name.size);
+}
+
+bool is_one_of(const FoldedName& name, const std::string_view* words, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (is_named(name, words[i])) return true;
+  }
+  return false;
+}
+
+template <std::size_t n>
+bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
+  return is_one_of(name, words, n);
+}
+
+// What a tag does to foreign content, whose elements are counted from the
+// outermost svg or math in: an HTML element that a browser lets end it
+// ends it; inside it, where HTML comes back (foreignObject, mtext and the
+// like), the elements are HTML's again until that element ends.
+void follow_foreign(ReverseState& r) {
+  bool root = is_named(r.tag, "svg") || is_named(r.tag, "math");
+  if (r.foreign_depth == 0) {
+    if (!root || r.end_tag || r.after_slash) return;
+    r.open_names[0] = hash_of(r.tag);
+    r.foreign_depth = 1;
+    return;
+  }
+  if (r.end_tag) {
+    // The innermost open element of its name ends, and those inside it; a
+    // name that none has ends nothing. Deeper than the names kept, the
+    // innermost is taken to be it.
+    std::size_t kept =
+        std::min<std::size_t>(static_cast<std::size_t>(r.foreign_depth), ReverseState::kept_names);
+    if (static_cast<std::size_t>(r.foreign_depth) > kept) {
+      --r.foreign_depth;
+    } else {
+      for (std::size_t i = kept; i-- > 0;) {
+        if (r.open_names[i] == hash_of(r.tag)) {
+          r.foreign_depth = static_cast<std::int64_t>(i);
+          break;
+        }
+      }
+    }
+    if (r.foreign_depth < r.html_again_at) r.html_again_at = 0;
+    return;
+  }
+  bool html = r.html_again_at != 0;
+  if (!html && is_one_of(r.tag, foreign_breakout_elements)) {
+    r.foreign_depth = 0;
+    return;
+  }
+  if (r.after_slash || (html && is_one_of(r.tag, void_elements))) return;
+  if (static_cast<std::size_t>(r.foreign_depth) < ReverseState::kept_names) {
+    r.open_names[r.foreign_depth] = hash_of(r.tag);
+  }
+  ++r.foreign_depth;
+  if (!html && is_one_of(r.tag, html_integration_points)) r.html_again_at = r.foreign_depth;
+}
+
+// The '>' that ends a tag: a start tag of raw or plain text begins it, as
+// HTML reads it; in foreign content such elements hold text like any other.
 void end_tag(ReverseState& r, ConverterState& s) {
   pass(s, 1);
   r.context = ReverseState::text;
-  if (is_named(r.tag, "svg") || is_named(r.tag, "math")) {
-    if (r.end_tag && r.foreign_depth > 0) --r.foreign_depth;
-    if (!r.end_tag && !r.after_slash) ++r.foreign_depth;
-  }
-  if (r.end_tag) return;
+  follow_foreign(r);
+  bool foreign = r.foreign_depth != 0 && r.html_again_at == 0;
+  if (r.end_tag || foreign) return;
   for (std::size_t i = 0; i < std::size(raw_text_elements); ++i) {
     if (is_named(r.tag, raw_text_elements[i])) {
       r.context = ReverseState::raw_text;
@@ -660,7 +769,7 @@ void tag_open(ReverseState& r, ConverterState& s) {
     r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment
     return pass(s, 2);
   }
-  if (next == '!' && r.foreign_depth > 0 && available >= 9 &&
+  if (next == '!' && r.foreign_depth > 0 && r.html_again_at == 0 && available >= 9 &&
       std::memcmp(s.in_next, "<![CDATA[", 9) == 0) {
     r.context = ReverseState::cdata;
     return pass(s, 9);
@@ -794,6 +903,7 @@ void step(ReverseState& r, ConverterState& s) {
     case ReverseState::comment:
       return in_comment(r, s);
     case ReverseState::raw_text:
+      if (raw_text_elements[r.raw_element] == "script") return in_script(r, s);
       if (c == '<' && end_tag_ahead(r, s)) {
         r.context = ReverseState::text;
         return;
@@ -826,12 +936,14 @@ void step(ReverseState& r, ConverterState& s) {
 }
 
 // The bytes up to the next one that matters here are copied at once.
-void copy_plain(ConverterState& s, const TextStops& stops) {
+void copy_plain(ReverseState& r, ConverterState& s, const TextStops& stops) {
   const unsigned char* p = s.in_next;
   while (p < s.in_end && !stops.stop[*p])
     ++p;
   std::size_t size = static_cast<std::size_t>(p - s.in_next);
-  if (size) write_raw(s, take_input(s, size), size);
+  if (size == 0) return;
+  write_raw(s, take_input(s, size), size);
+  r.dashes = 0;
 }
 
 const TextStops& stops_for(const ReverseState& r) {
@@ -861,7 +973,7 @@ void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes)
   for (;;) {
     if (s.in_next == s.in_end && !refill(r, s)) break;
     if (s.report) break;
-    if (!r.run.active) copy_plain(s, stops_for(r));
+    if (!r.run.active) copy_plain(r, s, stops_for(r));
     if (s.in_next != s.in_end) step(r, s);
   }
   end_run(r, s);

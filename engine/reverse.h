@@ -65,12 +65,18 @@ struct ReverseState {
   bool end_tag = false;
   bool value_decoded = false;  // the attribute's value is not a URL
   std::uint8_t raw_element = 0;
-  // How deep in SVG and MathML elements: there CDATA sections are read.
-  // (An HTML element that ends foreign content is not followed: the CDATA
-  // sections after it are left as they are, which changes nothing shown.)
-  std::int64_t foreign_depth = 0;
-  bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
-  int quote_parity = 0;                     // as polytag will count the quotation keys written
+  // In a script's text, HTML's escapes: after "<!--", and "<script" inside it.
+  enum Script : std::uint8_t { script_data, script_escaped, script_double_escaped };
+  Script script = script_data;
+  int dashes = 0;  // the '-' just before, up to two
+  // How many elements are open from the outermost svg or math in (0 outside
+  // foreign content), and from which of them on HTML's rules are back (0
+  // for none). Elements are taken to close in the order they opened.
+  std::int64_t foreign_depth = 0, html_again_at = 0;
+  static constexpr std::size_t kept_names = 32;
+  std::uint32_t open_names[kept_names] = {};  // a hash of each open element's name
+  bool slash = false, after_slash = false;    // a tag's '/' just read, and before this byte
+  int quote_parity = 0;                       // as polytag will count the quotation keys written
   // Whether the input before the block ends like the start of a character
   // reference, so that a ';' after it could end one.
   bool reference_tail = false;

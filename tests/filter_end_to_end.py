@@ -238,6 +238,13 @@ class Reverse(FilterCase):
         ('<p data-α="β" href="/πιθανός" src=α&#x3b1;>', '<p data-α="$b$" href="/πιθανός" '
          'src=α&#x3b1;>'.encode()),
         ("<plaintext>α</plaintext>β $", "<plaintext>α</plaintext>β $$".encode()),
+        # A script's escapes: inside "<!--", a "<script" makes "</script" end
+        # only that part; "-->" ends the escape.
+        ("<script><!--<script>α</script>β</script>γ<script><!--<script>α--></script>δ",
+         "<script><!--<script>α</script>β</script>$g$<script><!--<script>α--></script>$d$"
+         .encode()),
+        ("<script><!-->α</script>β<script>a--></script>γ",
+         "<script><!-->α</script>$b$<script>a--></script>$g$".encode()),
         # In SVG and MathML a CDATA section ends at "]]>"; elsewhere it is a
         # bogus comment, ended by the first '>'.
         ("<svg><![CDATA[α>β]]>γ</svg>δ<![CDATA[ε>ζ]]><math/><![CDATA[η>θ]]>",
@@ -458,6 +465,10 @@ class BrowserView(FilterCase):
                 parts.append(self.text(rng))
             elif kind == 1:
                 parts.append("<!--%s-->" % self.text(rng).replace("-", ""))
+            elif rng.random() < 0.2:
+                parts.append("<script>%s</script>" % "".join(rng.choice(
+                    ["<!--", "<script>", "</script>", "-->", "-", "α", " "])
+                    for _ in range(rng.randint(0, 8))))
             elif rng.random() < 0.2:
                 parts.append("<%s>%s<![CDATA[%s>%s]]>%s</%s>" % (
                     "svg" if rng.random() < 0.5 else "math", self.text(rng), self.text(rng),

@@ -27,4 +27,25 @@ inline constexpr std::string_view url_attributes[] = {
     "poster", "profile",  "src",        "srcset", "usemap",   "xlink:href",
 };
 
+// The HTML start tags that end foreign content (font does too, with a
+// color, face or size; that one is not followed).
+inline constexpr std::string_view foreign_breakout_elements[] = {
+    "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "dl",
+    "div",    "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
+    "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
+    "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
+    "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var",
+};
+
+// The elements of SVG and MathML whose content is HTML again.
+inline constexpr std::string_view html_integration_points[] = {
+    "foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext",
+};
+
+// HTML's elements without an end tag.
+inline constexpr std::string_view void_elements[] = {
+    "area",  "base", "br",   "col",    "embed", "hr",  "img",
+    "input", "link", "meta", "source", "track", "wbr",
+};
+
 }  // namespace polytag
