@@ -1,35 +1,17 @@
 // The way back: a page whose Greek is UTF-8 or character references,
 // written again with each run of Greek in the notation between '$' signs.
-// It reads and writes through the converter's byte stream and writes each
-// run as it goes: nothing is kept but what the next decision needs (the
-// last letter, the marks after it, and the spaces and signs after the last
-// Greek character), each in a buffer of fixed size.
+// This is its view of the page, read as HTML's tokenizer reads it (and of
+// the tree builder, what decides the tokenizer's states): where a browser
+// decodes references, the text's runs are written in the notation
+// (reverse_text.h); where it decodes none, the bytes are copied as they are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/converter_state.h"
+#include "engine/reverse_text.h"
 
 namespace polytag {
-
-struct ReverseRun {
-  bool active = false;  // Greek read since the run began
-  bool open = false;    // a '$' written whose section is not closed
-  // The last letter, written once the key after it is known.
-  bool letter = false;
-  char key = 0;
-  MarkSet marks = 0;
-  // The marks it did not take, as written: they follow it outside the section.
-  static constexpr std::size_t capacity = 256;
-  char left[capacity] = {};
-  std::size_t left_size = 0;
-  // The spaces and signs after the last Greek character, as written and as
-  // keys: the run's own only if more Greek follows. Should more come than
-  // fit, the run ends before them.
-  char after_raw[capacity] = {}, after_keys[capacity] = {};
-  std::size_t after_raw_size = 0, after_keys_size = 0;
-};
 
 // A tag or attribute name as a browser's tokenizer folds it: its first
 // bytes in lower case, and its length.
@@ -40,8 +22,7 @@ struct FoldedName {
 };
 
 struct ReverseState {
-  const NoteSink* notes = nullptr;  // the warnings, [no-notation]
-  bool notes_failed = false;
+  ReverseText runs;  // the runs of Greek, and what they know of the input
   // Where in the page, as HTML's tokenizer has it: text and the values of
   // attributes are decoded, the rest is not.
   enum Context {
@@ -76,11 +57,6 @@ struct ReverseState {
   static constexpr std::size_t kept_names = 32;
   std::uint32_t open_names[kept_names] = {};  // a hash of each open element's name
   bool slash = false, after_slash = false;    // a tag's '/' just read, and before this byte
-  int quote_parity = 0;                       // as polytag will count the quotation keys written
-  // Whether the input before the block ends like the start of a character
-  // reference, so that a ';' after it could end one.
-  bool reference_tail = false;
-  ReverseRun run;
 };
 
 // Converts the document on the stream back; the report says why it stopped,
