@@ -158,7 +158,7 @@ static char32_t reference_at(const unsigned char* p, std::size_t available, std:
 }
 
 // One UTF-8 character, or 0 for a byte that does not start a valid one.
-char32_t utf8_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+static char32_t utf8_at(const unsigned char* p, std::size_t available, std::size_t& size) {
   unsigned char lead = p[0];
   std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
   if (n == 0 || lead > 0xf4 || available < n) return 0;
