@@ -195,7 +195,7 @@ void follow_foreign(ReverseState& r) {
     return;
   }
   bool html = r.html_again_at != 0;
-  if (!html && is_one_of(r.tag, foreign_breakout_elements)) {
+  if (!html && (r.font_breakout || is_one_of(r.tag, foreign_breakout_elements))) {
     r.foreign_depth = 0;
     return;
   }
@@ -228,6 +228,7 @@ void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
   pass(s, size);
   clear_name(r.tag);
   r.end_tag = end;
+  r.font_breakout = false;
   r.context = ReverseState::tag_name;
 }
 
@@ -307,6 +308,11 @@ void before_attribute(ReverseState& r, ConverterState& s) {
 
 void in_attribute_name(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
+  bool ends = c == '=' || c == '/' || c == '>' || is_space(c);
+  // A font with a color, a face or a size ends foreign content as well.
+  if (ends && is_named(r.tag, "font") && is_one_of(r.attribute, font_breakout_attributes)) {
+    r.font_breakout = true;
+  }
   if (c == '=') {
     r.context = ReverseState::before_value;
     return pass(s, 1);

@@ -44,6 +44,7 @@ struct ReverseState {
   } context = text;
   FoldedName tag, attribute;
   bool end_tag = false;
+  bool font_breakout = false;  // a font tag with a color, face or size
   bool value_decoded = false;  // the attribute's value is not a URL
   std::uint8_t raw_element = 0;
   // In a script's text, HTML's escapes: after "<!--", and "<script" inside it.

@@ -644,8 +644,8 @@ class BrowserView(FilterCase):
              "&#x1F04;", "&#945", "\u037e", "&amp;", " ", ", ", "\n", "$", "«", "»", "x", "ϛ",
              "&#945;\u037e", "&lt;"]
     ELEMENTS = ["p", "span", "title", "textarea", "script", "style", "xmp", "iframe", "noembed",
-                "noframes", "noscript", "b"]
-    ATTRIBUTES = ["title", "alt", "href", "src", "data-α", "class", "srcset"]
+                "noframes", "noscript", "b", "font", "foreignObject", "mtext"]
+    ATTRIBUTES = ["title", "alt", "href", "src", "data-α", "class", "srcset", "color"]
 
     def text(self, rng):
         return "".join(rng.choice(self.WORDS) for _ in range(rng.randint(0, 6)))

@@ -27,8 +27,8 @@ inline constexpr std::string_view url_attributes[] = {
     "poster", "profile",  "src",        "srcset", "usemap",   "xlink:href",
 };
 
-// The HTML start tags that end foreign content (font does too, with a
-// color, face or size; that one is not followed).
+// The HTML start tags that end foreign content; font does too, with one
+// of font_breakout_attributes.
 inline constexpr std::string_view foreign_breakout_elements[] = {
     "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "dl",
     "div",    "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
@@ -36,6 +36,8 @@ inline constexpr std::string_view foreign_breakout_elements[] = {
     "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
     "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var",
 };
+
+inline constexpr std::string_view font_breakout_attributes[] = {"color", "face", "size"};
 
 // The elements of SVG and MathML whose content is HTML again.
 inline constexpr std::string_view html_integration_points[] = {
