@@ -1,6 +1,8 @@
 // What the reverse conversion writes for each character of a page, derived
 // when the program is compiled from the tables that the conversion writes
 // with: every character a table's reference names, read back as its key.
+// The extended notation's table adds what its own tables write: the new
+// combining marks, the letters with macron or breve, and the codes.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +23,28 @@ enum class GreekKind : std::uint8_t {
   other_greek,  // a Greek character without a notation
 };
 
+// The longest keys of a character: a code key and the longest code.
+constexpr std::size_t most_keys = 1 + longest_code;
+
 struct GreekChar {
   GreekKind kind = GreekKind::none;
-  char keys[2] = {};  // the key letter, or the sign's keys
+  char keys[most_keys] = {};  // the key letter, or the sign's keys; a code's, for either
   std::uint8_t size = 0;
-  std::uint8_t marks = 0;
+  std::uint16_t marks = 0;
+  // A sign of the extended notation's codes that is a Greek character (a
+  // keraia, the koronis) starts a run; the NFC of the keraia, which is no
+  // Greek character, joins one at once, so that what follows it is never
+  // read as part of its code.
+  bool starts_run = false, at_once = false;
 };
 
 // Code points 0x0300 to 0x03ff, 0x1f00 to 0x1fff, and the signs elsewhere.
 struct ReverseTable {
   GreekChar low[256];   // 0x0300 to 0x03ff: combining marks, Greek and Coptic
   GreekChar high[256];  // 0x1f00 to 0x1fff: Greek Extended
-  char32_t sign_code[16] = {};
-  GreekChar sign[16];
+  static constexpr int sign_slots = 24;
+  char32_t sign_code[sign_slots] = {};
+  GreekChar sign[sign_slots];
   int signs = 0;
   bool complete = true;
 
@@ -43,7 +54,7 @@ struct ReverseTable {
     for (int i = 0; i < signs; ++i) {
       if (sign_code[i] == c) return &sign[i];
     }
-    if (signs == 16) return nullptr;
+    if (signs == sign_slots) return nullptr;
     sign_code[signs] = c;
     return &sign[signs++];
   }
@@ -80,14 +91,14 @@ constexpr GreekChar letter(int key, int marks = 0) {
   g.kind = GreekKind::letter;
   g.keys[0] = static_cast<char>(key);
   g.size = 1;
-  g.marks = static_cast<std::uint8_t>(marks);
+  g.marks = static_cast<std::uint16_t>(marks);
   return g;
 }
 
 constexpr GreekChar keys(GreekKind kind, std::string_view text) {
   GreekChar g;
   g.kind = kind;
-  for (std::size_t i = 0; i < text.size() && i < 2; ++i)
+  for (std::size_t i = 0; i < text.size() && i < most_keys; ++i)
     g.keys[i] = text[i];
   g.size = static_cast<std::uint8_t>(text.size());
   return g;
@@ -115,6 +126,14 @@ constexpr char key_of(MarkSet mark) {
   return 0;
 }
 
+// The extended notation's key that does `action`.
+constexpr int extended_key_doing(KeyAction action) {
+  for (const KeyBinding& binding : extended_keys) {
+    if (binding.action == action) return binding.key;
+  }
+  return 0;
+}
+
 // The key whose letter_table text is the final sigma.
 constexpr int final_sigma_key() {
   for (int c = 32; c < 128; ++c) {
@@ -125,7 +144,46 @@ constexpr int final_sigma_key() {
 
 }  // namespace reverse_detail
 
-constexpr ReverseTable derive_reverse_table() {
+namespace reverse_detail {
+
+// What only the extended notation writes: its combining marks, the letters
+// with macron or breve, and the characters of its codes, each as the code
+// key and the code (the capital lunate sigma stays J, its standard key).
+constexpr void add_extended(ReverseTable& t) {
+  for (const WrittenMark& w : written_order) {
+    if (w.mark < standard_mark_sets) continue;
+    GreekChar g;
+    g.kind = GreekKind::mark;
+    g.marks = static_cast<std::uint16_t>(w.mark);
+    set(t, w.code_point, g);
+  }
+  for (const CombinationRow& row : length_rows)
+    set(t, single_reference(row.reference), letter(row.letter, row.marks));
+  char code_key = static_cast<char>(extended_key_doing(KeyAction::code));
+  for (const CodeRow& row : codes) {
+    char32_t c = single_reference(row.reference);
+    GreekKind had = t.find(c).kind;
+    if (had == GreekKind::letter || had == GreekKind::sign) continue;
+    char text[most_keys] = {code_key};
+    for (std::size_t i = 0; i < row.typed.size() && i + 1 < most_keys; ++i)
+      text[i + 1] = row.typed[i];
+    bool archaic = row.kind == CodeKind::letter;
+    GreekChar g = keys(archaic ? GreekKind::letter : GreekKind::sign, {text, 1 + row.typed.size()});
+    g.starts_run = !archaic && is_greek(c);
+    t.complete = t.complete && row.typed.size() < most_keys;
+    set(t, c, g);
+  }
+  for (const NfcChange& change : extended_nfc_changes) {
+    GreekChar g = t.find(change.from);
+    g.at_once = g.starts_run;
+    g.starts_run = false;
+    set(t, change.to, g);
+  }
+}
+
+}  // namespace reverse_detail
+
+constexpr ReverseTable derive_reverse_table(NotationKind notation = NotationKind::standard) {
   using namespace reverse_detail;
   ReverseTable t;
   // Whatever of the Greek blocks is not named below has no notation.
@@ -156,6 +214,7 @@ constexpr ReverseTable derive_reverse_table() {
     g.marks = static_cast<std::uint8_t>(mark.marks);
     set(t, mark.code_point, g);
   }
+  if (notation == NotationKind::extended) add_extended(t);
   // Other forms of the same characters: tonos for oxia, and the singletons.
   for (const NfcChange& change : nfc_changes)
     set(t, change.to, t.find(change.from));

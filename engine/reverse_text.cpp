@@ -13,58 +13,74 @@ namespace polytag {
 
 namespace {
 
-constexpr ReverseTable reverse_table = derive_reverse_table();
-static_assert(reverse_table.complete);
+// By notation: the standard one's, and the extended one's.
+constexpr ReverseTable reverse_tables[] = {derive_reverse_table(NotationKind::standard),
+                                           derive_reverse_table(NotationKind::extended)};
+static_assert(reverse_tables[0].complete && reverse_tables[1].complete);
 
-// The marks in the order they are typed before a letter: breathing,
-// diaeresis, accent, iota subscript.
-constexpr MarkSet typing_order[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
-                                    GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
+const ReverseTable& table_for(const ConverterState& s) {
+  return reverse_tables[s.steps->extended ? 1 : 0];
+}
+
+// The marks are typed before their letter in the order in which they are
+// written after it (written_order): the dot below, macron or breve, then
+// breathing, diaeresis, accent, and the iota subscript.
+constexpr std::size_t mark_count = std::size(written_order);
+
+// The key of a mark: the standard notation's keys are the extended one's too.
+constexpr char key_of_mark(MarkSet mark) {
+  for (const KeyBinding& binding : extended_key_table) {
+    if (binding.action == KeyAction::add_mark && binding.mark == mark) {
+      return static_cast<char>(binding.key);
+    }
+  }
+  return 0;
+}
 
 // The keys the way back writes, from the tables.
 struct Keys {
-  char mark[std::size(typing_order)] = {};
-  std::uint8_t mark_class[std::size(typing_order)] = {};  // of its combining mark
-  char escape = 0, sigma = 0, final_sigma = 0, smooth = 0;
+  char mark[mark_count] = {};  // by written_order
+  char escape = 0, sigma = 0, final_sigma = 0, smooth = 0, code = 0;
   bool complete = true;
 };
 
 constexpr Keys derive_keys() {
   using namespace reverse_detail;
   Keys k;
-  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
-    k.mark[i] = key_of(typing_order[i]);
-    for (const CombiningMark& m : combining_marks) {
-      if (m.marks == typing_order[i]) k.mark_class[i] = m.combining_class;
-    }
-    k.complete = k.complete && k.mark_class[i] != 0;
+  for (std::size_t i = 0; i < mark_count; ++i) {
+    MarkSet mark = written_order[i].mark;
+    k.mark[i] = key_of_mark(mark);
+    k.complete = k.complete && k.mark[i] != 0;
     // A letter's first key, a mark's or its own, keeps an s before it
     // medial: what follows a letter need not wait for the letter's marks.
-    k.complete =
-        k.complete && k.mark[i] != 0 && sigma_followers.find(k.mark[i]) != sigma_followers.npos;
+    // The standard marks are sigma's followers; the extended notation's
+    // marks keep it medial too (see derive_fast_steps).
+    k.complete = k.complete && (mark >= standard_mark_sets ||
+                                sigma_followers.find(k.mark[i]) != sigma_followers.npos);
   }
   k.escape = static_cast<char>(default_escape_char);
   k.sigma = static_cast<char>(key_doing(KeyAction::sigma));
   k.final_sigma = static_cast<char>(final_sigma_key());
-  k.smooth = key_of(SMOOTH);
-  k.complete = k.complete && k.sigma != 0 && k.final_sigma != 0 && k.smooth != 0;
+  k.smooth = key_of_mark(SMOOTH);
+  k.code = static_cast<char>(extended_key_doing(KeyAction::code));
+  k.complete = k.complete && k.sigma != 0 && k.final_sigma != 0 && k.smooth != 0 && k.code != 0;
   return k;
 }
 
 constexpr Keys keys = derive_keys();
 static_assert(keys.complete);
 
-// The mark keys that a letter with a set of marks is typed with, in typing order.
+// The mark keys that a letter with a set of marks is typed with, in order.
 struct MarkPrefixes {
-  char keys[128][8] = {};
-  std::uint8_t size[128] = {};
+  char keys[mark_sets][mark_count] = {};
+  std::uint8_t size[mark_sets] = {};
 };
 
 constexpr MarkPrefixes derive_mark_prefixes() {
   MarkPrefixes p;
-  for (MarkSet marks = 0; marks < 128; ++marks) {
-    for (std::size_t i = 0; i < std::size(typing_order); ++i) {
-      if (marks & typing_order[i]) p.keys[marks][p.size[marks]++] = keys.mark[i];
+  for (MarkSet marks = 0; marks < mark_sets; ++marks) {
+    for (std::size_t i = 0; i < mark_count; ++i) {
+      if (marks & written_order[i].mark) p.keys[marks][p.size[marks]++] = keys.mark[i];
     }
   }
   return p;
@@ -120,11 +136,20 @@ constexpr std::size_t most_digits = 6;
 // The letters' rows and the keys after s, from the converter's steps: they
 // are the same in every output form.
 bool has_row(const ConverterState& s, int letter, MarkSet marks) {
-  return marks == 0 || (letter < 128 && s.steps->combination[letter][marks] != 0);
+  return marks == 0 || (letter > 0 && letter < 128 && marks < standard_mark_sets &&
+                        s.steps->combination[letter][marks] != 0);
 }
 
-bool keeps_sigma_medial(const ConverterState& s, int key) {
-  return key > 0 && key < 256 && s.steps->keeps_medial[key];
+// Whether polytag writes s medial before `next`, the keys that follow it
+// in the section (none: the section ends). After a code key it reads the
+// code first: a letter or a numeral sign keeps s medial, a sign does not.
+bool keeps_medial_before(const ConverterState& s, std::string_view next) {
+  if (next.empty()) return false;
+  int key = static_cast<unsigned char>(next[0]);
+  if (key == keys.code && s.steps->extended) {
+    return codes[code_read(next.substr(1))].kind != CodeKind::sign;
+  }
+  return s.steps->keeps_medial[key] != 0;
 }
 
 }  // namespace
@@ -228,7 +253,7 @@ static Token next_token(ReverseText& r, ConverterState& s) {
     std::size_t available = look_ahead(r, s, 4);
     c = utf8_at(s.in_next, available, size);
   }
-  GreekChar g = c ? reverse_table.find(c) : GreekChar{};
+  GreekChar g = c ? table_for(s).find(c) : GreekChar{};
   // Not Greek: a character of UTF-8 is taken whole, anything else a byte at a time.
   if (g.kind == GreekKind::none && (first == '&' || c == 0)) size = 1;
   return {take_input(s, size), size, c, g};
@@ -254,6 +279,39 @@ static void open_section(ReverseRun& run, ConverterState& s) {
 static void close_section(ReverseRun& run, ConverterState& s) {
   if (run.open) write_byte(s, keys.escape);
   run.open = false;
+  run.after_code = false;
+}
+
+// Keys starting with `first` are written next in the section: after a code
+// that they would be read as more of (a keraia before a digit, a quote or a
+// bracket, stigma before a 2), the section is closed and opened again.
+static void keep_code_apart(ReverseRun& run, ConverterState& s, int first) {
+  if (run.after_code) {
+    char typed[longest_code + 1] = {};
+    std::memcpy(typed, run.code, run.code_size);
+    typed[run.code_size] = static_cast<char>(first);
+    std::string_view longer(typed, run.code_size + 1u);
+    if (row_typed(longer) < std::size(codes) || code_goes_on(longer)) {
+      close_section(run, s);
+      open_section(run, s);
+    }
+  }
+  run.after_code = false;
+}
+
+// Keys just written: if they are a code, what it was typed as.
+static void remember_code(ReverseRun& run, const char* text, std::size_t size) {
+  if (size == 0 || text[0] != keys.code) return;
+  run.after_code = true;
+  run.code_size = static_cast<std::uint8_t>(std::min(size - 1, longest_code));
+  std::memcpy(run.code, text + 1, run.code_size);
+}
+
+static void put_keys(ReverseRun& run, ConverterState& s, const char* text, std::size_t size) {
+  if (size == 0) return;
+  keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
+  write_bytes(s, text, size);
+  remember_code(run, text, size);
 }
 
 // The line and column of the byte at `at`, in the block.
@@ -299,30 +357,33 @@ static void warn(ReverseText& r, ConverterState& s, const Token& t) {
 // ---- a run
 
 // The pending letter is written: its marks in typing order, then its key.
-// s is medial or final by the key that follows it in the section (0 when
-// the section ends there, as it does before the marks it did not take). A
-// medial sigma at the end of a section keeps its idiom: a mark key and the
-// end of the section ($</oss>$).
-static bool write_letter(ReverseRun& run, ConverterState& s, int next_key) {
+// s is medial or final by the keys that follow it in the section (none
+// when the section ends there, as it does before the marks it did not
+// take). A medial sigma at the end of a section keeps its idiom: a mark key
+// and the end of the section ($</oss>$).
+static bool write_letter(ReverseRun& run, ConverterState& s, std::string_view next) {
   if (!run.letter) return false;
   run.letter = false;
-  if (run.left_size) next_key = 0;
-  bool medial_after = keeps_sigma_medial(s, next_key);
+  if (run.left_size) next = {};
+  bool medial_after = keeps_medial_before(s, next);
   char text[16] = {};
-  std::size_t size = 0;
-  bool idiom = false;
-  if (run.key == keys.sigma && !medial_after) {
+  static_assert(sizeof text >= mark_count + most_keys + 1);
+  std::size_t size = mark_prefixes.size[run.marks];
+  std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  bool one_key = run.keys_size == 1, idiom = false;
+  if (one_key && run.keys[0] == keys.sigma && !medial_after) {
     text[size++] = keys.sigma;
     text[size++] = keys.smooth;
     idiom = true;
-  } else if (run.key == keys.final_sigma && !medial_after) {
+  } else if (one_key && run.keys[0] == keys.final_sigma && !medial_after) {
     text[size++] = keys.sigma;
   } else {
-    std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
-    size = mark_prefixes.size[run.marks];
-    text[size++] = run.key;
+    std::memcpy(text + size, run.keys, sizeof run.keys);
+    size += run.keys_size;
   }
+  keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
   write_fixed<sizeof text>(s, text, size);
+  remember_code(run, run.keys, run.keys_size);
   if (idiom || run.left_size) close_section(run, s);
   write_bytes(s, run.left, run.left_size);
   run.left_size = 0;
@@ -335,23 +396,34 @@ static void write_hole(ReverseRun& run, ConverterState& s, const char* raw, std:
   write_bytes(s, raw, size);
 }
 
+// Whether the letter can carry `marks`: in the standard notation, the
+// marks of one of its rows; in the extended one, marks it takes that break
+// no rule.
+static bool carries(const ConverterState& s, const ReverseRun& run, MarkSet marks) {
+  if (!s.steps->extended) return run.keys_size == 1 && has_row(s, run.keys[0], marks);
+  return (marks & ~run.allowed) == 0 && s.steps->rule[marks] == ReportKind::none;
+}
+
 // Whether the letter takes a combining mark's `marks` as canonical
-// composition would: none that it has, each after the marks of its class
-// that it has in the order of the decomposition (breathing, diaeresis,
-// accent, iota subscript), with a row for the letter and them all, and no
-// mark left over before it.
+// composition would, so that what polytag writes for it is canonically the
+// letter and its marks as they stand: none that it has, each after the
+// marks of its class that it has in the order in which they are written
+// (macron or breve, breathing, diaeresis, accent), that the letter carries
+// with them all, and no mark left over before it.
 static bool composes(const ConverterState& s, const ReverseRun& run, MarkSet marks,
                      MarkSet& taken) {
   if (run.left_size) return false;
   MarkSet have = run.marks;
-  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
-    if (!(marks & typing_order[i])) continue;
-    if (have & typing_order[i]) return false;
-    for (std::size_t j = i + 1; j < std::size(typing_order); ++j) {
-      if ((have & typing_order[j]) && keys.mark_class[j] == keys.mark_class[i]) return false;
+  for (std::size_t i = 0; i < mark_count; ++i) {
+    const WrittenMark& mark = written_order[i];
+    if (!(marks & mark.mark)) continue;
+    if (have & mark.mark) return false;
+    for (std::size_t j = i + 1; j < mark_count; ++j) {
+      const WrittenMark& later = written_order[j];
+      if ((have & later.mark) && later.combining_class == mark.combining_class) return false;
     }
-    if (!has_row(s, run.key, have | typing_order[i])) return false;
-    have |= typing_order[i];
+    have |= mark.mark;
+    if (!carries(s, run, have)) return false;
   }
   taken = have;
   return true;
@@ -368,7 +440,7 @@ static void take_mark(ReverseText& r, ConverterState& s, const Token& t) {
   }
   warn(r, s, t);
   if (run.letter && run.left_size + t.size > ReverseRun::capacity) {
-    write_letter(run, s, 0);  // more marks left than fit: the letter goes with those it has
+    write_letter(run, s, {});  // more marks left than fit: the letter goes with those it has
   }
   if (!run.letter) return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
   std::memcpy(run.left + run.left_size, t.raw, t.size);
@@ -382,7 +454,7 @@ static void clear_after(ReverseRun& run) { run.after_raw_size = run.after_keys_s
 void end_run(ReverseText& r, ConverterState& s) {
   ReverseRun& run = r.run;
   if (!run.active) return;
-  write_letter(run, s, 0);
+  write_letter(run, s, {});
   close_section(run, s);
   write_bytes(s, run.after_raw, run.after_raw_size);
   clear_after(run);
@@ -393,6 +465,13 @@ namespace {
 enum class Item { letter, signs, hole };
 }  // namespace
 
+// The marks a letter takes in the extended notation: a key letter's, or an
+// archaic letter's.
+static MarkSet marks_it_takes(const ConverterState& s, const GreekChar& g) {
+  if (g.size == 1 && is_letter(g.keys[0])) return s.steps->allowed[static_cast<int>(g.keys[0])];
+  return code_letter_marks;
+}
+
 // A Greek character joins the run, and with it the spaces and signs before
 // it: a letter waits for what follows it, keys are written in the section,
 // a hole as it was written, outside.
@@ -400,33 +479,30 @@ static void join_run(ReverseText& r, ConverterState& s, Item item, const Token& 
   ReverseRun& run = r.run;
   if (run.after_keys_size) {
     // After the sigma's idiom they stand as written, between the two sections.
-    if (write_letter(run, s, run.after_keys[0])) {
+    if (write_letter(run, s, {run.after_keys, run.after_keys_size})) {
       write_bytes(s, run.after_raw, run.after_raw_size);
     } else {
       open_section(run, s);
-      write_bytes(s, run.after_keys, run.after_keys_size);
+      put_keys(run, s, run.after_keys, run.after_keys_size);
     }
     clear_after(run);
   }
   run.active = true;
   if (item == Item::hole) {
-    write_letter(run, s, 0);
+    write_letter(run, s, {});
     return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
   }
   const GreekChar& g = t.greek;
-  int first = g.keys[0];
-  for (std::size_t i = 0; item == Item::letter && i < std::size(typing_order); ++i) {
-    if (g.marks & typing_order[i]) {
-      first = keys.mark[i];
-      break;
-    }
-  }
+  std::string_view first(g.keys, g.size);
+  if (item == Item::letter && g.marks) first = {mark_prefixes.keys[g.marks], 1};
   write_letter(run, s, first);
   open_section(run, s);
-  if (item == Item::signs) return write_bytes(s, g.keys, g.size);
+  if (item == Item::signs) return put_keys(run, s, g.keys, g.size);
   run.letter = true;
-  run.key = g.keys[0];
+  std::memcpy(run.keys, g.keys, sizeof run.keys);
+  run.keys_size = g.size;
   run.marks = g.marks;
+  run.allowed = marks_it_takes(s, g);
 }
 
 // A space or a sign after the run's last Greek character: the run's only
@@ -472,10 +548,13 @@ static void take_greek(ReverseText& r, ConverterState& s, const Token& t) {
     case GreekKind::closing_quote:
       return take_quote(r, s, t);
     case GreekKind::sign:
+      if (t.greek.starts_run) return join_run(r, s, Item::signs, t);
       if (!run.active) return write_raw(s, t.raw, t.size);
       // Psili and dasia are Greek characters: the run takes them at once.
       // The other signs are its own only when more Greek follows.
-      if (reverse_detail::is_greek(t.code_point)) return join_run(r, s, Item::signs, t);
+      if (reverse_detail::is_greek(t.code_point) || t.greek.at_once) {
+        return join_run(r, s, Item::signs, t);
+      }
       return take_after(r, s, t, t.greek.keys, t.greek.size);
     case GreekKind::outside:
       // U+037E is a ';', unless that ';' could end a reference that the page leaves open.

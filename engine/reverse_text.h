@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/converter_state.h"
+#include "engine/reverse_table.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {
@@ -18,10 +19,18 @@ namespace polytag {
 struct ReverseRun {
   bool active = false;  // Greek read since the run began
   bool open = false;    // a '$' written whose section is not closed
-  // The last letter, written once the key after it is known.
+  // The last letter, written once the key after it is known: a key letter,
+  // or in the extended notation a code; the marks it has, and those it can
+  // take (the extended notation's rules).
   bool letter = false;
-  char key = 0;
-  MarkSet marks = 0;
+  char keys[most_keys] = {};
+  std::uint8_t keys_size = 0;
+  MarkSet marks = 0, allowed = 0;
+  // The code last written in the section, while nothing follows it: a key
+  // written next might be read as more of it.
+  bool after_code = false;
+  char code[longest_code] = {};
+  std::uint8_t code_size = 0;
   // The marks it did not take, as written: they follow it outside the section.
   static constexpr std::size_t capacity = 256;
   char left[capacity] = {};

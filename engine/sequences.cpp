@@ -21,17 +21,6 @@ void write_short(ConverterState& s, const ShortText& text) {
 
 void write_rendered(ConverterState& s, const Rendered& r) { write_bytes(s, r.bytes, r.size); }
 
-constexpr std::size_t row_typed(std::string_view typed) {
-  for (std::size_t i = 0; i < std::size(codes); ++i) {
-    if (codes[i].typed == typed) return i;
-  }
-  return std::size(codes);
-}
-
-// The row of the code key alone, which a code falls back to.
-constexpr std::size_t key_alone = row_typed("");
-static_assert(key_alone < std::size(codes));
-
 // A code read ahead by its longest match gives back only the byte after it:
 // so the keys of a longer code, all but its last, are a code themselves, or
 // the code key, which then begins another code.
@@ -80,11 +69,12 @@ CodeMatch read_code(ConverterState& s) {
   return {row, matched < n};
 }
 
-// A code's text; an archaic letter takes a pending dot below and no other mark.
+// A code's text; an archaic letter takes a pending dot below and no other mark
+// (code_letter_marks).
 void write_code(ConverterState& s, const SectionSteps& steps, std::size_t row, int key) {
   const CodeRow& code = codes[row];
   if (code.kind != CodeKind::letter || s.marks == 0) return write_short(s, steps.code_text[row]);
-  if (s.marks & ~DOT_BELOW) {
+  if (s.marks & ~code_letter_marks) {
     // The report names the code key, the code's first character.
     Place at = last_byte_place(s);
     at.column -= static_cast<std::int64_t>(code.typed.size());

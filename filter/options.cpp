@@ -5,7 +5,7 @@
 const char usage_text[] =
     "Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] [--notation=NAME] [FILE...]\n"
     "       polytag-filter --check [--strict] [--notation=NAME] [FILE...]\n"
-    "       polytag-filter --reverse [--strict] [FILE...]\n"
+    "       polytag-filter --reverse [--strict] [--notation=NAME] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
     "Converts the Greek typed between '$' signs in the files (standard input\n"
@@ -64,7 +64,6 @@ bool set_notation(Options& o, const std::string& value) {
 Options parse_options(int argc, char** argv) {
   Options o;
   bool given_form = false;
-  bool given_notation = false;
   bool only_files = false;
   for (int i = 1; i < argc && o.error.empty(); ++i) {
     std::string arg = argv[i];
@@ -83,12 +82,12 @@ Options parse_options(int argc, char** argv) {
     } else if (arg == "--nfd") {
       o.form.nfd = true;
     } else if (arg.compare(0, 11, "--notation=") == 0) {
-      given_notation = set_notation(o, arg.substr(11));
+      set_notation(o, arg.substr(11));
     } else if (arg == "--notation") {
       if (i + 1 == argc) {
         o.error = "'--notation' needs 'standard' or 'extended'";
       } else {
-        given_notation = set_notation(o, argv[++i]);
+        set_notation(o, argv[++i]);
       }
     } else if (arg == "--help") {
       o.help = true;
@@ -119,10 +118,6 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.error.empty() && o.reverse && (given_form || o.check)) {
     o.error = "'--reverse' writes the notation: it takes no '--to', '--nfc' or '--check'";
-  }
-  if (o.error.empty() && o.reverse && given_notation &&
-      o.notation != polytag::NotationKind::standard) {
-    o.error = "'--reverse' writes the standard notation only: it takes no '--notation=extended'";
   }
   if (o.error.empty() && o.strict && !o.check && !o.reverse) {
     o.error = "'--strict' counts warnings, which only '--check' and '--reverse' give";

@@ -869,8 +869,6 @@ class CommandLine(FilterCase):
                              b"give one"),
                             (["--check", "--nfd"], b"'--check' writes no conversion: it takes no "
                              b"'--nfd'"),
-                            (["--reverse", "--notation=extended"], b"'--reverse' writes the "
-                             b"standard notation only: it takes no '--notation=extended'"),
                             (["--strict"], b"'--strict' counts warnings, which only '--check' "
                              b"and '--reverse' give")]:
             with self.subTest(args=args):

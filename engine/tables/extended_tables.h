@@ -71,6 +71,41 @@ inline constexpr CodeRow codes[] = {
 // The longest code is the code key and two more.
 constexpr std::size_t longest_code = 2;
 
+// The row of codes typed as `typed`, or the number of rows.
+constexpr std::size_t row_typed(std::string_view typed) {
+  for (std::size_t i = 0; i < std::size(codes); ++i) {
+    if (codes[i].typed == typed) return i;
+  }
+  return std::size(codes);
+}
+
+// The row of the code key alone, which a code falls back to.
+constexpr std::size_t key_alone = row_typed("");
+static_assert(key_alone < std::size(codes));
+
+// Whether some code begins with `typed` and goes on past it.
+constexpr bool code_goes_on(std::string_view typed) {
+  for (const CodeRow& row : codes) {
+    if (row.typed.size() > typed.size() && row.typed.substr(0, typed.size()) == typed) return true;
+  }
+  return false;
+}
+
+// The row that keys after a code key are read as, as a section reads them:
+// the longest row that they match, and the key alone when none does.
+constexpr std::size_t code_read(std::string_view after) {
+  std::size_t row = key_alone;
+  for (std::size_t n = 1; n <= after.size() && n <= longest_code; ++n) {
+    std::string_view so_far = after.substr(0, n);
+    if (row_typed(so_far) < std::size(codes)) row = row_typed(so_far);
+    if (!code_goes_on(so_far)) break;
+  }
+  return row;
+}
+
+// The marks an archaic letter of the codes takes: the dot below, no other.
+constexpr MarkSet code_letter_marks = DOT_BELOW;
+
 // The precomposed letters with macron or breve: nothing else goes with
 // them in one character.
 inline constexpr CombinationRow length_rows[] = {
