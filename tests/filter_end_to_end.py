@@ -765,6 +765,129 @@ class ExtendedNotation(FilterCase):
                     b"[no-breathing]\n")
 
 
+def marks_greek_carries():
+    """By letter, the combining marks that some precomposed Greek character
+    puts on it, from Unicode's own decompositions; and the dot below on every
+    letter."""
+    carried = {}
+    for c in list(range(0x370, 0x400)) + list(range(0x1f00, 0x2000)):
+        parts = unicodedata.normalize("NFD", chr(c))
+        if len(parts) > 1 and unicodedata.category(parts[0]).startswith("L"):
+            carried.setdefault(parts[0], set()).update(parts[1:])
+    return carried
+
+
+class ExtendedReverse(FilterCase):
+    """The way back in the extended notation: what a page holds comes back in
+    its keys, and the extended notation converts it to the page again."""
+    MACRON, BREVE, DOT, IOTA = "\u0304", "\u0306", "\u0323", "\u0345"
+    BREATHINGS, ACCENTS, DIAERESIS = "\u0313\u0314", "\u0301\u0300\u0342", "\u0308"
+    WRITTEN_ORDER = "\u0304\u0306\u0313\u0314\u0308\u0301\u0300\u0342\u0345"
+    ARCHAIC = "ϟϞϛϚϙϘͱͰϡϠϻϺϲϹ"
+    SIGNS = ["\u0374", "\u0375", "\u1fbd", "⟨", "⟩", "⸢", "⸣"]
+
+    CASES = [
+        # Macron and breve, precomposed or not, with the marks they go with.
+        ("ᾱ ᾰ Ῑ ῠ ᾱ\u0313\u0301 α\u0304\u0313 ῡ\u0308", "$_a ~a _I ~u _>/a _>a _=u$", 0),
+        # The dot below on any letter, before its other marks.
+        ("ἔ\u0323ν\u0323 β\u0323 α\u0323\u0304", "$?>/e?n ?b ?_a$", 0),
+        # The archaic letters; the capital lunate sigma stays J.
+        ("ϟ Ϟ ϛ Ϛ ϙ Ϙ ͱ Ͱ ϡ Ϡ ϻ Ϻ ϲ Ϲ ϛ\u0323",
+         "$#1 ##1 #2 ##2 #3 ##3 #4 ##4 #5 ##5 #6 ##6 #7 J ?#2$", 0),
+        # The numeral signs start a run; the keraia's NFC joins one.
+        ("͵αωκα\u0374 α\u0374 α\u02b9 x\u02b9", "$#22awka# a# a#$ x\u02b9", 0),
+        # The koronis, and the brackets of editions between Greek words.
+        ("παρ᾽ ⟨λόγῳ⟩ ⸢καὶ⸣ α", "$par#' #<l/og|w#> #[ka\\i#] a$", 0),
+        # s before a code: medial before a letter or a numeral sign, final
+        # before a sign; a medial sigma before a sign keeps its idiom.
+        ("σϛ σ\u0374 σ͵ ς᾽ ςϛ σ᾽ σ\u0323᾽ ς⟩α", "$s#2 s# s#22 s#' j#2 s>$$#' ?s>$$#' s#>a$",
+         0),
+        # A key after a code that it would continue: the sections split.
+        ("\u03741α ϛ2α \u0374᾿α \u0374ἀ \u0374ϟ", "$#$$1a #2$$2a #$$'a #$$>a #$$#1$", 0),
+        # What Greek never puts on its letter stays as written.
+        ("ν\u0313 ε\u0304 ᾱ\u0306 ϛ\u0301 ἀ\u0304",
+         "$n$\u0313$ e$\u0304$ _a$\u0306$ #2$\u0301$ >a$\u0304", 5),
+    ]
+
+    def test_small_cases(self):
+        for text, expected, warnings in self.CASES:
+            with self.subTest(text=text):
+                code, got, err = self.filter("--reverse", EXTENDED, stdin=text.encode())
+                self.assertEqual((code, got), (0, native(expected.encode())))
+                self.assertEqual(err.count(b"[no-notation]"), warnings, err)
+                code, again, err = self.filter(EXTENDED, "--to=utf8", stdin=got)
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(unicodedata.normalize("NFD", again.decode()),
+                                 unicodedata.normalize("NFD", text))
+
+    def test_corpus_texts_come_back(self):
+        # All but the 14 marks on nu of Thucydides' page, which Greek never writes.
+        for name in CORPUS:
+            with self.subTest(name=name):
+                with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
+                    original = f.read()
+                self.write("text.txt", original)
+                code, notation, err = self.filter("--reverse", EXTENDED, "text.txt")
+                self.assertEqual(code, 0)
+                warned = re.findall(rb"warning: no notation for (U\+[0-9A-F]+)", err)
+                self.assertEqual(warned, [b"U+0313"] * (14 if name == "thucydides-1" else 0))
+                code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
+                self.assertEqual((code, err), (0, b""))
+                self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+                                unicodedata.normalize("NFD", original.decode()))
+
+    def word(self, rng, carried):
+        """A random letter with a random set of marks that Greek puts on it,
+        under the notation's rules, in NFC, NFD or the written order."""
+        if rng.random() < 0.15:
+            return rng.choice(self.ARCHAIC) + (self.DOT if rng.random() < 0.3 else "")
+        letter = rng.choice(sorted(carried))
+        marks = [m for m in carried[letter] if rng.random() < 0.4]
+        for group in (self.BREATHINGS, self.ACCENTS, self.MACRON + self.BREVE):
+            inside = [m for m in marks if m in group]
+            marks = [m for m in marks if m not in group] + inside[:1]
+        above = [m for m in marks if m not in self.MACRON + self.BREVE]
+        while len(above) > 3:
+            marks.remove(above.pop())
+        marks.sort(key=self.WRITTEN_ORDER.find)
+        if rng.random() < 0.5:
+            marks.insert(rng.randint(0, len(marks)), self.DOT)
+        word = letter + "".join(marks)
+        form = rng.choice(["NFC", "NFD", None])
+        return unicodedata.normalize(form, word) if form else word
+
+    def test_random_greek_comes_back(self):
+        # The letters of the notation.
+        letters = "αβγδεζηθικλμνξοπρστυφχψωςϝΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩϜ"
+        carried = {c: marks_greek_carries().get(c, set()) for c in letters}
+        rng = random.Random(23)
+        pieces = []
+        for _ in range(20000):
+            pieces.append(self.word(rng, carried))
+            if rng.random() < 0.3:
+                pieces.append(rng.choice(self.SIGNS + [" ", ", ", ". ", "\n", "1", "2", "·"]))
+        text = "".join(pieces)
+        code, notation, err = self.filter("--reverse", EXTENDED, stdin=text.encode())
+        self.assertEqual((code, err), (0, b""))
+        code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+                        unicodedata.normalize("NFD", text))
+        # Any marks in any order: what cannot come back in the notation stays
+        # as written, and the text is the same.
+        marks = [chr(c) for c in (0x300, 0x301, 0x304, 0x306, 0x308, 0x313, 0x314, 0x323,
+                                  0x342, 0x345)]
+        text = "".join(rng.choice(sorted(carried) + list(self.ARCHAIC) + self.SIGNS + [" "]) +
+                       "".join(rng.choice(marks) for _ in range(rng.randint(0, 3)))
+                       for _ in range(10000))
+        code, notation, _ = self.filter("--reverse", EXTENDED, stdin=text.encode())
+        self.assertEqual(code, 0)
+        code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+                        unicodedata.normalize("NFD", text))
+
+
 try:
     import html5lib
 except ImportError:
