@@ -29,6 +29,8 @@ SHAPES = {
     "slips in one long section": (b"$", b"anqrwpos a)/eide l/ogo[s] >ou mh^nin "),
     "Greek in UTF-8, one line": (b"", "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ".encode()),
     "no notation every few bytes": (b"", "\u03b1\u0304 \u03f3 ".encode()),
+    "extended Greek, one line": (b"", "\u1fb1\u0313\u0301 \u03db\u0374 \u03b5\u0323 "
+                                 "\u27e8\u03bb\u27e9 \u03bd\u0313 ".encode()),
 }
 MODES = {
     "html": [],
@@ -36,6 +38,7 @@ MODES = {
     "nfc": ["--to=utf8", "--nfc"],
     "check": ["--check"],
     "reverse": ["--reverse"],
+    "rev-ext": ["--reverse", "--notation=extended"],
 }
 
 
