@@ -1,16 +1,19 @@
 // libFuzzer target for the way back, on any page. The first byte chooses
-// how the rest is read: as bytes as they are; as a text of words from a
-// vocabulary of Greek (letters, combining marks, character references),
-// signs, quotation marks, tags, comments and bytes that are not UTF-8, one
-// word a byte; or as a polytag document whose output is the page. The
-// second byte chooses a point after which the sink refuses, and the size of
-// the reads. What must hold:
+// the notation, standard or extended, and how the rest is read: as bytes as
+// they are; as a text of words from a vocabulary of Greek (letters,
+// combining marks, character references), signs, quotation marks, tags,
+// comments and bytes that are not UTF-8, one word a byte; as a text of
+// Unicode Greek alone; or as a polytag document whose output is the page.
+// The second byte chooses a point after which the sink refuses, and the
+// size of the reads. What must hold:
 // - the way back runs to its end, and writes the same however the input is
 //   cut into reads;
 // - its warnings name places in the input, in the order of those places;
 // - what it writes converts again without a report, and a page without
 //   Greek or references comes back as it was, with its '$' doubled;
 // - polytag's own output comes back as itself, byte for byte;
+// - Unicode Greek comes back: reversed and converted again, it is the same
+//   text under NFD (ICU's);
 // - a sink that refuses stops it with that report, and took the beginning
 //   of the whole output.
 #include <cstdint>
@@ -18,6 +21,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "engine/polytag.h"
 #include "tests/memory_io.h"
@@ -39,8 +45,10 @@ constexpr std::string_view vocabulary[] = {
     // Spaces, signs and quotation marks.
     " ", " ", "  ", ",", ".", ";", "·", "\u037e", "\u0387", "᾿", "῾", "–", "〚", "〛", "〈", "〉",
     "\u3008", "\u3009", "“", "”", "\"", "'", "ʼ", "’", "—", "\n", "\r\n", "\t",
-    // Greek without a notation.
-    "ϲ", "ϛ", "ϙ", "͵", "᾽", "ᾱ",
+    // Greek without a notation in the standard notation, and the
+    // characters of the extended one.
+    "ϲ", "ϛ", "ϙ", "͵", "᾽", "ᾱ", "ᾰ", "Ϟ", "ϡ", "ͱ", "ϻ", "\u0374", "\u02b9", "⟨", "⟩", "⸢",
+    "⸣", "1", "2", "#", "?", "_", "~",
     // Markup.
     "<script>", "</script>", "<style>", "</style >", "<!--", "-->", "<SCRIPT", "</SCRIPT>",
     "<p title=\"", "\">", "<", ">", "-", "--", "<!-->", "<scrip", "<p>", "</p>",
@@ -52,12 +60,26 @@ constexpr std::string_view vocabulary[] = {
 };
 // clang-format on
 
-std::string from_vocabulary(std::string_view words) {
+// Unicode Greek: letters, marks, signs and what stands between words.
+// clang-format off
+constexpr std::string_view greek_vocabulary[] = {
+    "α", "ε", "η", "ι", "ο", "υ", "ω", "ρ", "σ", "ς", "ν", "Α", "Ι", "Υ", "Ρ", "Σ", "ά", "ἀ",
+    "ᾳ", "ῥ", "ῒ", "ᾱ", "ᾰ", "Ῑ", "ϊ", "ϛ", "Ϛ", "ϟ", "ϙ", "ϡ", "ͱ", "ϻ", "ϲ", "Ϲ", "\u0300",
+    "\u0301", "\u0304", "\u0306", "\u0308", "\u0313", "\u0314", "\u0323", "\u0342",
+    "\u0345", "\u0344", "\u0374", "\u02b9", "\u0375", "᾽", "᾿", "·", "⟨", "⟩", "⸢", "⸣",
+    "〚", "〛", "–", "“", "”", "ʼ", " ", ", ", "\n", "1", "2", "x", "$", "?", "#",
+};
+// clang-format on
+
+template <std::size_t n>
+std::string from_words(const std::string_view (&words)[n], std::string_view bytes) {
   std::string text;
-  for (unsigned char w : words)
-    text += vocabulary[w % std::size(vocabulary)];
+  for (unsigned char w : bytes)
+    text += words[w % n];
   return text;
 }
+
+std::string from_vocabulary(std::string_view bytes) { return from_words(vocabulary, bytes); }
 
 struct Outcome {
   bool done = false;
@@ -70,6 +92,15 @@ struct OrderedNotes {
   Outcome* outcome;
   std::int64_t line = 0, column = 0;
 };
+
+polytag::NotationKind notation = polytag::NotationKind::standard;
+
+polytag::Options options(bool utf8 = false) {
+  polytag::Options o;
+  o.notation = notation;
+  o.form.utf8 = utf8;
+  return o;
+}
 
 Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after) {
   Outcome o;
@@ -88,7 +119,7 @@ Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_aft
     return true;
   };
   polytag::NoteSink notes{note, &order, "notes"};
-  polytag::Converter converter;
+  polytag::Converter converter(options());
   MemorySource in{page, chunk};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -98,8 +129,8 @@ Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   return o;
 }
 
-bool forward(std::string_view document, std::string& output) {
-  polytag::Converter converter;
+bool forward(std::string_view document, std::string& output, bool utf8 = false) {
+  polytag::Converter converter(options(utf8));
   MemorySource in{document};
   MemorySink out;
   bool done = converter.convert(in.source("d"), out.sink("o"));
@@ -174,6 +205,24 @@ void check_own_output(std::string_view bytes) {
   if (!forward(back.output, again) || again != output) std::abort();
 }
 
+std::string nfd(const std::string& utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) std::abort();
+  std::string out;
+  n->normalize(icu::UnicodeString::fromUTF8(utf8), status).toUTF8String(out);
+  if (U_FAILURE(status)) std::abort();
+  return out;
+}
+
+// Unicode Greek, reversed and converted again to UTF-8: the same text.
+void check_greek_comes_back(const std::string& text, std::size_t chunk) {
+  Outcome back = reverse(text, chunk, static_cast<std::size_t>(-1));
+  if (!back.done) std::abort();
+  std::string again;
+  if (!forward(back.output, again, true) || nfd(again) != nfd(text)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -183,12 +232,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t refuse_after =
       data[1] % 4 == 0 ? (data[1] >> 2) * std::size_t(97) : static_cast<std::size_t>(-1);
   std::size_t chunk = 1 + data[1] % 13;
-  switch (data[0] % 3) {
+  notation = data[0] & 4 ? polytag::NotationKind::extended : polytag::NotationKind::standard;
+  switch (data[0] % 4) {
     case 0:
       check_page(rest, chunk, refuse_after);
       break;
     case 1:
       check_page(from_vocabulary(rest), chunk, refuse_after);
+      break;
+    case 2:
+      check_greek_comes_back(from_words(greek_vocabulary, rest), chunk);
       break;
     default:
       check_own_output(rest);
