@@ -282,21 +282,20 @@ static void close_section(ReverseRun& run, ConverterState& s) {
   run.after_code = false;
 }
 
-// Keys starting with `first` are written next in the section: after a code
-// that they would be read as more of (a keraia before a digit, a quote or a
-// bracket, stigma before a 2), the section is closed and opened again.
+// Keys starting with `first` are written next in the section, just after a
+// code: if they would be read as more of it (a keraia before a digit, a
+// quote or a bracket, stigma before a 2), the section is closed and opened
+// again.
 static void keep_code_apart(ReverseRun& run, ConverterState& s, int first) {
-  if (run.after_code) {
-    char typed[longest_code + 1] = {};
-    std::memcpy(typed, run.code, run.code_size);
-    typed[run.code_size] = static_cast<char>(first);
-    std::string_view longer(typed, run.code_size + 1u);
-    if (row_typed(longer) < std::size(codes) || code_goes_on(longer)) {
-      close_section(run, s);
-      open_section(run, s);
-    }
-  }
   run.after_code = false;
+  char typed[longest_code + 1] = {};
+  std::memcpy(typed, run.code, run.code_size);
+  typed[run.code_size] = static_cast<char>(first);
+  std::string_view longer(typed, run.code_size + 1u);
+  if (row_typed(longer) < std::size(codes) || code_goes_on(longer)) {
+    close_section(run, s);
+    open_section(run, s);
+  }
 }
 
 // Keys just written: if they are a code, what it was typed as.
@@ -309,7 +308,7 @@ static void remember_code(ReverseRun& run, const char* text, std::size_t size) {
 
 static void put_keys(ReverseRun& run, ConverterState& s, const char* text, std::size_t size) {
   if (size == 0) return;
-  keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
+  if (run.after_code) keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
   write_bytes(s, text, size);
   remember_code(run, text, size);
 }
@@ -381,7 +380,7 @@ static bool write_letter(ReverseRun& run, ConverterState& s, std::string_view ne
     std::memcpy(text + size, run.keys, sizeof run.keys);
     size += run.keys_size;
   }
-  keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
+  if (run.after_code) keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
   write_fixed<sizeof text>(s, text, size);
   remember_code(run, run.keys, run.keys_size);
   if (idiom || run.left_size) close_section(run, s);
