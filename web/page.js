@@ -1,0 +1,353 @@
+// The page: the text area, the engine in a worker, the list of notes, the
+// HTML view and the preview. Nothing here moves the caret or the selection
+// but a press on a note's button; nothing is fetched (the page's policy
+// allows no address at all).
+var polytagPage = (function () {
+  "use strict";
+  var LIVE_PREVIEW = 32768;     // output characters up to which the preview follows every change
+  var PREVIEW_PAUSE = 600;      // else it waits for this pause in the typing, in milliseconds
+  var PREVIEW_MOST = 1 << 20;   // the preview's most characters, cut at a line end
+  var NOTES_AT_ONCE = 500;      // buttons added to the list at a time
+
+  function $(id) { return document.getElementById(id); }
+  var form = $("form"), back = $("back");
+  var preview = $("preview");
+  var editor = polytagEditor($("notation"), changed);
+  var view = textView($("html"));
+  var worker = null;
+  var version = 0;          // counts every change of the text and the settings
+  var asked = null;         // the request the worker is working on
+  var frameAsked = false;
+  var shown = null;         // the answer on show
+  var waitingForShown = [];
+  var pendingNote = null;   // a note pressed while its answer was out of date
+  var previewTimer = 0, previewed = "", waitingForPreview = [];
+
+  function afterPaint(task) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = task;
+    channel.port2.postMessage(0);
+  }
+
+  function changed() {
+    version++;
+    ask();
+  }
+
+  // One request at a time, and at most one a frame, sent after the frame
+  // is painted: a long text is converted as often as the worker can, and a
+  // key is shown before its conversion begins.
+  function ask() {
+    if (asked || frameAsked || !worker) return;
+    frameAsked = true;
+    requestAnimationFrame(function () {
+      afterPaint(function () {
+        frameAsked = false;
+        asked = { id: version, back: back.checked, utf8: form.value === "utf8" };
+        worker.postMessage({ id: asked.id, back: asked.back, utf8: asked.utf8,
+                             text: editor.value() });
+      });
+    });
+  }
+
+  function answered(event) {
+    asked = null;
+    show(event.data);
+    if (event.data.id !== version) ask();
+  }
+
+  function startWorker() {
+    var code = new Blob([$("engine").textContent], { type: "text/javascript" });
+    try {
+      worker = new Worker(URL.createObjectURL(code));
+    } catch (error) {
+      $("count").textContent = "The converter cannot start in this browser: " + error.message;
+      return;
+    }
+    worker.onmessage = answered;
+    worker.onerror = function (event) {
+      $("count").textContent = "The converter stopped: " + (event.message || "an error");
+    };
+    ask();
+  }
+
+  // ---- The answer on show ----
+
+  function show(answer) {
+    shown = answer;
+    var current = answer.id === version;
+    view.show(answer.output, answer.lineStarts);
+    $("html-note").textContent = outputNote(answer);
+    listNotes(answer);
+    if (current) markNotes(answer.notes);
+    if (pendingNote && current) {
+      var again = answer.notes.filter(function (n) { return n.text === pendingNote; })[0];
+      pendingNote = null;
+      if (again) selectNote(again);
+    }
+    previewLater(answer);
+    document.body.setAttribute("data-ready", "1");
+    waitingForShown = waitingForShown.filter(function (wait) {
+      if (wait.version > answer.id) return true;
+      wait.resolve(answer.id);
+      return false;
+    });
+    document.dispatchEvent(new CustomEvent("polytag-shown", { detail: answer.id }));
+  }
+
+  function megabytes(characters) {
+    return (characters / 1e6).toFixed(characters < 1e7 ? 1 : 0) + " MB";
+  }
+
+  function outputNote(answer) {
+    var note = "";
+    if (!answer.back && !answer.complete) note = "Converted up to the first error. ";
+    if (view.partial()) {
+      note += megabytes(answer.output.length) + ": the view shows the lines on screen; " +
+              "copy or download takes it all.";
+    }
+    return note;
+  }
+
+  // The first error first, the rest in the order of their places.
+  function ordered(notes) {
+    var first = notes.findIndex(function (n) { return n.kind === "error"; });
+    if (first <= 0) return notes;
+    return [notes[first]].concat(notes.slice(0, first), notes.slice(first + 1));
+  }
+
+  function countOf(notes) {
+    var counts = { error: 0, warning: 0, note: 0 };
+    notes.forEach(function (n) { counts[n.kind]++; });
+    var parts = [];
+    [["error", "errors"], ["warning", "warnings"], ["note", "notes"]].forEach(function (k) {
+      var n = counts[k[0]];
+      if (n) parts.push(n.toLocaleString("en") + " " + (n === 1 ? k[0] : k[1]));
+    });
+    return parts.length ? parts.join(", ") : "No errors or warnings";
+  }
+
+  var listed = null;
+  function listNotes(answer) {
+    var notes = ordered(answer.notes);
+    var texts = notes.map(function (n) { return n.text; }).join("\n");
+    if (listed && listed.texts === texts && listed.back === answer.back) {
+      listed.notes = notes;  // the same notes, with places of the newer text
+      return;
+    }
+    var list = $("notes");
+    var focused = Array.prototype.indexOf.call(list.querySelectorAll("button"),
+                                               document.activeElement);
+    listed = { texts: texts, notes: notes, back: answer.back, count: 0 };
+    $("count").textContent = countOf(notes);
+    list.replaceChildren();
+    listMore();
+    var buttons = list.querySelectorAll("button");
+    if (focused >= 0 && buttons.length) buttons[Math.min(focused, buttons.length - 1)].focus();
+  }
+
+  function listMore() {
+    var list = $("notes");
+    var fragment = document.createDocumentFragment();
+    var end = Math.min(listed.count + NOTES_AT_ONCE, listed.notes.length);
+    for (var i = listed.count; i < end; i++) {
+      var item = document.createElement("li");
+      var button = document.createElement("button");
+      button.type = "button";
+      button.className = listed.notes[i].kind;
+      button.textContent = listed.notes[i].text;
+      button.setAttribute("data-index", i);
+      item.appendChild(button);
+      fragment.appendChild(item);
+    }
+    list.appendChild(fragment);
+    listed.count = end;
+    var rest = listed.notes.length - end;
+    $("more").hidden = rest === 0;
+    $("more").textContent = "Show " + Math.min(rest, NOTES_AT_ONCE).toLocaleString("en") +
+                            " more (" + rest.toLocaleString("en") + " not shown)";
+  }
+
+  // A press on a note's button: its character selected, and in view.
+  function selectNote(note) {
+    if (note.start < 0) return;
+    var notation = $("notation");
+    notation.focus({ preventScroll: true });
+    editor.select(note.start, note.end);
+    editor.reveal(note.start);
+  }
+
+  function pressed(event) {
+    var button = event.target.closest("#notes button");
+    if (!button) return;
+    var note = listed.notes[+button.getAttribute("data-index")];
+    if (shown.id === version) {
+      selectNote(note);
+    } else {
+      pendingNote = note.text;  // the text has changed since: its places come with the next answer
+      ask();
+    }
+  }
+
+  // Each note's character marked in the text, where the browser can.
+  function markNotes(notes) {
+    if (!window.CSS || !CSS.highlights || typeof Highlight !== "function") return;
+    var ranges = { error: [], warning: [], note: [] };
+    notes.forEach(function (n) {
+      if (n.start >= 0 && n.end > n.start) ranges[n.kind].push(editor.rangeOf(n.start, n.end));
+    });
+    Object.keys(ranges).forEach(function (kind) {
+      CSS.highlights.set("polytag-" + kind, new Highlight(...ranges[kind]));
+    });
+  }
+
+  // ---- The preview ----
+
+  // Small outputs are shown at once; larger ones when the typing pauses,
+  // cut to what the browser parses without holding up the page.
+  function previewLater(answer) {
+    clearTimeout(previewTimer);
+    preview.hidden = answer.back;
+    $("preview-label").hidden = answer.back;
+    $("preview-note").hidden = true;
+    if (answer.back) return settlePreview();
+    var wait = answer.output.length <= LIVE_PREVIEW ? 0 : PREVIEW_PAUSE;
+    previewTimer = setTimeout(function () { showPreview(answer); }, wait);
+  }
+
+  function showPreview(answer) {
+    var text = answer.output;
+    var note = $("preview-note");
+    if (text.length > PREVIEW_MOST) {
+      var cut = text.lastIndexOf("\n", PREVIEW_MOST);
+      text = text.slice(0, cut > 0 ? cut + 1 : PREVIEW_MOST);
+      note.textContent = "The preview shows the first " + megabytes(text.length) + " of " +
+                         megabytes(answer.output.length) + "; download the HTML for the whole page.";
+    }
+    note.hidden = text === answer.output;
+    if (text !== previewed) {
+      previewed = text;
+      writePreview();
+    } else if (!previewWritten) {
+      settlePreview();  // else it settles when the frame has loaded it
+    }
+  }
+
+  // The policy of this page holds for the document it writes into the
+  // frame as well: no script, and nothing fetched from anywhere. A link
+  // followed in it is refused and leaves an error page, which the preview
+  // replaces with its document again.
+  var previewWritten = false;
+  function writePreview() {
+    previewWritten = true;
+    preview.srcdoc = previewed;
+  }
+
+  function previewLoaded() {
+    if (!previewWritten) return writePreview();
+    previewWritten = false;
+    settlePreview();
+  }
+
+  function settlePreview() {
+    if (shown && shown.id === version) waitingForPreview.splice(0).forEach(function (r) { r(); });
+  }
+
+  // ---- Copy and download ----
+
+  function copy() {
+    var text = shown ? shown.output : "";
+    var done = false;
+    function put(event) {
+      event.clipboardData.setData("text/plain", text);
+      event.preventDefault();
+      done = true;
+    }
+    document.addEventListener("copy", put);
+    try {
+      document.execCommand("copy");
+    } finally {
+      document.removeEventListener("copy", put);
+    }
+    if (!done && navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+    $("copied").textContent = "Copied " + (text.length < 1e5 ? text.length.toLocaleString("en") +
+                              " characters" : megabytes(text.length)) + ".";
+  }
+
+  function download() {
+    if (!shown) return;
+    var notation = shown.back;
+    var file = new Blob([shown.output], { type: (notation ? "text/plain" : "text/html") +
+                                                  ";charset=utf-8" });
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(file);
+    link.download = notation ? "polytag.txt" : "polytag.html";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+  }
+
+  // The way back and the way there.
+  function direction() {
+    var notation = back.checked;
+    $("form-control").hidden = notation;
+    $("take").hidden = !notation;
+    $("copy").textContent = notation ? "Copy the notation" : "Copy the HTML";
+    $("download").textContent = notation ? "Download the notation" : "Download the HTML";
+    $("html-label").textContent = notation ? "Your page in the notation"
+                                           : "The HTML that polytag writes";
+    changed();
+  }
+
+  function take() {
+    if (!shown || !shown.back) return;
+    var notation = shown.output;
+    back.checked = false;
+    direction();
+    editor.replaceAll(notation);
+  }
+
+  // ---- Start ----
+
+  function start() {
+    var notation = $("notation");
+    try {
+      notation.contentEditable = "plaintext-only";
+    } catch (error) {
+      notation.contentEditable = "true";  // every edit is the editor's: no formatting comes in
+    }
+    preview.addEventListener("load", previewLoaded);
+    form.addEventListener("change", changed);
+    back.addEventListener("change", direction);
+    $("notes").addEventListener("click", pressed);
+    $("more").addEventListener("click", listMore);
+    $("copy").addEventListener("click", copy);
+    $("download").addEventListener("click", download);
+    $("take").addEventListener("click", take);
+    direction();
+    startWorker();
+  }
+
+  start();
+  return {
+    editor: editor,
+    // Resolves when the notes and output of the text as it now is, or as
+    // it is later, are on show.
+    whenShown: function () {
+      var wanted = version;
+      return new Promise(function (resolve) {
+        if (shown && shown.id >= wanted) return resolve(shown.id);
+        waitingForShown.push({ version: wanted, resolve: resolve });
+        ask();
+      });
+    },
+    // Resolves when the preview shows the text as it now is.
+    whenPreviewed: function () {
+      return new Promise(function (resolve) {
+        waitingForPreview.push(resolve);
+        if (shown && shown.id === version) previewLater(shown);
+      });
+    }
+  };
+})();

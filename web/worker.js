@@ -1,0 +1,139 @@
+// The page's worker: runs the engine away from the page, so that a long text
+// never holds up the typing. Emscripten puts this before its own code; the
+// page starts the whole as a worker made from a blob: URL (the only kind a
+// page opened from file:// may start).
+//
+// A request: { id, back, utf8, text }. The answer: { id, back, output,
+// complete, lineStarts, notes }, where `output` is what polytag writes (the
+// notation when `back`), `lineStarts` the UTF-16 offsets of the output's
+// lines, and `notes` every report in place order, each with the UTF-16
+// range of the character it names in `text`.
+
+// The engine needs no network: without fetch, the glue reads the binary
+// embedded in it instead of asking for its data: URL.
+self.fetch = undefined;
+
+var polytagNotes = (function () {
+  "use strict";
+  // "LINE:COL: KIND: MESSAGE", and a warning's " [name]" after its message.
+  var shape = /^(\d+):(\d+): (error|warning|note): (.*)$/;
+  var named = /^(.*) \[([a-z0-9-]+)\]$/;
+
+  function parse(lines) {
+    var notes = [];
+    lines.split("\n").forEach(function (line) {
+      if (line === "") return;
+      var found = shape.exec(line);
+      if (!found) {
+        notes.push({ kind: "error", line: 0, column: 0, text: line, message: line, name: "" });
+        return;
+      }
+      var message = found[4], name = "";
+      var withName = found[3] === "warning" && named.exec(message);
+      if (withName) {
+        message = withName[1];
+        name = withName[2];
+      }
+      notes.push({ kind: found[3], line: +found[1], column: +found[2], text: line,
+                   message: message, name: name });
+    });
+    return notes;
+  }
+
+  // Gives each note the UTF-16 range [start, end) in the text of the
+  // character at its LINE:COL, which counts the bytes of the line's UTF-8:
+  // empty at a line end or past the text's end.
+  function place(notes, bytes) {
+    var wanted = [];
+    var lineStarts = [0];
+    notes.forEach(function (note) {
+      if (note.line < 1) {
+        note.start = note.end = -1;
+        return;
+      }
+      while (lineStarts.length < note.line) {
+        var at = bytes.indexOf(10, lineStarts[lineStarts.length - 1]);
+        lineStarts.push(at < 0 ? bytes.length : at + 1);
+        if (at < 0) break;
+      }
+      var lineStart = lineStarts[Math.min(note.line, lineStarts.length) - 1];
+      var lineEnd = bytes.indexOf(10, lineStart);
+      if (lineEnd < 0) lineEnd = bytes.length;
+      var byte = Math.min(lineStart + Math.max(note.column, 1) - 1, lineEnd);
+      while (byte > lineStart && (bytes[byte] & 0xc0) === 0x80) byte--;
+      wanted.push({ note: note, byte: byte, atEnd: byte === lineEnd });
+    });
+    wanted.sort(function (a, b) { return a.byte - b.byte; });
+    // One pass over the bytes: a UTF-16 unit for every byte that starts a
+    // character, two for a four-byte one.
+    var byte = 0, unit = 0;
+    wanted.forEach(function (w) {
+      for (; byte < w.byte; byte++) {
+        var b = bytes[byte];
+        if ((b & 0xc0) !== 0x80) unit += b >= 0xf0 ? 2 : 1;
+      }
+      w.note.start = unit;
+      w.note.end = w.atEnd ? unit : unit + (bytes[w.byte] >= 0xf0 ? 2 : 1);
+    });
+    return notes;
+  }
+
+  return { parse: parse, place: place };
+})();
+
+var Module = (function () {
+  "use strict";
+  var encoder = new TextEncoder();
+  var decoder = new TextDecoder();
+  var ready = false;
+  var waiting = [];
+
+  function stringAt(pointer, size) {
+    return decoder.decode(Module.HEAPU8.subarray(pointer, pointer + size));
+  }
+
+  function lineStartsOf(text) {
+    var starts = [0];
+    for (var at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
+    return Uint32Array.from(starts);
+  }
+
+  function run(request) {
+    var room = request.text.length * 3 + 1;  // the most UTF-8 bytes a UTF-16 text can need
+    var text = Module._malloc(room);
+    var size = encoder.encodeInto(request.text, Module.HEAPU8.subarray(text, text + room)).written;
+    var complete, notes;
+    if (request.back) {
+      complete = Module._polytag_reverse(text, size) === 1;
+      notes = Module._polytag_lines();
+      notes = stringAt(notes, Module._polytag_lines_size());
+    } else {
+      // The check first: the conversion's output is the one kept.
+      Module._polytag_check(text, size);
+      notes = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
+      complete = Module._polytag_convert(text, size, request.utf8 ? 1 : 0) === 1;
+    }
+    var output = stringAt(Module._polytag_output(), Module._polytag_output_size());
+    notes = polytagNotes.place(polytagNotes.parse(notes),
+                               Module.HEAPU8.subarray(text, text + size));
+    Module._free(text);
+    var lineStarts = lineStartsOf(output);
+    postMessage({ id: request.id, back: request.back, output: output, complete: complete,
+                  lineStarts: lineStarts, notes: notes }, [lineStarts.buffer]);
+  }
+
+  self.onmessage = function (event) {
+    if (ready) {
+      run(event.data);
+    } else {
+      waiting.push(event.data);
+    }
+  };
+
+  return {
+    onRuntimeInitialized: function () {
+      ready = true;
+      waiting.splice(0).forEach(run);
+    }
+  };
+})();
