@@ -1,21 +1,29 @@
-// The engine for the page: a thin C-callable layer over the conversion, the
+// The engine for the page: a C-callable layer over the conversion, the
 // check and the way back, each on one document of a fresh run, so that
-// quotation marks pair as in a conversion of one file. Every function leaves
-// its text in `output` and its reports in `lines`, one per line, worded as
-// polytag-filter words them, without a file name: "LINE:COL: error: ...",
-// "LINE:COL: warning: ... [name]".
+// quotation marks pair as in a conversion of one file. Every function
+// leaves its text in `output` and its notes in `lines`, one a line, worded
+// as polytag-filter words them without a file name ("LINE:COL: error: ...",
+// "LINE:COL: warning: ... [name]"), in the order the engine finds them.
+//
+// `settings` is a set of bits, the same for every function, so that a new
+// setting of the page is one bit and one line of options_of.
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/report.h"
-#include "engine/reverse.h"
-#include "engine/scanner.h"
-#include "engine/section_steps.h"
+#include "engine/polytag.h"
 #include "filter/diagnostic_lines.h"
 
 namespace {
+
+enum Setting : int {
+  UTF8 = 1,  // the Greek as UTF-8 characters in place of references
+};
+
+polytag::Options options_of(int settings) {
+  polytag::Options options;
+  options.form.utf8 = (settings & UTF8) != 0;
+  return options;
+}
 
 struct Page {
   std::string output;
@@ -45,74 +53,59 @@ bool keep(void* context, const char* bytes, std::size_t size) {
   return true;
 }
 
-bool discard(void*, const char*, std::size_t) { return true; }
-
-void keep_note(void* context, const Report& report) {
-  static_cast<std::vector<Report>*>(context)->push_back(report);
+void add_line(std::string& lines, polytag::Note note) {
+  note.report.path = "";
+  lines += diagnostic_line(note).substr(1);  // the ':' after the empty name
 }
 
-// The reports as the filter writes them: in the order of the places they
-// name (a warning is found where its shape ends), without the file name.
-std::string lines_of(std::vector<Report>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const Report& a, const Report& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
-  std::string lines;
-  for (Report& note : notes) {
-    note.path = "";
-    lines += diagnostic_line(note).substr(1);  // the ':' after the empty name
+bool keep_note(void* context, const polytag::Note& note) {
+  add_line(*static_cast<std::string*>(context), note);
+  return true;
+}
+
+// A fresh result, and the text to read.
+struct Run {
+  Page& p = page();
+  Text in;
+  Run(const char* text, int size) : in{text, static_cast<std::size_t>(size), 0} {
+    p.output.clear();
+    p.lines.clear();
   }
-  return lines;
-}
-
-Source source_of(Text& in) { return {read_text, &in, ""}; }
+  polytag::Source source() { return {read_text, &in, ""}; }
+  polytag::Sink sink() { return {keep, &p.output, ""}; }
+  polytag::NoteSink notes() { return {keep_note, &p.lines, ""}; }
+};
 
 }  // namespace
 
 extern "C" {
 
-// Converts `size` bytes at `text`; `utf8` writes the Greek as UTF-8 in place
-// of references. The output is what polytag writes, up to the first report,
-// which is the one line. Returns 1 when the whole text was converted.
-int polytag_convert(const char* text, int size, int utf8) {
-  Page& p = page();
-  p.output.clear();
-  // The record holds two 64 KiB blocks: on the heap, not the small stack.
-  auto state = std::make_unique<ConverterState>();
-  state->steps = &steps_for({utf8 != 0, false});
-  Text in{text, static_cast<std::size_t>(size), 0};
-  bool done = convert_document(*state, source_of(in), {keep, &p.output, ""});
-  std::vector<Report> first;
-  if (!done) first.push_back(state->report);
-  p.lines = lines_of(first);
+// Converts `size` bytes at `text` as polytag does: the output up to the
+// first error, which is the one line. Returns 1 when the whole text was
+// converted.
+int polytag_convert(const char* text, int size, int settings) {
+  Run run(text, size);
+  polytag::Converter converter(options_of(settings));
+  bool done = converter.convert(run.source(), run.sink());
+  if (!done) add_line(run.p.lines, {polytag::NoteKind::error, converter.report()});
   return done ? 1 : 0;
 }
 
-// Checks `size` bytes at `text` as polytag-filter --check does: every error
-// and warning, and no output.
-int polytag_check(const char* text, int size) {
-  Page& p = page();
-  p.output.clear();
-  auto state = std::make_unique<ConverterState>();
-  std::vector<Report> notes;
-  state->notes = {keep_note, &notes};
-  Text in{text, static_cast<std::size_t>(size), 0};
-  bool done = convert_document(*state, source_of(in), {discard, nullptr, ""});
-  p.lines = lines_of(notes);
-  return done ? 1 : 0;
+// Checks `size` bytes at `text` as polytag-filter --check does: every
+// note, and no output.
+int polytag_check(const char* text, int size, int settings) {
+  Run run(text, size);
+  polytag::Converter converter(options_of(settings));
+  polytag::NoteSink notes = run.notes();
+  return converter.check(run.source(), notes) ? 1 : 0;
 }
 
 // The way back, as polytag-filter --reverse: the notation, and its warnings.
-int polytag_reverse(const char* text, int size) {
-  Page& p = page();
-  p.output.clear();
-  auto state = std::make_unique<ReverseState>();
-  std::vector<Report> notes;
-  state->notes = {keep_note, &notes};
-  Text in{text, static_cast<std::size_t>(size), 0};
-  bool done = reverse_document(*state, source_of(in), {keep, &p.output, ""});
-  p.lines = lines_of(notes);
-  return done ? 1 : 0;
+int polytag_reverse(const char* text, int size, int settings) {
+  Run run(text, size);
+  polytag::Converter converter(options_of(settings));
+  polytag::NoteSink notes = run.notes();
+  return converter.reverse(run.source(), run.sink(), &notes) ? 1 : 0;
 }
 
 const char* polytag_output() { return page().output.data(); }

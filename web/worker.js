@@ -98,20 +98,25 @@ var Module = (function () {
     return Uint32Array.from(starts);
   }
 
+  // The bits of the engine's settings (web/binding.cpp), from a request.
+  function settingsOf(request) {
+    return request.utf8 ? 1 : 0;
+  }
+
   function run(request) {
     var room = request.text.length * 3 + 1;  // the most UTF-8 bytes a UTF-16 text can need
     var text = Module._malloc(room);
     var size = encoder.encodeInto(request.text, Module.HEAPU8.subarray(text, text + room)).written;
+    var settings = settingsOf(request);
     var complete, notes;
     if (request.back) {
-      complete = Module._polytag_reverse(text, size) === 1;
-      notes = Module._polytag_lines();
-      notes = stringAt(notes, Module._polytag_lines_size());
+      complete = Module._polytag_reverse(text, size, settings) === 1;
+      notes = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
     } else {
       // The check first: the conversion's output is the one kept.
-      Module._polytag_check(text, size);
+      Module._polytag_check(text, size, settings);
       notes = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
-      complete = Module._polytag_convert(text, size, request.utf8 ? 1 : 0) === 1;
+      complete = Module._polytag_convert(text, size, settings) === 1;
     }
     var output = stringAt(Module._polytag_output(), Module._polytag_output_size());
     notes = polytagNotes.place(polytagNotes.parse(notes),
