@@ -196,8 +196,12 @@ var polytagPage = (function () {
     notes.forEach(function (n) {
       if (n.start >= 0 && n.end > n.start) ranges[n.kind].push(editor.rangeOf(n.start, n.end));
     });
+    // Added one by one: a call with a range for each of many thousand
+    // notes as its arguments would overflow the stack.
     Object.keys(ranges).forEach(function (kind) {
-      CSS.highlights.set("polytag-" + kind, new Highlight(...ranges[kind]));
+      var highlight = new Highlight();
+      ranges[kind].forEach(function (range) { highlight.add(range); });
+      CSS.highlights.set("polytag-" + kind, highlight);
     });
   }
 

@@ -25,7 +25,9 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 function filter(args, text) {
   fs.writeFileSync(path.join(scratch, "doc.txt"), text);
   const run = childProcess.spawnSync(polytagFilter, [...args, "doc.txt"],
-                                     { cwd: scratch, stdio: ["ignore", "pipe", "pipe"] });
+                                     { cwd: scratch, stdio: ["ignore", "pipe", "pipe"],
+                                       maxBuffer: 1 << 30 });
+  if (run.error) throw run.error;
   return { stdout: run.stdout, lines: run.stderr.toString().split("\n").filter((l) => l)
                                          .map((l) => l.replace(/^doc\.txt:/, "")) };
 }
@@ -238,6 +240,23 @@ const tests = {
     }
     const kinds = new Set(noteCases.flatMap(([, t]) => listed(t).map((l) => l.split(": ")[1])));
     for (const kind of ["error", "warning"]) assert.ok(kinds.has(kind), "no case gives " + kind);
+  },
+
+  // A text with a note at every few bytes: all of them counted and marked,
+  // the list shown a part at a time.
+  async manyNotes(browser) {
+    const page = await openPage(browser);
+    const line = "$a>$ ".repeat(20) + "\n";
+    const pasted = line.repeat(20000);
+    await pasteText(page, pasted);
+    const expected = listed(pasted);
+    assert.strictEqual(expected.length, 400000);
+    assert.strictEqual(await page.$eval("#count", (e) => e.textContent), "400,000 warnings");
+    const buttons = await notes(page);
+    assert.ok(buttons.length > 0 && buttons.length < 1000, "buttons made at once");
+    assert.deepStrictEqual(buttons, expected.slice(0, buttons.length));
+    assert.strictEqual(await page.evaluate(() => CSS.highlights.get("polytag-warning").size),
+                       400000, "the notes marked in the text");
   },
 
   // The page's reading of the report lines, on lines of every kind.
