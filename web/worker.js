@@ -41,8 +41,11 @@ var polytagNotes = (function () {
   }
 
   // Gives each note the UTF-16 range [start, end) in the text of the
-  // character at its LINE:COL, which counts the bytes of the line's UTF-8:
-  // empty at a line end or past the text's end.
+  // character it names; its LINE:COL counts the bytes of the line's UTF-8.
+  // A warning or a note stands at its column: the range is empty at a line
+  // end or past the text's end. An error's column is the place its reading
+  // reached, just after the character it names, which at column 1 is the
+  // line end before.
   function place(notes, bytes) {
     var wanted = [];
     var lineStarts = [0];
@@ -60,8 +63,15 @@ var polytagNotes = (function () {
       var lineEnd = bytes.indexOf(10, lineStart);
       if (lineEnd < 0) lineEnd = bytes.length;
       var byte = Math.min(lineStart + Math.max(note.column, 1) - 1, lineEnd);
-      while (byte > lineStart && (bytes[byte] & 0xc0) === 0x80) byte--;
-      wanted.push({ note: note, byte: byte, atEnd: byte === lineEnd });
+      var first = lineStart;
+      if (note.kind === "error") {
+        if (byte === 0) return wanted.push({ note: note, byte: 0, empty: true });
+        byte--;
+        first = 0;
+      }
+      while (byte > first && (bytes[byte] & 0xc0) === 0x80) byte--;
+      wanted.push({ note: note, byte: byte, empty: byte === bytes.length ||
+                                                   (note.kind !== "error" && byte === lineEnd) });
     });
     wanted.sort(function (a, b) { return a.byte - b.byte; });
     // One pass over the bytes: a UTF-16 unit for every byte that starts a
@@ -73,7 +83,7 @@ var polytagNotes = (function () {
         if ((b & 0xc0) !== 0x80) unit += b >= 0xf0 ? 2 : 1;
       }
       w.note.start = unit;
-      w.note.end = w.atEnd ? unit : unit + (bytes[w.byte] >= 0xf0 ? 2 : 1);
+      w.note.end = w.empty ? unit : unit + (bytes[w.byte] >= 0xf0 ? 2 : 1);
     });
     return notes;
   }

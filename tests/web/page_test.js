@@ -48,20 +48,23 @@ function listed(text) {
   return first <= 0 ? lines : [lines[first], ...lines.slice(0, first), ...lines.slice(first + 1)];
 }
 
-// The UTF-16 range in `text` of the character at LINE:COL of a report, the
-// column counting the line's bytes; empty at a line end.
-function rangeNamed(text, line, column) {
-  const bytes = Buffer.from(text);
-  let start = 0;
-  for (let l = 1; l < line; l++) start = bytes.indexOf(10, start) + 1;
-  let end = bytes.indexOf(10, start);
-  if (end < 0) end = bytes.length;
-  let at = Math.min(start + column - 1, end);
-  while (at > start && (bytes[at] & 0xc0) === 0x80) at--;
-  const before = bytes.subarray(0, at).toString().length;
-  if (at === end) return [before, before];
-  const character = String.fromCodePoint(bytes.subarray(at, at + 4).toString().codePointAt(0));
-  return [before, before + character.length];
+// The UTF-16 range in `text` of the character that a report of `kind` at
+// LINE:COL names, the column counting the line's bytes. A warning names the
+// character at its column, none at a line end; an error the one before its
+// column, where the reading stopped: at column 1, the line end before.
+// Past the last line, the end of the text.
+function rangeNamed(text, line, column, kind) {
+  const lines = text.split("\n");
+  if (line > lines.length) return [text.length, text.length];
+  const lineStart = lines.slice(0, line - 1).join("\n").length + (line > 1 ? 1 : 0);
+  const before = Buffer.from(lines[line - 1]).subarray(0, column - 1).toString();
+  const at = lineStart + before.length;
+  if (kind === "error") {
+    if (before === "") return line > 1 ? [at - 1, at] : [at, at];
+    return [at - [...before].pop().length, at];
+  }
+  const [character = ""] = lines[line - 1].slice(before.length);
+  return [at, at + character.length];
 }
 
 // ---- Driving the page ----
@@ -167,8 +170,8 @@ async function checkNotes(page, typed, what) {
   assert.deepStrictEqual(await notes(page), expected, what + ": the notes listed");
   const selections = await pressEach(page);
   expected.forEach((line, i) => {
-    const [, l, c] = /^(\d+):(\d+):/.exec(line);
-    assert.deepStrictEqual(selections[i], rangeNamed(typed, +l, +c),
+    const [, l, c, kind] = /^(\d+):(\d+): (\w+):/.exec(line);
+    assert.deepStrictEqual(selections[i], rangeNamed(typed, +l, +c, kind),
                            `${what}: the selection made by ${line}`);
   });
   assert.strictEqual(await text(page), typed, what + ": pressing the notes changed the text");
@@ -207,7 +210,8 @@ const tests = {
     const rest = " and go on.</p>";
     await typeText(page, first);
     assert.ok((await notes(page)).length > 0, "no report shows");
-    const caret = await selection(page);
+    const caret = [first.length, first.length];
+    assert.deepStrictEqual(await selection(page), caret, "the caret after the typing");
     await pause(1000);
     assert.deepStrictEqual(await selection(page), caret, "the pause moved the caret");
     await page.keyboard.type(rest);
@@ -216,12 +220,12 @@ const tests = {
     assert.strictEqual(await view(page), polytagOf(first + rest).toString(),
                        "the output up to the error");
     await checkNotes(page, first + rest, "the typing case");
-    // After a note's button, the next key replaces the character it selected.
+    // The error's button selects the letter it names, the n of mh^n, and
+    // the next key replaces it.
     await page.$eval("#notes button", (b) => b.click());
-    const [at] = await selection(page);
+    assert.deepStrictEqual(await selection(page), [7, 8], "the error's button");
     await page.keyboard.type("X");
-    const typed = first + rest;
-    assert.strictEqual(await text(page), typed.slice(0, at) + "X" + typed.slice(at + 1));
+    assert.strictEqual(await text(page), "<p>$mh^X" + (first + rest).slice(8));
   },
 
   async everyNote(browser) {
@@ -281,12 +285,21 @@ const tests = {
       ["error", 0, 0, "not a report line", ""],
     ]);
     assert.deepStrictEqual(parsed.map((n) => n.text), lines);
+    // UTF-16 offsets: a 0, b 1, line end 2, μ 3, ῆ 4, 𝐀 5 and 6, x 7, line end 8.
     const sample = "ab\nμῆ\u{1d400}x\n";
-    const placed = JSON.parse(JSON.stringify(place(parse("2:1: note: a\n2:3: note: b\n2:6: note: c\n2:10: note: d\n" +
-                               "9:1: note: e\n"), new TextEncoder().encode(sample))));
-    assert.deepStrictEqual(placed.map((n) => [n.start, n.end]), [
-      rangeNamed(sample, 2, 1), rangeNamed(sample, 2, 3), rangeNamed(sample, 2, 6),
-      rangeNamed(sample, 2, 10), [sample.length, sample.length]]);
+    const places = [
+      ["2:1: note", [3, 4]], ["2:3: note", [4, 5]], ["2:6: note", [5, 7]], ["2:10: note", [7, 8]],
+      ["2:11: warning", [8, 8]], ["9:1: note", [9, 9]],
+      ["2:1: error", [2, 3]], ["2:3: error", [3, 4]], ["2:6: error", [4, 5]],
+      ["2:10: error", [5, 7]], ["2:11: error", [7, 8]], ["1:1: error", [0, 0]],
+    ];
+    const placed = place(parse(places.map(([at]) => at + ": m\n").join("")),
+                         new TextEncoder().encode(sample));
+    places.forEach(([at, range], i) => {
+      assert.deepStrictEqual([placed[i].start, placed[i].end], range, "the place of " + at);
+      const [, l, c, kind] = /^(\d+):(\d+): (\w+)/.exec(at);
+      assert.deepStrictEqual(rangeNamed(sample, +l, +c, kind), range, "the test's place of " + at);
+    });
   },
 
   async corpus(browser) {
