@@ -1,4 +1,4 @@
-// The page: the text area, the engine in a worker, the list of notes, the
+// The page: the text area, the engine in two workers, the list of notes, the
 // HTML view and the preview. Nothing here moves the caret or the selection
 // but a press on a note's button; nothing is fetched (the page's policy
 // allows no address at all).
@@ -14,9 +14,9 @@ var polytagPage = (function () {
   var preview = $("preview");
   var editor = polytagEditor($("notation"), changed);
   var view = textView($("html"));
-  var worker = null;
+  var workers = null;
   var version = 0;          // counts every change of the text and the settings
-  var asked = null;         // the request the worker is working on
+  var asked = null;         // the request the workers are working on, and their answers so far
   var frameAsked = false;
   var shown = null;         // the answer on show
   var waitingForShown = [];
@@ -35,39 +35,57 @@ var polytagPage = (function () {
   }
 
   // One request at a time, and at most one a frame, sent after the frame
-  // is painted: a long text is converted as often as the worker can, and a
-  // key is shown before its conversion begins.
+  // is painted: a long text is converted as often as the workers can, and a
+  // key is shown before its conversion begins. The way there asks one
+  // worker for the conversion and the other for the check; the way back
+  // asks one for both.
   function ask() {
-    if (asked || frameAsked || !worker) return;
+    if (asked || frameAsked || !workers) return;
     frameAsked = true;
     requestAnimationFrame(function () {
       afterPaint(function () {
         frameAsked = false;
-        asked = { id: version, back: back.checked, utf8: form.value === "utf8" };
-        worker.postMessage({ id: asked.id, back: asked.back, utf8: asked.utf8,
-                             text: editor.value() });
+        var request = { id: version, utf8: form.value === "utf8", text: editor.value() };
+        var jobs = back.checked ? ["reverse"] : ["convert", "check"];
+        asked = { id: version, back: back.checked, parts: jobs.length, answer: {} };
+        jobs.forEach(function (job, i) {
+          request.job = job;
+          workers[i].postMessage(request);
+        });
       });
     });
   }
 
   function answered(event) {
+    var part = event.data;
+    Object.keys(part).forEach(function (key) {
+      if (key !== "complete" || part.job !== "check") asked.answer[key] = part[key];
+    });
+    if (--asked.parts > 0) return;
+    var answer = asked.answer;
+    answer.back = asked.back;
     asked = null;
-    show(event.data);
-    if (event.data.id !== version) ask();
+    show(answer);
+    if (answer.id !== version) ask();
   }
 
-  function startWorker() {
-    var code = new Blob([$("engine").textContent], { type: "text/javascript" });
-    try {
-      worker = new Worker(URL.createObjectURL(code));
-    } catch (error) {
-      $("count").textContent = "The converter cannot start in this browser: " + error.message;
-      return;
-    }
+  function startWorker(code) {
+    var worker = new Worker(URL.createObjectURL(code));
     worker.onmessage = answered;
     worker.onerror = function (event) {
       $("count").textContent = "The converter stopped: " + (event.message || "an error");
     };
+    return worker;
+  }
+
+  function startWorkers() {
+    var code = new Blob([$("engine").textContent], { type: "text/javascript" });
+    try {
+      workers = [startWorker(code), startWorker(code)];
+    } catch (error) {
+      $("count").textContent = "The converter cannot start in this browser: " + error.message;
+      return;
+    }
     ask();
   }
 
@@ -330,7 +348,7 @@ var polytagPage = (function () {
     $("download").addEventListener("click", download);
     $("take").addEventListener("click", take);
     direction();
-    startWorker();
+    startWorkers();
   }
 
   start();

@@ -1,13 +1,15 @@
 // The page's worker: runs the engine away from the page, so that a long text
 // never holds up the typing. Emscripten puts this before its own code; the
 // page starts the whole as a worker made from a blob: URL (the only kind a
-// page opened from file:// may start).
+// page opened from file:// may start), twice, so that a text's check and its
+// conversion run at the same time.
 //
-// A request: { id, back, utf8, text }. The answer: { id, back, output,
-// complete, lineStarts, notes }, where `output` is what polytag writes (the
-// notation when `back`), `lineStarts` the UTF-16 offsets of the output's
-// lines, and `notes` every report in place order, each with the UTF-16
-// range of the character it names in `text`.
+// A request: { id, job, utf8, text }, where `job` is "convert", "check" or
+// "reverse". The answer: { id, job, output, complete, lineStarts, notes },
+// where `output` is what polytag writes (the notation for "reverse"; none
+// for "check"), `lineStarts` the UTF-16 offsets of the output's lines, and
+// `notes` the job's reports in the engine's order (none for "convert"),
+// each with the UTF-16 range of the character it names in `text`.
 
 // The engine needs no network: without fetch, the glue reads the binary
 // embedded in it instead of asking for its data: URL.
@@ -74,14 +76,14 @@ var polytagNotes = (function () {
                                                    (note.kind !== "error" && byte === lineEnd) });
     });
     wanted.sort(function (a, b) { return a.byte - b.byte; });
-    // One pass over the bytes: a UTF-16 unit for every byte that starts a
-    // character, two for a four-byte one.
+    // One pass over the bytes, each stretch between two places decoded by
+    // the browser, which counts its UTF-16 units many times faster than a
+    // loop here; every place starts a character, so no stretch cuts one.
+    var decoder = new TextDecoder();
     var byte = 0, unit = 0;
     wanted.forEach(function (w) {
-      for (; byte < w.byte; byte++) {
-        var b = bytes[byte];
-        if ((b & 0xc0) !== 0x80) unit += b >= 0xf0 ? 2 : 1;
-      }
+      unit += decoder.decode(bytes.subarray(byte, w.byte)).length;
+      byte = w.byte;
       w.note.start = unit;
       w.note.end = w.empty ? unit : unit + (bytes[w.byte] >= 0xf0 ? 2 : 1);
     });
@@ -117,24 +119,23 @@ var Module = (function () {
     var room = request.text.length * 3 + 1;  // the most UTF-8 bytes a UTF-16 text can need
     var text = Module._malloc(room);
     var size = encoder.encodeInto(request.text, Module.HEAPU8.subarray(text, text + room)).written;
-    var settings = settingsOf(request);
-    var complete, notes;
-    if (request.back) {
-      complete = Module._polytag_reverse(text, size, settings) === 1;
-      notes = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
-    } else {
-      // The check first: the conversion's output is the one kept.
-      Module._polytag_check(text, size, settings);
-      notes = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
-      complete = Module._polytag_convert(text, size, settings) === 1;
+    var job = { convert: Module._polytag_convert, check: Module._polytag_check,
+                reverse: Module._polytag_reverse }[request.job];
+    var answer = { id: request.id, job: request.job };
+    answer.complete = job(text, size, settingsOf(request)) === 1;
+    if (request.job !== "convert") {
+      var lines = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
+      answer.notes = polytagNotes.place(polytagNotes.parse(lines),
+                                        Module.HEAPU8.subarray(text, text + size));
     }
-    var output = stringAt(Module._polytag_output(), Module._polytag_output_size());
-    notes = polytagNotes.place(polytagNotes.parse(notes),
-                               Module.HEAPU8.subarray(text, text + size));
     Module._free(text);
-    var lineStarts = lineStartsOf(output);
-    postMessage({ id: request.id, back: request.back, output: output, complete: complete,
-                  lineStarts: lineStarts, notes: notes }, [lineStarts.buffer]);
+    var moved = [];
+    if (request.job !== "check") {
+      answer.output = stringAt(Module._polytag_output(), Module._polytag_output_size());
+      answer.lineStarts = lineStartsOf(answer.output);
+      moved.push(answer.lineStarts.buffer);
+    }
+    postMessage(answer, moved);
   }
 
   self.onmessage = function (event) {

@@ -36,8 +36,9 @@ function instrument() {
     benchTimes.push(times);
     afterPaint(() => { times.paint = performance.now() - times.start; });
     // The key's edit is made by the time this runs; then its answer is awaited.
-    setTimeout(() => polytagPage.whenShown().then(() => afterPaint(() => {
+    setTimeout(() => polytagPage.whenShown().then((answer) => afterPaint(() => {
       times.shown = performance.now() - times.start;
+      times.answer = answer;
     })), 0);
   }, true);
 }
@@ -91,7 +92,9 @@ async function measure(page, pause) {
         const shown = times.filter((t) => t.shown !== undefined).map((t) => t.shown);
         console.log(`  ${name} (${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB), ${how}:`);
         console.log(`    key to text area painted: ${summary(painted)}`);
-        console.log(`    key to its conversion painted: ${summary(shown)} (${shown.length} of ${times.length} keys shown on their own)`);
+        const answers = new Set(times.map((t) => t.answer)).size;
+        console.log(`    key to its conversion painted: ${summary(shown)} ` +
+                    `(${times.length} keys, ${answers} conversions shown)`);
       }
     }
   } finally {
