@@ -8,7 +8,9 @@
 // `settings` is a set of bits, the same for every function, so that a new
 // setting of the page is one bit and one line of options_of.
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/polytag.h"
 #include "filter/diagnostic_lines.h"
@@ -28,6 +30,7 @@ polytag::Options options_of(int settings) {
 struct Page {
   std::string output;
   std::string lines;
+  std::vector<std::uint32_t> output_lines;  // see polytag_output_lines
 };
 
 Page& page() {
@@ -112,4 +115,26 @@ const char* polytag_output() { return page().output.data(); }
 int polytag_output_size() { return static_cast<int>(page().output.size()); }
 const char* polytag_lines() { return page().lines.data(); }
 int polytag_lines_size() { return static_cast<int>(page().lines.size()); }
+
+// The output's lines, for a view that decodes only the few it shows: for
+// line i, [2i] the byte where it starts and [2i + 1] its length in UTF-16
+// units, the characters of the page. Returns the number of lines.
+int polytag_output_lines() {
+  Page& p = page();
+  p.output_lines.clear();
+  std::uint32_t start = 0, units = 0;
+  for (std::uint32_t at = 0; at < p.output.size(); at++) {
+    auto byte = static_cast<unsigned char>(p.output[at]);
+    if (byte == '\n') {
+      p.output_lines.insert(p.output_lines.end(), {start, units});
+      start = at + 1;
+      units = 0;
+    } else if ((byte & 0xc0) != 0x80) {
+      units += byte >= 0xf0 ? 2 : 1;  // four bytes, beyond the BMP: a surrogate pair
+    }
+  }
+  p.output_lines.insert(p.output_lines.end(), {start, units});
+  return static_cast<int>(p.output_lines.size() / 2);
+}
+const std::uint32_t* polytag_output_line_table() { return page().output_lines.data(); }
 }

@@ -4,15 +4,16 @@
 // allows no address at all).
 var polytagPage = (function () {
   "use strict";
-  var LIVE_PREVIEW = 32768;     // output characters up to which the preview follows every change
+  var LIVE_PREVIEW = 32768;     // output bytes up to which the preview follows every change
   var PREVIEW_PAUSE = 600;      // else it waits for this pause in the typing, in milliseconds
-  var PREVIEW_MOST = 1 << 20;   // the preview's most characters, cut at a line end
+  var PREVIEW_MOST = 1 << 20;   // the preview's most bytes, cut at a line end
   var NOTES_AT_ONCE = 500;      // buttons added to the list at a time
 
   function $(id) { return document.getElementById(id); }
   var form = $("form"), back = $("back");
   var preview = $("preview");
   var editor = polytagEditor($("notation"), changed);
+  var decoder = new TextDecoder();
   var view = textView($("html"));
   var workers = null;
   var version = 0;          // counts every change of the text and the settings
@@ -94,7 +95,7 @@ var polytagPage = (function () {
   function show(answer) {
     shown = answer;
     var current = answer.id === version;
-    view.show(answer.output, answer.lineStarts);
+    view.show(answer.output, answer.lines);
     $("html-note").textContent = outputNote(answer);
     listNotes(answer);
     if (current) markNotes(answer.notes);
@@ -113,8 +114,8 @@ var polytagPage = (function () {
     document.dispatchEvent(new CustomEvent("polytag-shown", { detail: answer.id }));
   }
 
-  function megabytes(characters) {
-    return (characters / 1e6).toFixed(characters < 1e7 ? 1 : 0) + " MB";
+  function megabytes(size) {
+    return (size / 1e6).toFixed(size < 1e7 ? 1 : 0) + " MB";
   }
 
   function outputNote(answer) {
@@ -238,15 +239,16 @@ var polytagPage = (function () {
   }
 
   function showPreview(answer) {
-    var text = answer.output;
+    var bytes = answer.output;
     var note = $("preview-note");
-    if (text.length > PREVIEW_MOST) {
-      var cut = text.lastIndexOf("\n", PREVIEW_MOST);
-      text = text.slice(0, cut > 0 ? cut + 1 : PREVIEW_MOST);
-      note.textContent = "The preview shows the first " + megabytes(text.length) + " of " +
+    if (bytes.length > PREVIEW_MOST) {
+      var cut = bytes.lastIndexOf(10, PREVIEW_MOST);
+      bytes = bytes.subarray(0, cut > 0 ? cut + 1 : PREVIEW_MOST);
+      note.textContent = "The preview shows the first " + megabytes(bytes.length) + " of " +
                          megabytes(answer.output.length) + "; download the HTML for the whole page.";
     }
-    note.hidden = text === answer.output;
+    note.hidden = bytes === answer.output;
+    var text = decoder.decode(bytes);
     if (text !== previewed) {
       previewed = text;
       writePreview();
@@ -277,8 +279,14 @@ var polytagPage = (function () {
 
   // ---- Copy and download ----
 
+  // The whole output as text, decoded when it is first asked for.
+  function textOf(answer) {
+    if (answer.text === undefined) answer.text = decoder.decode(answer.output);
+    return answer.text;
+  }
+
   function copy() {
-    var text = shown ? shown.output : "";
+    var text = shown ? textOf(shown) : "";
     var done = false;
     function put(event) {
       event.clipboardData.setData("text/plain", text);
@@ -324,7 +332,7 @@ var polytagPage = (function () {
 
   function take() {
     if (!shown || !shown.back) return;
-    var notation = shown.output;
+    var notation = textOf(shown);
     back.checked = false;
     direction();
     editor.replaceAll(notation);

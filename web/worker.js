@@ -5,11 +5,12 @@
 // conversion run at the same time.
 //
 // A request: { id, job, utf8, text }, where `job` is "convert", "check" or
-// "reverse". The answer: { id, job, output, complete, lineStarts, notes },
-// where `output` is what polytag writes (the notation for "reverse"; none
-// for "check"), `lineStarts` the UTF-16 offsets of the output's lines, and
-// `notes` the job's reports in the engine's order (none for "convert"),
-// each with the UTF-16 range of the character it names in `text`.
+// "reverse". The answer: { id, job, output, complete, lines, notes }, where
+// `output` is the UTF-8 of what polytag writes (the notation for "reverse";
+// none for "check"), `lines` the table of its lines that the view reads
+// (web/view.js), and `notes` the job's reports in the engine's order (none
+// for "convert"), each with the UTF-16 range of the character it names in
+// `text`. The output and its table are moved to the page, not copied.
 
 // The engine needs no network: without fetch, the glue reads the binary
 // embedded in it instead of asking for its data: URL.
@@ -104,12 +105,6 @@ var Module = (function () {
     return decoder.decode(Module.HEAPU8.subarray(pointer, pointer + size));
   }
 
-  function lineStartsOf(text) {
-    var starts = [0];
-    for (var at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
-    return Uint32Array.from(starts);
-  }
-
   // The bits of the engine's settings (web/binding.cpp), from a request.
   function settingsOf(request) {
     return request.utf8 ? 1 : 0;
@@ -131,9 +126,12 @@ var Module = (function () {
     Module._free(text);
     var moved = [];
     if (request.job !== "check") {
-      answer.output = stringAt(Module._polytag_output(), Module._polytag_output_size());
-      answer.lineStarts = lineStartsOf(answer.output);
-      moved.push(answer.lineStarts.buffer);
+      var at = Module._polytag_output();
+      answer.output = Module.HEAPU8.slice(at, at + Module._polytag_output_size());
+      var count = Module._polytag_output_lines();
+      answer.lines = new Uint32Array(Module.HEAPU8.buffer, Module._polytag_output_line_table(),
+                                     2 * count).slice();
+      moved.push(answer.output.buffer, answer.lines.buffer);
     }
     postMessage(answer, moved);
   }

@@ -336,7 +336,30 @@ const tests = {
     await page.select("#form", "utf8");
     await shown(page);
     const file = await download(browser, page);
-    assert.ok(file.bytes.equals(filter(["--to=utf8"], pasted).stdout));
+    const expected = filter(["--to=utf8"], pasted).stdout;
+    assert.ok(file.bytes.equals(expected));
+    // The view's lines, Greek in UTF-8 and all, where the box is scrolled to.
+    const output = expected.toString();
+    for (const at of [0, 0.5, 1]) {
+      await page.$eval("#html", (box, f) => { box.scrollTop = f * box.scrollHeight; }, at);
+      await pause(100);
+      const lines = await view(page);
+      assert.ok(lines.length > 200 && output.includes(lines), `the view at ${at} of its height`);
+      if (at === 0.5) {
+        // Half way down it holds three boxes' height of rows, as the
+        // browser lays them out: the rows it counted are the rows there are.
+        const [drawn, wanted] = await page.$eval("#html", (box) => {
+          const pre = box.querySelector("pre"), style = getComputedStyle(pre);
+          const row = parseFloat(style.lineHeight);
+          const inner = pre.clientHeight - parseFloat(style.paddingTop) -
+                        parseFloat(style.paddingBottom);
+          return [inner / row, 3 * Math.ceil(box.clientHeight / row) + 1];
+        });
+        assert.strictEqual(Math.round(drawn), wanted, "the rows in the view");
+      }
+      if (at === 0) assert.ok(output.startsWith(lines), "the view's first lines");
+      if (at === 1) assert.ok(output.endsWith(lines), "the view's last lines");
+    }
   },
 
   // The way back: a page with its Greek in UTF-8 gives the filter's notation.
