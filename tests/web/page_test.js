@@ -190,7 +190,11 @@ const noteCases = [
   ["Greek before", "μῆνιν $>/<a$"],
   ["an astral character before", "x $\u{1d400}>/<a$ y"],
   ["a place at a line end", "$a>\nnext"],
+  ["a character reference", "<p>$a&amp;b$</p>"],
 ];
+// The check's warnings, each of which some case above gives.
+const warningNames = ["dropped-marks", "carried-marks", "digit-section", "tag-in-section",
+                      "entity-in-section", "unclosed-section", "unbalanced-quotes"];
 
 const tests = {
   async typing(browser) {
@@ -201,6 +205,28 @@ const tests = {
     assert.strictEqual(await view(page), polytagOf(line).toString());
     assert.strictEqual((await previewText(page)).normalize("NFD"),
                        "Sing, μῆνιν ἄειδε, goddess".normalize("NFD"));
+    await page.click("#copy");
+    assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()),
+                       polytagOf(line).toString(), "the HTML copied");
+  },
+
+  // A note far down the text: its button selects its character and scrolls
+  // the text area to it.
+  async noteOutOfSight(browser) {
+    const page = await openPage(browser);
+    const pasted = "$a$ a line\n".repeat(3000) + "A typo: $>/<a$ here\n";
+    await pasteText(page, pasted);
+    await page.$eval("#notation", (box) => { box.scrollTop = 0; });
+    await page.click("#notes button");
+    const at = pasted.indexOf(">/<a") + 3;
+    assert.deepStrictEqual(await selection(page), [at, at + 1]);
+    const inSight = await page.evaluate(() => {
+      const range = getSelection().getRangeAt(0).getBoundingClientRect();
+      const box = document.getElementById("notation").getBoundingClientRect();
+      return range.height > 0 && range.top >= box.top && range.bottom <= box.bottom &&
+             range.top >= 0 && range.bottom <= innerHeight;
+    });
+    assert.ok(inSight, "the character is not in sight");
   },
 
   // The text area is the user's: a report never takes their keys.
@@ -239,11 +265,15 @@ const tests = {
       const count = await page.$eval("#count", (e) => e.textContent);
       for (const kind of ["error", "warning", "note"]) {
         const n = kinds.filter((k) => k === kind).length;
-        if (n) assert.ok(count.includes(`${n} ${kind}`), `${what}: the count "${count}"`);
+        if (n) assert.match(count, new RegExp(`(^|\\D)${n} ${kind}`), `${what}: the count`);
       }
     }
-    const kinds = new Set(noteCases.flatMap(([, t]) => listed(t).map((l) => l.split(": ")[1])));
+    const lines = noteCases.flatMap(([, t]) => listed(t));
+    const kinds = new Set(lines.map((l) => l.split(": ")[1]));
     for (const kind of ["error", "warning"]) assert.ok(kinds.has(kind), "no case gives " + kind);
+    for (const name of warningNames) {
+      assert.ok(lines.some((l) => l.endsWith(` [${name}]`)), "no case gives " + name);
+    }
   },
 
   // A text with a note at every few bytes: all of them counted and marked,
@@ -510,6 +540,10 @@ const tests = {
       for (const payload of payloads) {
         await pasteText(page, `<!DOCTYPE html><html><body>${payload}<p>$a$</p></body></html>`);
         assert.match(await previewText(page), /α/, payload);
+        // The policy is the page's, and no element before the doctype puts
+        // the preview in quirks mode.
+        assert.strictEqual(await previewFrame(page).evaluate(() => document.compatMode),
+                           "CSS1Compat", payload);
       }
       await pause(1500);  // prefetches and media wait for an idle moment
       assert.deepStrictEqual(asked, [], "the preview fetched");
