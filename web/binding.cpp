@@ -5,8 +5,9 @@
 // as polytag-filter words them without a file name ("LINE:COL: error: ...",
 // "LINE:COL: warning: ... [name]"), in the order the engine finds them.
 //
-// `settings` is a set of bits, the same for every function, so that a new
-// setting of the page is one bit and one line of options_of.
+// `settings` is a set of bits, the same for every function, which the page
+// makes from its controls (settings() in web/page.js): a new setting is a
+// bit there and here, and a line of options_of.
 #include <algorithm>
 #include <cstdint>
 #include <string>

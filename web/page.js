@@ -35,6 +35,12 @@ var polytagPage = (function () {
     ask();
   }
 
+  // The engine's settings as its binding reads them (web/binding.cpp), a
+  // bit for each: the Greek as UTF-8 characters (1).
+  function settings() {
+    return form.value === "utf8" ? 1 : 0;
+  }
+
   // One request at a time, and at most one a frame, sent after the frame
   // is painted: a long text is converted as often as the workers can, and a
   // key is shown before its conversion begins. The way there asks one
@@ -46,7 +52,7 @@ var polytagPage = (function () {
     requestAnimationFrame(function () {
       afterPaint(function () {
         frameAsked = false;
-        var request = { id: version, utf8: form.value === "utf8", text: editor.value() };
+        var request = { id: version, settings: settings(), text: editor.value() };
         var jobs = back.checked ? ["reverse"] : ["convert", "check"];
         asked = { id: version, back: back.checked, parts: jobs.length, answer: {} };
         jobs.forEach(function (job, i) {

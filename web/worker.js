@@ -4,10 +4,11 @@
 // page opened from file:// may start), twice, so that a text's check and its
 // conversion run at the same time.
 //
-// A request: { id, job, utf8, text }, where `job` is "convert", "check" or
-// "reverse". The answer: { id, job, output, complete, lines, notes }, where
-// `output` is the UTF-8 of what polytag writes (the notation for "reverse";
-// none for "check"), `lines` the table of its lines that the view reads
+// A request: { id, job, settings, text }, where `job` is "convert", "check"
+// or "reverse" and `settings` the bits that web/binding.cpp reads. The
+// answer: { id, job, output, complete, lines, notes }, where `output` is the
+// UTF-8 of what polytag writes (the notation for "reverse"; none for
+// "check"), `lines` the table of its lines that the view reads
 // (web/view.js), and `notes` the job's reports in the engine's order (none
 // for "convert"), each with the UTF-16 range of the character it names in
 // `text`. The output and its table are moved to the page, not copied.
@@ -105,11 +106,6 @@ var Module = (function () {
     return decoder.decode(Module.HEAPU8.subarray(pointer, pointer + size));
   }
 
-  // The bits of the engine's settings (web/binding.cpp), from a request.
-  function settingsOf(request) {
-    return request.utf8 ? 1 : 0;
-  }
-
   function run(request) {
     var room = request.text.length * 3 + 1;  // the most UTF-8 bytes a UTF-16 text can need
     var text = Module._malloc(room);
@@ -117,7 +113,7 @@ var Module = (function () {
     var job = { convert: Module._polytag_convert, check: Module._polytag_check,
                 reverse: Module._polytag_reverse }[request.job];
     var answer = { id: request.id, job: request.job };
-    answer.complete = job(text, size, settingsOf(request)) === 1;
+    answer.complete = job(text, size, request.settings) === 1;
     if (request.job !== "convert") {
       var lines = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
       answer.notes = polytagNotes.place(polytagNotes.parse(lines),
