@@ -1,6 +1,7 @@
 // How quick the page is with a long text, in headless Chromium: from a key
-// to the next paint of the text area, and from a key to the paint that
-// shows that key's conversion and notes. Prints the figures; asserts none.
+// (and from the paste of the whole text) to the next paint of the text
+// area, and to the paint that shows that key's conversion and notes.
+// Prints the figures; asserts none.
 //
 // Usage: node page_bench.js PAGE DATA-DIRECTORY [KEYS]
 "use strict";
@@ -67,6 +68,8 @@ async function measure(page, pause) {
 
 (async () => {
   const browser = await launch();
+  await browser.defaultBrowserContext().overridePermissions(
+      "file://", ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1200, height: 900 });
@@ -75,6 +78,20 @@ async function measure(page, pause) {
       await page.goto("file://" + pagePath);
       await page.waitForSelector("body[data-ready]");
       const text = textOf(size);
+      // The text pasted from the clipboard over the example, with Ctrl+V.
+      await page.evaluate(instrument);
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+      await page.click("#notation");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("KeyA");
+      await page.keyboard.up("Control");
+      await page.evaluate(() => { benchTimes.length = 0; });
+      await page.keyboard.press("KeyV", { commands: ["paste"] });
+      await page.waitForFunction(() => benchTimes[0] && benchTimes[0].shown !== undefined,
+                                 { timeout: 120000 });
+      const [pasted] = await page.evaluate(() => benchTimes);
+      console.log(`  ${name}: pasted, text area painted in ${pasted.paint.toFixed(1)} ms, ` +
+                  `its conversion in ${pasted.shown.toFixed(1)} ms`);
       // The caret in the middle of the text, in a line of Greek.
       await page.evaluate((t) => {
         polytagPage.editor.set(t);
@@ -85,7 +102,6 @@ async function measure(page, pause) {
       }, text);
       await page.evaluate(() => polytagPage.whenShown());
       await page.evaluate(() => polytagPage.whenPreviewed());
-      await page.evaluate(instrument);
       for (const [how, pause] of [["one key at a time", true], ["10 keys a second", false]]) {
         const times = await measure(page, pause);
         const painted = times.map((t) => t.paint);
