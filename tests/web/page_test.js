@@ -190,6 +190,9 @@ const noteCases = [
   ["Greek before", "μῆνιν $>/<a$"],
   ["an astral character before", "x $\u{1d400}>/<a$ y"],
   ["a place at a line end", "$a>\nnext"],
+  ["an error that names a line end", "$>/<\nx$"],
+  // The text area keeps 64 lines to a block: this line end is between two.
+  ["an error that names a line end between blocks", "x\n".repeat(63) + "$>/<\nx$"],
   ["a character reference", "<p>$a&amp;b$</p>"],
 ];
 // The check's warnings, each of which some case above gives.
