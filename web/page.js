@@ -8,6 +8,9 @@ var polytagPage = (function () {
   var PREVIEW_PAUSE = 600;      // else it waits for this pause in the typing, in milliseconds
   var PREVIEW_MOST = 1 << 20;   // the preview's most bytes, cut at a line end
   var NOTES_AT_ONCE = 500;      // buttons added to the list at a time
+  // The longest text converted, in UTF-16 units: with its UTF-8 and an output
+  // of up to eight bytes a letter, well inside a worker's 2 GB of memory.
+  var MOST_TEXT = 32 << 20;
 
   function $(id) { return document.getElementById(id); }
   var form = $("form"), back = $("back");
@@ -52,6 +55,7 @@ var polytagPage = (function () {
     requestAnimationFrame(function () {
       afterPaint(function () {
         frameAsked = false;
+        if (editor.length() > MOST_TEXT) return show(tooLong());
         var request = { id: version, settings: settings(), text: editor.value() };
         var jobs = back.checked ? ["reverse"] : ["convert", "check"];
         asked = { id: version, back: back.checked, parts: jobs.length, answer: {} };
@@ -96,6 +100,17 @@ var polytagPage = (function () {
     ask();
   }
 
+  // A text longer than the engine's memory can hold with its output: the
+  // text stays as it is, and the answer says why nothing is converted.
+  function tooLong() {
+    var message = "This text has " + megabytes(editor.length()) + " of characters; the page " +
+                  "converts up to " + megabytes(MOST_TEXT) + ", polytag and polytag-filter any size.";
+    return { id: version, back: back.checked, output: new Uint8Array(0),
+             lines: new Uint32Array(2), complete: false, tooLong: true,
+             notes: [{ kind: "error", line: 0, column: 0, text: message, message: message,
+                       name: "", start: -1, end: -1 }] };
+  }
+
   // ---- The answer on show ----
 
   function show(answer) {
@@ -126,7 +141,9 @@ var polytagPage = (function () {
 
   function outputNote(answer) {
     var note = "";
-    if (!answer.back && !answer.complete) note = "Converted up to the first error. ";
+    if (!answer.back && !answer.complete && !answer.tooLong) {
+      note = "Converted up to the first error. ";
+    }
     if (view.partial()) {
       note += megabytes(answer.output.length) + ": the view shows the lines on screen; " +
               "copy or download takes it all.";
@@ -368,6 +385,7 @@ var polytagPage = (function () {
   start();
   return {
     editor: editor,
+    mostText: MOST_TEXT,
     // Resolves when the notes and output of the text as it now is, or as
     // it is later, are on show.
     whenShown: function () {

@@ -296,6 +296,27 @@ const tests = {
                        400000, "the notes marked in the text");
   },
 
+  // A text too long for the engine's memory is kept, and said to be so;
+  // a shorter one converts again.
+  async tooLong(browser) {
+    const page = await openPage(browser);
+    const most = await page.evaluate(() => polytagPage.mostText);
+    const length = await page.evaluate((n) => {
+      const line = "$m^hnin >/aeide$\n";
+      polytagPage.editor.set(line.repeat(Math.ceil((n + 1) / line.length)));
+      return polytagPage.editor.length();
+    }, most);
+    assert.ok(length > most);
+    await shown(page);
+    assert.deepStrictEqual(await notes(page), [
+      `This text has ${(length / 1e6).toFixed(0)} MB of characters; the page converts up to ` +
+      `${(most / 1e6).toFixed(0)} MB, polytag and polytag-filter any size.`]);
+    assert.strictEqual(await page.$eval("#count", (e) => e.textContent), "1 error");
+    assert.strictEqual(await page.evaluate(() => polytagPage.editor.length()), length);
+    await typeText(page, "$a$");
+    assert.strictEqual(await view(page), polytagOf("$a$").toString());
+  },
+
   // The page's reading of the report lines, on lines of every kind.
   async reportLines() {
     const context = { self: {}, TextEncoder, TextDecoder };
