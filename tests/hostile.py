@@ -175,9 +175,10 @@ class Hostile(DocumentCase):
         os.symlink("/dev/null", self.path("device.html"))
         trace = self.path("trace")
         self.expect(["new.txt", "old.txt", "device.txt"], 0,
-                    prefix=["strace", "-f", "-y", "-o", trace, "-e", "trace=truncate,ftruncate"])
+                    prefix=["strace", "-f", "-y", "-o", trace, "-e", "trace=/truncate"])
         with open(trace) as f:
-            truncated = re.findall(r"truncate\((?:\d+<)?([^,>]*)", f.read())
+            # A 32-bit build calls ftruncate64.
+            truncated = re.findall(r"truncate(?:64)?\((?:\d+<)?([^,>]*)", f.read())
         here = os.path.realpath(self.dir) + "/"
         self.assertEqual([p[len(here):] for p in truncated if p.startswith(here)], ["old.html"])
         for name in ["new", "old"]:

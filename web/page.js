@@ -151,11 +151,14 @@ var polytagPage = (function () {
     return note;
   }
 
-  // The first error first, the rest in the order of their places.
+  // The first error first, with the notes that follow it (a note says more
+  // about the line before it); the rest in the order the check gives them.
   function ordered(notes) {
     var first = notes.findIndex(function (n) { return n.kind === "error"; });
     if (first <= 0) return notes;
-    return [notes[first]].concat(notes.slice(0, first), notes.slice(first + 1));
+    var end = first + 1;
+    while (end < notes.length && notes[end].kind === "note") end++;
+    return notes.slice(first, end).concat(notes.slice(0, first), notes.slice(end));
   }
 
   function countOf(notes) {

@@ -45,11 +45,9 @@ var polytagNotes = (function () {
   }
 
   // Gives each note the UTF-16 range [start, end) in the text of the
-  // character it names; its LINE:COL counts the bytes of the line's UTF-8.
-  // A warning or a note stands at its column: the range is empty at a line
-  // end or past the text's end. An error's column is the place its reading
-  // reached, just after the character it names, which at column 1 is the
-  // line end before.
+  // character it names, the one at its LINE:COL, whose column counts the
+  // bytes of the line's UTF-8. A line end stands at the end of its own
+  // line; past the end of the text the range is empty.
   function place(notes, bytes) {
     var wanted = [];
     var lineStarts = [0];
@@ -67,15 +65,8 @@ var polytagNotes = (function () {
       var lineEnd = bytes.indexOf(10, lineStart);
       if (lineEnd < 0) lineEnd = bytes.length;
       var byte = Math.min(lineStart + Math.max(note.column, 1) - 1, lineEnd);
-      var first = lineStart;
-      if (note.kind === "error") {
-        if (byte === 0) return wanted.push({ note: note, byte: 0, empty: true });
-        byte--;
-        first = 0;
-      }
-      while (byte > first && (bytes[byte] & 0xc0) === 0x80) byte--;
-      wanted.push({ note: note, byte: byte, empty: byte === bytes.length ||
-                                                   (note.kind !== "error" && byte === lineEnd) });
+      while (byte > lineStart && (bytes[byte] & 0xc0) === 0x80) byte--;
+      wanted.push({ note: note, byte: byte, empty: byte === bytes.length });
     });
     wanted.sort(function (a, b) { return a.byte - b.byte; });
     // One pass over the bytes, each stretch between two places decoded by

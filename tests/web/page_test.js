@@ -40,30 +40,28 @@ function polytagOf(text) {
   return fs.readFileSync(path.join(scratch, "doc.html"));
 }
 
-// The check's lines as the page lists them: the first error first, the
-// rest in the order the filter writes them.
+// The check's lines as the page lists them: the first error first, with
+// the notes after it, the rest in the order the filter writes them.
 function listed(text) {
   const lines = filter(["--check"], text).lines;
-  const first = lines.findIndex((l) => / error: /.test(l.replace(/^\d+:\d+:/, "")));
-  return first <= 0 ? lines : [lines[first], ...lines.slice(0, first), ...lines.slice(first + 1)];
+  const kind = (line) => /^\d+:\d+: (\w+):/.exec(line)[1];
+  const first = lines.findIndex((l) => kind(l) === "error");
+  if (first <= 0) return lines;
+  let end = first + 1;
+  while (end < lines.length && kind(lines[end]) === "note") end++;
+  return [...lines.slice(first, end), ...lines.slice(0, first), ...lines.slice(end)];
 }
 
-// The UTF-16 range in `text` of the character that a report of `kind` at
-// LINE:COL names, the column counting the line's bytes. A warning names the
-// character at its column, none at a line end; an error the one before its
-// column, where the reading stopped: at column 1, the line end before.
-// Past the last line, the end of the text.
-function rangeNamed(text, line, column, kind) {
+// The UTF-16 range in `text` of the character that a report at LINE:COL
+// names, the column counting the line's bytes: a line end stands at the
+// end of its own line, and past the end of the text the range is empty.
+function rangeNamed(text, line, column) {
   const lines = text.split("\n");
   if (line > lines.length) return [text.length, text.length];
   const lineStart = lines.slice(0, line - 1).join("\n").length + (line > 1 ? 1 : 0);
   const before = Buffer.from(lines[line - 1]).subarray(0, column - 1).toString();
   const at = lineStart + before.length;
-  if (kind === "error") {
-    if (before === "") return line > 1 ? [at - 1, at] : [at, at];
-    return [at - [...before].pop().length, at];
-  }
-  const [character = ""] = lines[line - 1].slice(before.length);
+  const [character = line < lines.length ? "\n" : ""] = lines[line - 1].slice(before.length);
   return [at, at + character.length];
 }
 
@@ -170,8 +168,8 @@ async function checkNotes(page, typed, what) {
   assert.deepStrictEqual(await notes(page), expected, what + ": the notes listed");
   const selections = await pressEach(page);
   expected.forEach((line, i) => {
-    const [, l, c, kind] = /^(\d+):(\d+): (\w+):/.exec(line);
-    assert.deepStrictEqual(selections[i], rangeNamed(typed, +l, +c, kind),
+    const [, l, c] = /^(\d+):(\d+):/.exec(line);
+    assert.deepStrictEqual(selections[i], rangeNamed(typed, +l, +c),
                            `${what}: the selection made by ${line}`);
   });
   assert.strictEqual(await text(page), typed, what + ": pressing the notes changed the text");
@@ -194,10 +192,21 @@ const noteCases = [
   // The text area keeps 64 lines to a block: this line end is between two.
   ["an error that names a line end between blocks", "x\n".repeat(63) + "$>/<\nx$"],
   ["a character reference", "<p>$a&amp;b$</p>"],
+  ["Beta Code", "$a)/eide$ $*(a$"],
+  ["a diphthong's marks, and breathings", "$>ou$ $i>ou$"],
+  ["a sigma before a bracket", "$l/ogo[s]$"],
+  ["a section in a script", '<script>$(function(){ $(".x").hide(); });</script>'],
+  ["a section across a line end", "$>a$ $>a$ $>a$ $>a$ $>a$ $>a\n>a$ $>a\n$"],
+  ["where the section opened", "$>a\n<>b$ $>a <>b\n$"],
+  ["marks after their letter", "$mh^nin$ $>^e$"],
 ];
-// The check's warnings, each of which some case above gives.
+// The check's warnings, each of which some case above gives, and its notes.
 const warningNames = ["dropped-marks", "carried-marks", "digit-section", "tag-in-section",
-                      "entity-in-section", "unclosed-section", "unbalanced-quotes"];
+                      "entity-in-section", "unclosed-section", "unbalanced-quotes",
+                      "section-crosses-line", "beta-code", "diphthong-marks",
+                      "breathing-inside-word", "no-breathing", "sigma-before-bracket",
+                      "section-in-script"];
+const noteTexts = ["the section opened here", "marks go before their letter"];
 
 const tests = {
   async typing(browser) {
@@ -273,9 +282,14 @@ const tests = {
     }
     const lines = noteCases.flatMap(([, t]) => listed(t));
     const kinds = new Set(lines.map((l) => l.split(": ")[1]));
-    for (const kind of ["error", "warning"]) assert.ok(kinds.has(kind), "no case gives " + kind);
+    for (const kind of ["error", "warning", "note"]) {
+      assert.ok(kinds.has(kind), "no case gives " + kind);
+    }
     for (const name of warningNames) {
       assert.ok(lines.some((l) => l.endsWith(` [${name}]`)), "no case gives " + name);
+    }
+    for (const note of noteTexts) {
+      assert.ok(lines.some((l) => l.includes(": note: " + note)), "no case gives " + note);
     }
   },
 
@@ -287,13 +301,14 @@ const tests = {
     const pasted = line.repeat(20000);
     await pasteText(page, pasted);
     const expected = listed(pasted);
-    assert.strictEqual(expected.length, 400000);
-    assert.strictEqual(await page.$eval("#count", (e) => e.textContent), "400,000 warnings");
+    assert.ok(expected.length >= 400000 && expected.every((l) => / warning: /.test(l)));
+    assert.strictEqual(await page.$eval("#count", (e) => e.textContent),
+                       expected.length.toLocaleString("en") + " warnings");
     const buttons = await notes(page);
     assert.ok(buttons.length > 0 && buttons.length < 1000, "buttons made at once");
     assert.deepStrictEqual(buttons, expected.slice(0, buttons.length));
     assert.strictEqual(await page.evaluate(() => CSS.highlights.get("polytag-warning").size),
-                       400000, "the notes marked in the text");
+                       expected.length, "the notes marked in the text");
   },
 
   // A text too long for the engine's memory is kept, and said to be so;
@@ -342,17 +357,16 @@ const tests = {
     // UTF-16 offsets: a 0, b 1, line end 2, μ 3, ῆ 4, 𝐀 5 and 6, x 7, line end 8.
     const sample = "ab\nμῆ\u{1d400}x\n";
     const places = [
-      ["2:1: note", [3, 4]], ["2:3: note", [4, 5]], ["2:6: note", [5, 7]], ["2:10: note", [7, 8]],
-      ["2:11: warning", [8, 8]], ["9:1: note", [9, 9]],
-      ["2:1: error", [2, 3]], ["2:3: error", [3, 4]], ["2:6: error", [4, 5]],
-      ["2:10: error", [5, 7]], ["2:11: error", [7, 8]], ["1:1: error", [0, 0]],
+      ["2:1: note", [3, 4]], ["2:3: warning", [4, 5]], ["2:6: error", [5, 7]],
+      ["2:10: note", [7, 8]], ["2:11: error", [8, 9]], ["1:3: warning", [2, 3]],
+      ["3:1: note", [9, 9]], ["9:1: error", [9, 9]],
     ];
     const placed = place(parse(places.map(([at]) => at + ": m\n").join("")),
                          new TextEncoder().encode(sample));
     places.forEach(([at, range], i) => {
       assert.deepStrictEqual([placed[i].start, placed[i].end], range, "the place of " + at);
-      const [, l, c, kind] = /^(\d+):(\d+): (\w+)/.exec(at);
-      assert.deepStrictEqual(rangeNamed(sample, +l, +c, kind), range, "the test's place of " + at);
+      const [, l, c] = /^(\d+):(\d+)/.exec(at);
+      assert.deepStrictEqual(rangeNamed(sample, +l, +c), range, "the test's place of " + at);
     });
   },
 
