@@ -10,7 +10,7 @@ var polytagPage = (function () {
   var NOTES_AT_ONCE = 500;      // buttons added to the list at a time
   // The longest text converted, in UTF-16 units: with its UTF-8 and an output
   // of up to eight bytes a letter, well inside a worker's 2 GB of memory.
-  var MOST_TEXT = 32 << 20;
+  var MOST_TEXT = 32e6;
 
   function $(id) { return document.getElementById(id); }
   var form = $("form"), back = $("back");
