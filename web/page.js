@@ -1,4 +1,4 @@
-// The page: the text area, the engine in two workers, the list of notes, the
+// The page: the text area, the engine in three workers, the list of notes, the
 // HTML view and the preview. Nothing here moves the caret or the selection
 // but a press on a note's button; nothing is fetched (the page's policy
 // allows no address at all).
@@ -20,7 +20,9 @@ var polytagPage = (function () {
   var view = textView($("html"));
   var workers = null;
   var version = 0;          // counts every change of the text and the settings
-  var asked = null;         // the request the workers are working on, and their answers so far
+  var lanes = [];            // the workers that check, each with the version it is busy with
+  var asked = -1;           // the version last sent to the workers
+  var pending = {};         // by version: the answers so far of the requests out
   var frameAsked = false;
   var shown = null;         // the answer on show
   var waitingForShown = [];
@@ -44,40 +46,50 @@ var polytagPage = (function () {
     return form.value === "utf8" ? 1 : 0;
   }
 
-  // One request at a time, and at most one a frame, sent after the frame
-  // is painted: a long text is converted as often as the workers can, and a
-  // key is shown before its conversion begins. The way there asks one
-  // worker for the conversion and the other for the check; the way back
-  // asks one for both.
+  // At most one request a frame, sent after the frame is painted, so that
+  // a key is shown before its conversion begins. The conversion, which is
+  // quick, is the first worker's; the check, or the way back, goes to one
+  // of two lanes that are free, so that a text is checked again while the
+  // check of its last version goes on: a key's notes wait for one check,
+  // not for two. An answer older than the one on show is dropped.
   function ask() {
-    if (asked || frameAsked || !workers) return;
+    if (frameAsked || !workers || asked === version || !lanes.some(free)) return;
     frameAsked = true;
     requestAnimationFrame(function () {
       afterPaint(function () {
         frameAsked = false;
+        var lane = lanes.filter(free)[0];
+        if (asked === version || !lane) return;
+        asked = version;
         if (editor.length() > MOST_TEXT) return show(tooLong());
         var request = { id: version, settings: settings(), text: editor.value() };
         var jobs = back.checked ? ["reverse"] : ["convert", "check"];
-        asked = { id: version, back: back.checked, parts: jobs.length, answer: {} };
-        jobs.forEach(function (job, i) {
+        pending[version] = { back: back.checked, parts: jobs.length, answer: {} };
+        lane.busy = version;
+        jobs.forEach(function (job) {
           request.job = job;
-          workers[i].postMessage(request);
+          (job === "convert" ? workers[0] : lane.worker).postMessage(request);
         });
       });
     });
   }
 
+  function free(lane) { return lane.busy === null; }
+
   function answered(event) {
-    var part = event.data;
-    Object.keys(part).forEach(function (key) {
-      if (key !== "complete" || part.job !== "check") asked.answer[key] = part[key];
+    var part = event.data, waiting = pending[part.id];
+    lanes.forEach(function (lane) {
+      if (lane.busy === part.id && part.job !== "convert") lane.busy = null;
     });
-    if (--asked.parts > 0) return;
-    var answer = asked.answer;
-    answer.back = asked.back;
-    asked = null;
-    show(answer);
-    if (answer.id !== version) ask();
+    Object.keys(part).forEach(function (key) {
+      if (key !== "complete" || part.job !== "check") waiting.answer[key] = part[key];
+    });
+    if (--waiting.parts === 0) {
+      delete pending[part.id];
+      waiting.answer.back = waiting.back;
+      if (!shown || part.id > shown.id) show(waiting.answer);
+    }
+    ask();
   }
 
   function startWorker(code) {
@@ -92,7 +104,8 @@ var polytagPage = (function () {
   function startWorkers() {
     var code = new Blob([$("engine").textContent], { type: "text/javascript" });
     try {
-      workers = [startWorker(code), startWorker(code)];
+      workers = [startWorker(code), startWorker(code), startWorker(code)];
+      lanes = workers.slice(1).map(function (worker) { return { worker: worker, busy: null }; });
     } catch (error) {
       $("count").textContent = "The converter cannot start in this browser: " + error.message;
       return;
@@ -103,8 +116,9 @@ var polytagPage = (function () {
   // A text longer than the engine's memory can hold with its output: the
   // text stays as it is, and the answer says why nothing is converted.
   function tooLong() {
-    var message = "This text has " + megabytes(editor.length()) + " of characters; the page " +
-                  "converts up to " + megabytes(MOST_TEXT) + ", polytag and polytag-filter any size.";
+    var message = "This text has " + megabytes(editor.length()) + " of characters; the " +
+                  "page converts up to " + megabytes(MOST_TEXT) +
+                  ", polytag and polytag-filter any size.";
     return { id: version, back: back.checked, output: new Uint8Array(0),
              lines: new Uint32Array(2), complete: false, tooLong: true,
              notes: [{ kind: "error", line: 0, column: 0, text: message, message: message,
@@ -271,7 +285,8 @@ var polytagPage = (function () {
       var cut = bytes.lastIndexOf(10, PREVIEW_MOST);
       bytes = bytes.subarray(0, cut > 0 ? cut + 1 : PREVIEW_MOST);
       note.textContent = "The preview shows the first " + megabytes(bytes.length) + " of " +
-                         megabytes(answer.output.length) + "; download the HTML for the whole page.";
+                         megabytes(answer.output.length) +
+                         "; download the HTML for the whole page.";
     }
     note.hidden = bytes === answer.output;
     var text = decoder.decode(bytes);

@@ -66,7 +66,8 @@ function textView(box) {
   function linesText(first, last) {
     if (decoded.first !== first || decoded.last !== last) {
       var end = last + 1 < lines ? table[2 * last + 2] - 1 : bytes.length;
-      decoded = { first: first, last: last, text: decoder.decode(bytes.subarray(table[2 * first], end)) };
+      var text = decoder.decode(bytes.subarray(table[2 * first], end));
+      decoded = { first: first, last: last, text: text };
     }
     return decoded.text;
   }

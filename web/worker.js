@@ -1,8 +1,8 @@
 // The page's worker: runs the engine away from the page, so that a long text
 // never holds up the typing. Emscripten puts this before its own code; the
 // page starts the whole as a worker made from a blob: URL (the only kind a
-// page opened from file:// may start), twice, so that a text's check and its
-// conversion run at the same time.
+// page opened from file:// may start), three times: one converts, and two
+// check (or go the way back) in turn, while the conversion runs.
 //
 // A request: { id, job, settings, text }, where `job` is "convert", "check"
 // or "reverse" and `settings` the bits that web/binding.cpp reads. The
