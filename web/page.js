@@ -40,10 +40,10 @@ var polytagPage = (function () {
     ask();
   }
 
-  // The engine's settings as its binding reads them (web/binding.cpp), a
-  // bit for each: the Greek as UTF-8 characters (1).
+  // The options of the npm module's convert (npm/polytag.js), from the
+  // page's controls: a new option is a line here.
   function settings() {
-    return form.value === "utf8" ? 1 : 0;
+    return { to: form.value };
   }
 
   // At most one request a frame, sent after the frame is painted, so that
@@ -102,7 +102,10 @@ var polytagPage = (function () {
   }
 
   function startWorkers() {
-    var code = new Blob([$("engine").textContent], { type: "text/javascript" });
+    // Requests that come while the module is starting wait for its end.
+    var waiting = "self.polytagWaiting = [];\n" +
+                  "self.onmessage = function (event) { self.polytagWaiting.push(event); };\n";
+    var code = new Blob([waiting, $("engine").textContent], { type: "text/javascript" });
     try {
       workers = [startWorker(code), startWorker(code), startWorker(code)];
       lanes = workers.slice(1).map(function (worker) { return { worker: worker, busy: null }; });

@@ -1,47 +1,35 @@
-// The page's worker: runs the engine away from the page, so that a long text
-// never holds up the typing. Emscripten puts this before its own code; the
-// page starts the whole as a worker made from a blob: URL (the only kind a
-// page opened from file:// may start), three times: one converts, and two
-// check (or go the way back) in turn, while the conversion runs.
+// The page's workers: each runs the engine away from the page, so that a
+// long text never holds up the typing. This code follows the npm package's
+// module (npm/polytag.js), whose convert, check and reverse it calls, in
+// one script (web/assemble.py); the page starts the whole as a worker made
+// from a blob: URL (the only kind a page opened from file:// may start),
+// three times: one converts, and two check (or go the way back) in turn,
+// while the conversion runs.
+// What the page sends while the module is starting waits in polytagWaiting,
+// which the page's own first line of the worker makes.
 //
 // A request: { id, job, settings, text }, where `job` is "convert", "check"
-// or "reverse" and `settings` the bits that web/binding.cpp reads. The
-// answer: { id, job, output, complete, lines, notes }, where `output` is the
-// UTF-8 of what polytag writes (the notation for "reverse"; none for
-// "check"), `lines` the table of its lines that the view reads
-// (web/view.js), and `notes` the job's reports in the engine's order (none
-// for "convert"), each with the UTF-16 range of the character it names in
-// `text`. The output and its table are moved to the page, not copied.
-
-// The engine needs no network: without fetch, the glue reads the binary
-// embedded in it instead of asking for its data: URL.
-self.fetch = undefined;
+// or "reverse" and `settings` the module's options. The answer: { id, job,
+// output, complete, lines, notes }, where `output` is the UTF-8 of what
+// polytag writes (the notation for "reverse"; none for "check"), `lines`
+// the table of its lines that the view reads (web/view.js), and `notes` the
+// job's notes in the check's order (none for "convert"), each worded as
+// polytag-filter words it and with the UTF-16 range of the character it
+// names in `text`. The output and its table are moved to the page.
 
 var polytagNotes = (function () {
   "use strict";
-  // "LINE:COL: KIND: MESSAGE", and a warning's " [name]" after its message.
-  var shape = /^(\d+):(\d+): (error|warning|note): (.*)$/;
-  var named = /^(.*) \[([a-z0-9-]+)\]$/;
+  // The line polytag-filter writes for a note, without the file name:
+  // "LINE:COL: error: ...", "LINE:COL: warning: ... [name]", "LINE:COL: note: ...".
+  function lineOf(note) {
+    var line = note.line + ":" + note.column + ": " + note.severity + ": " + note.message;
+    return note.severity === "warning" ? line + " [" + note.name + "]" : line;
+  }
 
-  function parse(lines) {
-    var notes = [];
-    lines.split("\n").forEach(function (line) {
-      if (line === "") return;
-      var found = shape.exec(line);
-      if (!found) {
-        notes.push({ kind: "error", line: 0, column: 0, text: line, message: line, name: "" });
-        return;
-      }
-      var message = found[4], name = "";
-      var withName = found[3] === "warning" && named.exec(message);
-      if (withName) {
-        message = withName[1];
-        name = withName[2];
-      }
-      notes.push({ kind: found[3], line: +found[1], column: +found[2], text: line,
-                   message: message, name: name });
-    });
-    return notes;
+  // The page's record of a note from the module.
+  function noteOf(note) {
+    return { kind: note.severity, line: note.line, column: note.column, text: lineOf(note),
+             message: note.message, name: note.name || "" };
   }
 
   // Gives each note the UTF-16 range [start, end) in the text of the
@@ -83,58 +71,74 @@ var polytagNotes = (function () {
     return notes;
   }
 
-  return { parse: parse, place: place };
+  return { noteOf: noteOf, place: place };
 })();
 
-var Module = (function () {
+(function () {
   "use strict";
   var encoder = new TextEncoder();
-  var decoder = new TextDecoder();
-  var ready = false;
-  var waiting = [];
 
-  function stringAt(pointer, size) {
-    return decoder.decode(Module.HEAPU8.subarray(pointer, pointer + size));
+  // For line i of the output, [2i] the byte where it starts and [2i + 1]
+  // its length in UTF-16 units, the characters of the page.
+  function linesOf(bytes) {
+    var table = [], start = 0, units = 0;
+    for (var at = 0; at < bytes.length; at++) {
+      var byte = bytes[at];
+      if (byte === 10) {
+        table.push(start, units);
+        start = at + 1;
+        units = 0;
+      } else if ((byte & 0xc0) !== 0x80) {
+        units += byte >= 0xf0 ? 2 : 1;  // four bytes, beyond the BMP: a surrogate pair
+      }
+    }
+    table.push(start, units);
+    return Uint32Array.from(table);
+  }
+
+  // The job's output, whether it went through, and its notes as the module gives them.
+  function done(job, bytes, options) {
+    if (job === "check") return { complete: true, notes: check(bytes) };
+    if (job === "reverse") {
+      var warnings = [];
+      var notation = reverse(bytes, { onWarning: function (n) { warnings.push(n); } });
+      return { output: notation, complete: true, notes: warnings };
+    }
+    try {
+      return { output: convert(bytes, options), complete: true };
+    } catch (error) {
+      if (!(error instanceof ConversionError)) throw error;
+      return { output: error.output, complete: false };  // what polytag writes before it
+    }
   }
 
   function run(request) {
-    var room = request.text.length * 3 + 1;  // the most UTF-8 bytes a UTF-16 text can need
-    var text = Module._malloc(room);
-    var size = encoder.encodeInto(request.text, Module.HEAPU8.subarray(text, text + room)).written;
-    var job = { convert: Module._polytag_convert, check: Module._polytag_check,
-                reverse: Module._polytag_reverse }[request.job];
-    var answer = { id: request.id, job: request.job };
-    answer.complete = job(text, size, request.settings) === 1;
-    if (request.job !== "convert") {
-      var lines = stringAt(Module._polytag_lines(), Module._polytag_lines_size());
-      answer.notes = polytagNotes.place(polytagNotes.parse(lines),
-                                        Module.HEAPU8.subarray(text, text + size));
+    var bytes = encoder.encode(request.text);
+    var result;
+    try {
+      result = done(request.job, bytes, request.settings);
+    } catch (error) {
+      // The engine could not take the text (one too large for its memory):
+      // said where the notes are, and nothing converted.
+      result = { output: new Uint8Array(0), complete: false,
+                 notes: [{ line: 0, column: 0, severity: "error", name: null,
+                           message: error.message }] };
     }
-    Module._free(text);
+    var answer = { id: request.id, job: request.job, complete: result.complete };
     var moved = [];
+    if (request.job !== "convert") {
+      answer.notes = polytagNotes.place(result.notes.map(polytagNotes.noteOf), bytes);
+    }
     if (request.job !== "check") {
-      var at = Module._polytag_output();
-      answer.output = Module.HEAPU8.slice(at, at + Module._polytag_output_size());
-      var count = Module._polytag_output_lines();
-      answer.lines = new Uint32Array(Module.HEAPU8.buffer, Module._polytag_output_line_table(),
-                                     2 * count).slice();
+      answer.output = result.output;
+      answer.lines = linesOf(result.output);
       moved.push(answer.output.buffer, answer.lines.buffer);
     }
     postMessage(answer, moved);
   }
 
-  self.onmessage = function (event) {
-    if (ready) {
-      run(event.data);
-    } else {
-      waiting.push(event.data);
-    }
-  };
+  function received(event) { run(event.data); }
 
-  return {
-    onRuntimeInitialized: function () {
-      ready = true;
-      waiting.splice(0).forEach(run);
-    }
-  };
+  self.onmessage = received;
+  self.polytagWaiting.splice(0).forEach(received);
 })();

@@ -332,28 +332,23 @@ const tests = {
     assert.strictEqual(await view(page), polytagOf("$a$").toString());
   },
 
-  // The page's reading of the report lines, on lines of every kind.
+  // The page's wording of the module's notes, and the places it finds.
   async reportLines() {
-    const context = { self: {}, TextEncoder, TextDecoder };
+    const context = { self: { polytagWaiting: [] }, TextEncoder, TextDecoder };
     vm.runInNewContext(fs.readFileSync(path.join(__dirname, "../../web/worker.js"), "utf8") +
                        "\nself.notes = polytagNotes;", context);
-    const { parse, place } = context.self.notes;
-    const lines = [
-      "3:7: error: Invalid diacritic combination: \\xc3 with acute",
-      "1:2: warning: no notation for U+2014 [x] ': ' [no-notation]",
-      "2:1: note: the section opened here",
-      "12:40: warning: an HTML tag inside a section is read as notation [tag-in-section]",
-      "not a report line",
+    const { noteOf, place } = context.self.notes;
+    const words = [
+      [{ line: 3, column: 7, severity: "error", name: null,
+         message: "Invalid diacritic combination: \\xc3 with acute" },
+       "3:7: error: Invalid diacritic combination: \\xc3 with acute"],
+      [{ line: 1, column: 2, severity: "warning", name: "no-notation",
+         message: "no notation for U+2014 [x] ': '" },
+       "1:2: warning: no notation for U+2014 [x] ': ' [no-notation]"],
+      [{ line: 2, column: 1, severity: "note", name: null, message: "the section opened here" },
+       "2:1: note: the section opened here"],
     ];
-    const parsed = JSON.parse(JSON.stringify(parse(lines.join("\n") + "\n")));
-    assert.deepStrictEqual(parsed.map((n) => [n.kind, n.line, n.column, n.message, n.name]), [
-      ["error", 3, 7, "Invalid diacritic combination: \\xc3 with acute", ""],
-      ["warning", 1, 2, "no notation for U+2014 [x] ': '", "no-notation"],
-      ["note", 2, 1, "the section opened here", ""],
-      ["warning", 12, 40, "an HTML tag inside a section is read as notation", "tag-in-section"],
-      ["error", 0, 0, "not a report line", ""],
-    ]);
-    assert.deepStrictEqual(parsed.map((n) => n.text), lines);
+    for (const [note, line] of words) assert.strictEqual(noteOf(note).text, line);
     // UTF-16 offsets: a 0, b 1, line end 2, μ 3, ῆ 4, 𝐀 5 and 6, x 7, line end 8.
     const sample = "ab\nμῆ\u{1d400}x\n";
     const places = [
@@ -361,8 +356,11 @@ const tests = {
       ["2:10: note", [7, 8]], ["2:11: error", [8, 9]], ["1:3: warning", [2, 3]],
       ["3:1: note", [9, 9]], ["9:1: error", [9, 9]],
     ];
-    const placed = place(parse(places.map(([at]) => at + ": m\n").join("")),
-                         new TextEncoder().encode(sample));
+    const notes = places.map(([at]) => {
+      const [, line, column, severity] = /^(\d+):(\d+): (\w+)/.exec(at);
+      return noteOf({ line: +line, column: +column, severity, name: "n", message: "m" });
+    });
+    const placed = place(notes, new TextEncoder().encode(sample));
     places.forEach(([at, range], i) => {
       assert.deepStrictEqual([placed[i].start, placed[i].end], range, "the place of " + at);
       const [, l, c] = /^(\d+):(\d+)/.exec(at);
