@@ -6,8 +6,8 @@ images and fonts, and nothing from any address.
 
 Usage: assemble.py SHELL MODULE WORKER OUTPUT SCRIPT...
 
-MODULE is the npm package's module, the engine inside it; WORKER the code
-that follows it in the page's workers.
+MODULE is the npm package's module, the engine inside it, which the page
+carries as it is; WORKER the code that follows it in the page's workers.
 """
 import base64
 import hashlib
@@ -22,22 +22,6 @@ def inline(text, name):
     return text
 
 
-def workers_code(module, worker):
-    """The module and the worker's code as one classic script: a page opened
-    from file:// cannot start a module worker from a blob: URL, which has
-    no origin to share with it. The module's exports, all in its last
-    statement, go; its top-level await is inside an async function, whose
-    failure is thrown where the page's onerror hears it."""
-    text = open(module, encoding="utf-8").read()
-    exports = re.findall(r"^export \{[^}]*\};\n*\Z", text, re.MULTILINE)
-    if len(exports) != 1:
-        sys.exit(f"assemble.py: {module} must end with its one export statement")
-    text = text[:len(text) - len(exports[0])]
-    return ('(async function () {\n"use strict";\n' + text + "\n" +
-            open(worker, encoding="utf-8").read() +
-            "\n})().catch(function (error) { setTimeout(function () { throw error; }); });\n")
-
-
 def main():
     shell, module, worker, output, *scripts = sys.argv[1:]
     page = open(shell, encoding="utf-8").read()
@@ -50,7 +34,8 @@ def main():
               "style-src 'unsafe-inline'; img-src data:; font-src data:; "
               "base-uri 'none'; form-action 'none'")
     parts = {"@POLICY@": policy, "@SCRIPT@": script,
-             "@ENGINE@": inline(workers_code(module, worker), "the workers' code")}
+             "@ENGINE@": inline(open(module, encoding="utf-8").read() + "\n" +
+                                open(worker, encoding="utf-8").read(), "the workers' code")}
     for key, value in parts.items():
         if page.count(key) != 1:
             sys.exit(f"assemble.py: {shell} must hold {key} once")

@@ -101,11 +101,22 @@ var polytagPage = (function () {
     return worker;
   }
 
+  // The npm module and the workers' code after it, as one classic script:
+  // a page opened from file:// cannot start a module worker from a blob:
+  // URL, which has no origin to share with it. The module's one export
+  // statement goes, its top-level await runs inside an async function whose
+  // failure is thrown where the page's onerror hears it, and requests that
+  // come while the module is starting wait for its end.
+  function workersCode(text) {
+    var exports = /^export \{[^}]*\};$/m;
+    return "self.polytagWaiting = [];\n" +
+           "self.onmessage = function (event) { self.polytagWaiting.push(event); };\n" +
+           '(async function () {\n"use strict";\n' + text.replace(exports, "") +
+           "\n})().catch(function (error) { setTimeout(function () { throw error; }); });\n";
+  }
+
   function startWorkers() {
-    // Requests that come while the module is starting wait for its end.
-    var waiting = "self.polytagWaiting = [];\n" +
-                  "self.onmessage = function (event) { self.polytagWaiting.push(event); };\n";
-    var code = new Blob([waiting, $("engine").textContent], { type: "text/javascript" });
+    var code = new Blob([workersCode($("engine").textContent)], { type: "text/javascript" });
     try {
       workers = [startWorker(code), startWorker(code), startWorker(code)];
       lanes = workers.slice(1).map(function (worker) { return { worker: worker, busy: null }; });

@@ -1,12 +1,11 @@
 // The page's workers: each runs the engine away from the page, so that a
 // long text never holds up the typing. This code follows the npm package's
 // module (npm/polytag.js), whose convert, check and reverse it calls, in
-// one script (web/assemble.py); the page starts the whole as a worker made
-// from a blob: URL (the only kind a page opened from file:// may start),
-// three times: one converts, and two check (or go the way back) in turn,
-// while the conversion runs.
-// What the page sends while the module is starting waits in polytagWaiting,
-// which the page's own first line of the worker makes.
+// one script (workersCode in web/page.js), which the page starts as a
+// worker made from a blob: URL (the only kind a page opened from file://
+// may start), three times: one converts, and two check (or go the way
+// back) in turn, while the conversion runs. What the page sends while the
+// module is starting waits in polytagWaiting, which that script makes.
 //
 // A request: { id, job, settings, text }, where `job` is "convert", "check"
 // or "reverse" and `settings` the module's options. The answer: { id, job,
