@@ -13,7 +13,7 @@ var polytagPage = (function () {
   var MOST_TEXT = 32e6;
 
   function $(id) { return document.getElementById(id); }
-  var form = $("form"), back = $("back");
+  var form = $("form"), keys = $("keys"), back = $("back");
   var preview = $("preview");
   var editor = polytagEditor($("notation"), changed);
   var decoder = new TextDecoder();
@@ -40,10 +40,10 @@ var polytagPage = (function () {
     ask();
   }
 
-  // The options of the npm module's convert (npm/polytag.js), from the
-  // page's controls: a new option is a line here.
+  // The options of the npm module's convert and check (npm/polytag.js),
+  // from the page's controls: a new option is a line here.
   function settings() {
-    return { to: form.value };
+    return { to: form.value, notation: keys.value };
   }
 
   // At most one request a frame, sent after the frame is painted, so that
@@ -404,6 +404,7 @@ var polytagPage = (function () {
     }
     preview.addEventListener("load", previewLoaded);
     form.addEventListener("change", changed);
+    keys.addEventListener("change", changed);
     back.addEventListener("change", direction);
     $("notes").addEventListener("click", pressed);
     $("more").addEventListener("click", listMore);

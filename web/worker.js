@@ -97,7 +97,7 @@ var polytagNotes = (function () {
 
   // The job's output, whether it went through, and its notes as the module gives them.
   function done(job, bytes, options) {
-    if (job === "check") return { complete: true, notes: check(bytes) };
+    if (job === "check") return { complete: true, notes: check(bytes, options) };
     if (job === "reverse") {
       var warnings = [];
       var notation = reverse(bytes, { onWarning: function (n) { warnings.push(n); } });

@@ -428,6 +428,30 @@ const tests = {
     }
   },
 
+  // The notation switch: the extended keys are text in polytag's notation,
+  // and what polytag-filter --notation=extended makes of them when it is on.
+  async extendedNotation(browser) {
+    const page = await openPage(browser);
+    const fixture = fs.readFileSync(path.join(data, "..", "fixtures", "extended-notation.txt"),
+                                    "utf8");
+    await pasteText(page, fixture);
+    assert.ok((await download(browser, page)).bytes.equals(polytagOf(fixture)));
+    await page.select("#keys", "extended");
+    await shown(page);
+    const extended = filter(["--notation=extended"], fixture).stdout;
+    assert.ok(!extended.equals(polytagOf(fixture)));
+    assert.ok((await download(browser, page)).bytes.equals(extended), "the extended notation");
+    await page.select("#form", "utf8");
+    await shown(page);
+    assert.ok((await download(browser, page)).bytes.equals(
+        filter(["--to=utf8", "--notation=extended"], fixture).stdout), "and UTF-8");
+    const slip = "$_~a$";
+    await typeText(page, slip);
+    const lines = filter(["--check", "--notation=extended"], slip).lines;
+    assert.ok(lines.some((l) => l.includes("Cannot mix macron and breve")));
+    assert.deepStrictEqual(await notes(page), lines, "the extended notation's notes");
+  },
+
   // The way back: a page with its Greek in UTF-8 gives the filter's notation.
   async wayBack(browser) {
     const page = await openPage(browser);
@@ -622,7 +646,8 @@ const tests = {
       reached.add(await page.evaluate(() => document.activeElement.id ||
                                             document.activeElement.className));
     }
-    for (const id of ["notation", "error", "warning", "back", "form", "copy", "download", "html"]) {
+    for (const id of ["notation", "error", "warning", "back", "form", "keys", "copy", "download",
+                      "html"]) {
       assert.ok(reached.has(id), id + " is not reached by Tab");
     }
   },
