@@ -403,10 +403,9 @@ class Reverse(FilterCase):
         # Mixed lines: one section a run, spaces between Greek words inside it.
         ("Sing, μῆνιν ἄειδε, goddess\n", b"Sing, $m^hnin >/aeide$, goddess\n"),
         # A run takes in what a section copies as it is: spaces, punctuation
-        # that is not a key, digits, and signs beyond ASCII that are not Greek;
-        # not ? _ ~ #, keys of the extended notation, so that both read it alike.
+        # that is not a key, digits, and signs beyond ASCII that are not Greek.
         ("θεά, (α) 12 β! γ? δ: ε. ζ — «η» ‘θ’ ι.\nκ",
-         "$qe/a, (a) 12 b! g$? $d: e. z — «h» ‘q’ i$.\n$k$".encode()),
+         "$qe/a, (a) 12 b! g? d: e. z — «h» ‘q’ i$.\n$k$".encode()),
         # Not a key, nor a mark that combines with the letter before it.
         ("α-β α--β α;β α\u0304 β", "$a$-$b a$--$b a$;$b a$\u0304 $b$".encode()),
         # A medial sigma before an elision mark or a space keeps its idiom; what
