@@ -521,7 +521,8 @@ class Reverse(FilterCase):
         self.assertEqual(code, 0)
         code, page, err = self.filter(stdin=notation)
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(sections_nfd(page) == unicodedata.normalize("NFD", text))
+        # (On Windows the line ends come back as CR LF; the text has no CR.)
+        self.assertTrue(sections_nfd(page).replace("\r", "") == unicodedata.normalize("NFD", text))
 
     def test_long_stretches_stream(self):
         # Longer than a block and than what the way back keeps of a run:
