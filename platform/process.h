@@ -4,5 +4,6 @@
 // Gives every closed standard descriptor (0, 1, 2) a null device, so that
 // no document the program opens takes its number and receives what is meant
 // for a standard stream; and makes a write that a signal would end (a pipe
-// without reader, a file size limit) an ordinary failed write instead.
+// without reader, a file size limit) an ordinary failed write instead. On
+// Windows the console shows the program's UTF-8 (restored at exit).
 void prepare_process();
