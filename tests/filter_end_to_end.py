@@ -25,8 +25,9 @@ WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
 CORPUS = ["iliad-1", "antigone", "apology", "thucydides-1"]
 
 
-def native(text):
-    """What a program writes for `text` in text mode on this platform."""
+def text_mode(text):
+    """What polytag writes for `text` in its text mode on this platform.
+    polytag-filter reads and writes bytes: its output is Linux's everywhere."""
     return text.replace(b"\n", b"\r\n") if WINDOWS else text
 
 
@@ -42,12 +43,13 @@ class FilterCase(DocumentCase):
 
     def expect(self, args, status, out=b"", err=b"", stdin=b""):
         code, got_out, got_err = self.filter(*args, stdin=stdin)
-        self.assertEqual(got_err, native(err))
-        self.assertEqual(got_out, native(out))
+        self.assertEqual(got_err, err)
+        self.assertEqual(got_out, out)
         self.assertEqual(code, status)
 
     def polytag(self, *names):
-        """polytag's outputs for `names`, converted in one run, and its report."""
+        """polytag's outputs for `names`, converted in one run, and its report:
+        as Linux writes them (the documents here have no CR-LF of their own)."""
         done = subprocess.run(RUNNER + [POLYTAG, *names], cwd=self.dir,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         outputs = b""
@@ -55,8 +57,9 @@ class FilterCase(DocumentCase):
             path = self.path(name.rsplit(".", 1)[0] + ".html")
             if os.path.exists(path):
                 outputs += self.read(name.rsplit(".", 1)[0] + ".html")
-        prompt = native(b"\nPress <ENTER> to terminate...")
-        return outputs, done.stderr[:-len(prompt)], done.returncode
+        prompt = text_mode(b"\nPress <ENTER> to terminate...")
+        linux = (lambda text: text.replace(b"\r\n", b"\n")) if WINDOWS else (lambda text: text)
+        return linux(outputs), linux(done.stderr[:-len(prompt)]), done.returncode
 
     def corpus(self, name):
         with open(os.path.join(DATA, name + ".pt.txt"), "rb") as f:
@@ -70,7 +73,7 @@ class SameAsPolytag(FilterCase):
             self.write(name + ".pt.txt", self.corpus(name))
         expected, report, status = self.polytag(*names)
         self.assertEqual((report, status), (b"", 0))
-        self.expect(names, 0, out=expected.replace(b"\r\n", b"\n") if WINDOWS else expected)
+        self.expect(names, 0, out=expected)
 
     def test_documents_with_errors(self):
         # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C: error: MESSAGE" here, the
@@ -93,8 +96,7 @@ class SameAsPolytag(FilterCase):
                 self.write("doc.txt", text)
                 expected, _, status = self.polytag("doc.txt")
                 self.assertEqual(status, 1)
-                self.expect(["doc.txt"], 1, out=expected.replace(b"\r\n", b"\n") if WINDOWS
-                            else expected, err=line)
+                self.expect(["doc.txt"], 1, out=expected, err=line)
 
     def test_standard_input_and_later_files(self):
         # A mistake ends the run: later files are not read, and - is standard input.
@@ -193,9 +195,9 @@ class Check(FilterCase):
         self.write("b.txt", b"$/b$")
         code, out, err = self.filter("--check", "missing.txt", "b.txt")
         self.assertEqual((code, out), (2, b""))
-        self.assertRegex(err, native(b"^polytag-filter: cannot open 'missing.txt': .+\n"
-                                     b"b.txt:1:4: error: Invalid diacritic combination: b with "
-                                     b"acute\n$"))
+        self.assertRegex(err, b"^polytag-filter: cannot open 'missing.txt': .+\n"
+                              b"b.txt:1:4: error: Invalid diacritic combination: b with "
+                              b"acute\n$")
 
     def test_corpus_has_no_slips(self):
         for name in CORPUS + ["iliad"]:
@@ -249,9 +251,8 @@ class Reverse(FilterCase):
                 ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
-                self.assertEqual((code, got), (0, native(out.encode())))
-                self.assertRegex(err, native(b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named)
-                                             + b"$"))
+                self.assertEqual((code, got), (0, out.encode()))
+                self.assertRegex(err, b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named) + b"$")
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
@@ -264,11 +265,10 @@ class Reverse(FilterCase):
                 code, notation, err = self.filter("--reverse", "text.txt")
                 self.assertEqual(code, 0)
                 self.assertEqual(err.count(b"[no-notation]"), expected_warnings.get(name, 0))
-                self.write("notation.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
-                           else notation)
+                self.write("notation.txt", notation)
                 html_page, report, status = self.polytag("notation.txt")
                 self.assertEqual((report, status), (b"", 0))
-                self.assertEqual(sections_nfd(html_page.replace(b"\r\n", b"\n")),
+                self.assertEqual(sections_nfd(html_page),
                                  unicodedata.normalize("NFD", original.decode("utf-8")))
 
     def test_polytag_output_comes_back_as_itself(self):
@@ -279,22 +279,44 @@ class Reverse(FilterCase):
             with self.subTest(name=name):
                 self.write("page.txt", self.corpus(name))
                 first, _, _ = self.polytag("page.txt")
-                self.write("page.html.txt", first.replace(b"\r\n", b"\n") if WINDOWS
-                           else first)
+                self.write("page.html.txt", first)
                 code, notation, err = self.filter("--reverse", "page.html.txt")
                 self.assertEqual((code, err), (0, b""))
-                self.write("again.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
-                           else notation)
+                self.write("again.txt", notation)
                 again, report, _ = self.polytag("again.txt")
                 self.assertEqual(report, b"")
                 self.assertEqual(again, first)
+
+
+class EveryByteIsData(FilterCase):
+    """A Ctrl-Z byte, which Windows's text mode takes for the end of the
+    input, and CR-LF line ends: the same output, report and status on every
+    platform, from a file and from standard input."""
+    DOCUMENT = b"abc $a$ \x1a def $b$\r\nz $/b$\n"
+    ERROR = b":2:6: error: Invalid diacritic combination: b with acute\n"
+    MODES = [
+        ([], 1, b"abc &alpha; \x1a def &beta;\r\nz ", ERROR),
+        (["--nfc"], 1, b"abc &alpha; \x1a def &beta;\r\nz ", ERROR),
+        (["--to=utf8"], 1, "abc α \x1a def β\r\nz ".encode(), ERROR),
+        (["--to=utf8", "--nfc"], 1, "abc α \x1a def β\r\nz ".encode(), ERROR),
+        (["--check"], 1, b"", ERROR),
+        (["--reverse"], 0, b"abc $$a$$ \x1a def $$b$$\r\nz $$/b$$\n", None),
+    ]
+
+    def test_ctrl_z_and_crlf_in_every_mode(self):
+        self.write("cz.txt", self.DOCUMENT)
+        for args, status, out, error in self.MODES:
+            for name, stdin in [("cz.txt", b""), ("-", self.DOCUMENT)]:
+                with self.subTest(args=args, name=name):
+                    err = name.encode() + error if error else b""
+                    self.expect(args + [name], status, out=out, err=err, stdin=stdin)
 
 
 class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(out.startswith(native(b"Usage: polytag-filter [--to=html|utf8]")))
+        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"))
         self.expect(["--version"], 0, out=b"polytag-filter 1.0.0\n")
 
     def test_usage_errors(self):
