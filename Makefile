@@ -8,6 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: all build example test bench chart web install package clean
 
 BENCH_SIZE ?= 20
+BENCH_WHERE ?= build
+BENCH_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 WINDOWS_BUILD ?= build-win64
@@ -30,9 +32,11 @@ example: $(BUILD)/CMakeCache.txt
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Prints a table of speeds and memory against baselines timed in the same run.
+# Prints a table of speeds and memory against baselines timed in the same
+# rounds, in the build tree's file system (BENCH_WHERE=shm: in /dev/shm;
+# BENCH_WHERE=both: a table for each).
 bench: build
-	python3 bench/run_bench.py $(BUILD) --size $(BENCH_SIZE)
+	python3 bench/run_bench.py $(BUILD) --size $(BENCH_SIZE) --where $(BENCH_WHERE) $(BENCH_FLAGS)
 
 # Writes docs/notation.html from the converter's own tables.
 chart: build

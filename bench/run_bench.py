@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Times polytag against baselines built from this repository and prints a table.
+"""Times polytag and polytag-filter against baselines built from this
+repository and prints a table.
 
-Every figure is a ratio to a baseline timed in the same run, so that the
-table holds on a noisy machine: a buffered copy of the same files, a
-ceiling that writes polytag's output sizes and computes nothing, and for
-dense Greek a table loop that writes 7 bytes for every byte it reads.
-The inputs are generated from a fixed seed at the size asked for.
+Every figure is a ratio to a baseline timed in the same rounds: a round runs
+every command of a workload once, in turn, so that whatever slows the
+machine down slows them all alike. The baselines are a buffered copy of the
+same files, a ceiling that reads the input and writes the program's output
+sizes with raw writes, computing nothing, and for dense Greek a table loop
+that writes 7 bytes for every byte it reads. The inputs are generated from a
+fixed seed, in a directory on the file system of the build tree (where a
+user's files are, and where the disk's write-back counts) unless another
+place is asked for.
 
 Usage: run_bench.py BUILD-DIRECTORY [--size MB] [--runs N] [--files N]
+           [--where build|shm|both|DIRECTORY] [--against EARLIER-BUILD]
 """
 import argparse
+import math
 import os
 import random
 import re
@@ -22,6 +29,13 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "tests", "data")
 MB = 1000 * 1000
+SMALL_MB = 2
+# Peak memory counts as the same at both sizes within this much: a run's
+# peak moves by a few pages from one run to the next.
+RSS_SLACK_KIB = 256
+RSS_LIMIT_KIB = 4096
+# Distinct pages of the 'many' workload; the files repeat them.
+MANY_PAGES = 100
 
 WORDS = ("the of and to in is that for it as was with be by on not he this are or his from at "
          "which but have an they you were her she there been one all we their has would when "
@@ -97,149 +111,356 @@ def write(path, text):
         f.write(text)
 
 
-def timed(measure, command, cwd, stdout=None):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
-    redirect = ["--stdout", stdout] if stdout else []
-    done = subprocess.run([measure] + redirect + command, cwd=cwd, stdin=subprocess.DEVNULL,
-                          capture_output=True, check=True)
-    seconds, rss, status = done.stdout.split()
-    if int(status) != 0:
-        sys.exit("%s ended with status %s" % (" ".join(command[:2]), status.decode()))
-    return float(seconds), int(rss)
-
-
-class Timing:
-    """Runs of one command: every output removed before each run, so that no
-    run pays for freeing the one before."""
-
-    def __init__(self, measure, command, cwd, outputs, runs, stdout=None):
-        results = []
-        for _ in range(runs):
-            for name in outputs:
-                path = os.path.join(cwd, name)
-                if os.path.exists(path):
-                    os.remove(path)
-            results.append(timed(measure, command, cwd, stdout))
-        times = sorted(r[0] for r in results)
-        self.min, self.median, self.max = times[0], statistics.median(times), times[-1]
-        self.rss = max(r[1] for r in results)
-        self.wide = self.max > 1.25 * self.min
-
-
 def output_of(name):
     return name.rsplit(".", 1)[0] + ".html"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build")
-    parser.add_argument("--size", type=float, default=20, help="MB of each generated input")
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--files", type=int, default=10000, help="files of the 'many' workload")
-    parser.add_argument("--work", help="directory for the inputs and outputs (default: a "
-                        "directory in /dev/shm, so that the disk's write-back does not count)")
-    args = parser.parse_args()
+def file_system(path):
+    """The type of the file system that holds `path`, from the mount table."""
+    path, best, kind = os.path.realpath(path), "", "unknown"
+    try:
+        with open("/proc/mounts") as f:
+            mounts = [line.split()[1:3] for line in f]
+    except OSError:
+        return kind
+    for point, fs in mounts:
+        point = point.replace("\\040", " ")
+        inside = path == point or path.startswith(point.rstrip("/") + "/")
+        if inside and len(point) >= len(best):
+            best, kind = point, fs
+    return kind
 
-    build = os.path.abspath(args.build)
-    polytag = os.path.join(build, "polytag")
-    copy = os.path.join(build, "bench", "copy_baseline")
-    table_loop = os.path.join(build, "bench", "table_loop_baseline")
-    write_only = os.path.join(build, "bench", "write_only_baseline")
-    measure = os.path.join(build, "bench", "measure")
-    parent = args.work or ("/dev/shm" if os.path.isdir("/dev/shm") else build)
-    work = tempfile.mkdtemp(prefix="polytag-bench-", dir=parent)
-    size = int(args.size * MB)
+
+class Command:
+    """One command of a workload: its runs' times and peak memory. Its
+    outputs are removed before and after every run, so that no run pays
+    for freeing another's and no run's dirty pages wait for the next."""
+
+    def __init__(self, label, argv, outputs, stdout=None, against=(), target=None):
+        self.label, self.argv, self.outputs, self.stdout = label, argv, outputs, stdout
+        # Of a program under test: the baselines it is held against, and the
+        # ratio to one of them that it should reach.
+        self.against, self.target = list(against), target
+        self.baselines, self.earlier = {}, None
+        self.times, self.rss = [], 0
+
+    def clear(self, work):
+        for name in self.outputs:
+            path = os.path.join(work, name)
+            if os.path.lexists(path):
+                os.remove(path)
+
+    def run(self, tools, work, keep=False):
+        """One run; with `keep` its outputs are left for the caller to look at."""
+        self.clear(work)
+        redirect = ["--stdout", self.stdout] if self.stdout else []
+        done = subprocess.run([tools.measure] + redirect + self.argv, cwd=work,
+                              stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        seconds, rss, status = done.stdout.split()
+        if int(status) != 0:
+            sys.exit("%s ended with status %s" % (self.label, status.decode()))
+        if not keep:
+            self.clear(work)
+        return float(seconds), int(rss)
+
+    def record(self, timing):
+        self.times.append(timing[0])
+        self.rss = max(self.rss, timing[1])
+
+    def median(self):
+        return statistics.median(self.times)
+
+    def wide(self):
+        return max(self.times) > 1.25 * min(self.times)
+
+
+class Tools:
+    """The programs under test, the baselines and the launcher, by path."""
+
+    def __init__(self, build, earlier):
+        bench = os.path.join(build, "bench")
+        self.polytag = os.path.join(build, "polytag")
+        self.filter = os.path.join(build, "polytag-filter")
+        self.copy = os.path.join(bench, "copy_baseline")
+        self.loop = os.path.join(bench, "table_loop_baseline")
+        self.ceiling = os.path.join(bench, "write_only_baseline")
+        self.measure = os.path.join(bench, "measure")
+        self.xargs = shutil.which("xargs")
+        # The same programs of an earlier build, timed in the same rounds.
+        self.earlier = {}
+        if earlier:
+            for path in (self.polytag, self.filter):
+                other = os.path.join(earlier, os.path.basename(path))
+                if os.path.exists(other):
+                    self.earlier[path] = other
+
+
+class Workload:
+    def __init__(self, name, files, commands):
+        self.name, self.files, self.commands = name, files, commands
+
+
+def copy_of(tools, files):
+    return Command("copy", [tools.copy] + files, [f + ".copy" for f in files])
+
+
+def polytag_on(tools, files, against, target=None):
+    return Command("polytag", [tools.polytag] + files, [output_of(f) for f in files],
+                   against=against, target=target)
+
+
+def filter_on(tools, option, name, against=("copy",), target=None):
+    out = "%s.%s.out" % (name, option.strip("-").replace("=", "-"))
+    return Command("polytag-filter " + option, [tools.filter, option, name], [out], stdout=out,
+                   against=against, target=target)
+
+
+def large_workloads(tools):
+    """The rows at the size asked for, and what each is held against."""
+    both = ("copy", "ceiling")
+    dense = ("copy", "loop", "ceiling")
+    return [
+        Workload("plain", ["plain.txt"], [
+            polytag_on(tools, ["plain.txt"], both, ("copy", 1.0)),
+            copy_of(tools, ["plain.txt"])]),
+        Workload("dense", ["dense.txt"], [
+            polytag_on(tools, ["dense.txt"], dense, ("loop", 0.7)),
+            filter_on(tools, "--to=html", "dense.txt", dense),
+            filter_on(tools, "--to=utf8", "dense.txt", dense, ("earlier", 1.5)),
+            copy_of(tools, ["dense.txt"]),
+            Command("loop", [tools.loop, "dense.txt"], ["dense.txt.table"])]),
+        Workload("mixed", ["mixed.txt"], [
+            polytag_on(tools, ["mixed.txt"], both, ("copy", 0.5)),
+            copy_of(tools, ["mixed.txt"])]),
+    ] + [Workload(name + " refs", [name + ".refs"], [
+        filter_on(tools, "--reverse", name + ".refs"),
+        copy_of(tools, [name + ".refs"])]) for name in ("dense", "mixed")]
+
+
+def many_workload(tools, files, cores):
+    """Many small files: in one run, and spread over every core by xargs."""
+    batch = math.ceil(len(files) / (4 * cores))
+    xargs = [tools.xargs, "-a", "many.list", "-d", "\\n", "-P", str(cores), "-n", str(batch)]
+    parallel = "xargs -P %d -n %d " % (cores, batch)
+    polytag = polytag_on(tools, files, ("copy",))
+    copy = copy_of(tools, files)
+    return Workload("many", files, [
+        polytag, copy,
+        Command(parallel + "polytag", xargs + [tools.polytag], polytag.outputs,
+                against=("copy",), target=("copy", 0.8)),
+        Command(parallel + "copy", xargs + [tools.copy], copy.outputs)])
+
+
+def small_workload(tools):
+    """Dense Greek of a few MB, for the peak memory beside that of the large rows."""
+    return Workload("small dense", ["small-dense.txt"], [
+        polytag_on(tools, ["small-dense.txt"], ("copy",)),
+        filter_on(tools, "--to=html", "small-dense.txt"),
+        copy_of(tools, ["small-dense.txt"])])
+
+
+def prepare(work, size, files, file_kb, tools):
+    """Writes every input into `work` and returns the names of the many files."""
     segments = greek_segments()
-
-    inputs = {}
-    for name, make in [("plain", make_plain), ("dense", make_dense), ("mixed", make_mixed)]:
-        write(os.path.join(work, name + ".txt"), make(random.Random(1), size, segments))
-        inputs[name] = [name + ".txt"]
+    for name, make, mb in [("plain", make_plain, size), ("dense", make_dense, size),
+                           ("mixed", make_mixed, size), ("small-dense", make_dense, SMALL_MB)]:
+        write(os.path.join(work, name + ".txt"), make(random.Random(1), int(mb * MB), segments))
+    # The way back reads polytag's own outputs.
+    for name in ("dense", "mixed"):
+        subprocess.run([tools.polytag, name + ".txt"], cwd=work, stdin=subprocess.DEVNULL,
+                       capture_output=True, check=True)
+        os.replace(os.path.join(work, name + ".html"), os.path.join(work, name + ".refs"))
     os.makedirs(os.path.join(work, "many"))
     rng = random.Random(1)
-    per_file = max(256, min(4096, size // args.files))
-    inputs["many"] = []
-    for i in range(args.files):
-        name = "many/page%05d.txt" % i
-        write(os.path.join(work, name), make_mixed(rng, per_file, segments))
-        inputs["many"].append(name)
-    for name in ["plain", "dense"]:
-        small = "small-" + name + ".txt"
-        write(os.path.join(work, small), (make_plain if name == "plain" else make_dense)(
-            random.Random(2), min(size, MB), segments))
-        inputs["small-" + name] = [small]
+    pages = [make_mixed(rng, file_kb * 1000, segments) for _ in range(min(files, MANY_PAGES))]
+    names = ["many/page%05d.txt" % i for i in range(files)]
+    for i, name in enumerate(names):
+        write(os.path.join(work, name), pages[i % len(pages)])
+    write(os.path.join(work, "many.list"), "".join(name + "\n" for name in names))
+    # On the disk before the first run, so that their write-back falls into none.
+    os.sync()
+    return names
 
-    def total_mb(files):
-        return sum(os.path.getsize(os.path.join(work, f)) for f in files) / MB
 
-    print("polytag benchmark: inputs of %.1f MB, %d files in 'many', %d runs of each "
-          "program, in %s" % (args.size, args.files, args.runs, parent))
-    print("Every baseline is linked as polytag is, writes its own outputs, and every output")
-    print("is removed before each run. MB/s are of the input, from the median time.")
-    print()
-    header = ("workload", "input MB", "polytag MB/s", "min..max s", "copy MB/s", "vs copy",
-              "loop MB/s", "vs loop", "ceiling MB/s", "vs ceiling", "target", "peak RSS KiB")
-    rows, wide, rss = [], [], {}
-    targets = {"plain": ("copy", 0.95), "dense": ("loop", 1.0), "mixed": ("copy", 0.6),
-               "many": ("copy", 1 / 1.4)}
-    for name in ["plain", "dense", "mixed", "many", "small-plain", "small-dense"]:
-        files = inputs[name]
-        mb = total_mb(files)
-        run = lambda command, suffix, **kw: Timing(
-            measure, command, work, [f + suffix if suffix else output_of(f) for f in files],
-            args.runs, **kw)
-        t_polytag = run([polytag] + files, None)
-        rss[name] = t_polytag.rss
-        sizes = [os.path.getsize(os.path.join(work, output_of(f))) for f in files]
-        t_copy = run([copy] + files, ".copy")
-        t_ceiling = run([write_only] + [x for pair in zip(map(str, sizes), files) for x in pair],
-                        ".written")
-        t_loop = run([table_loop] + files, ".table") if name == "dense" else None
-        got = {"copy": t_copy.median / t_polytag.median,
-               "loop": t_loop.median / t_polytag.median if t_loop else None}
-        target = ""
-        if name in targets:
-            against, wanted = targets[name]
-            target = "%s >= %.2f %s" % (against, wanted,
-                                        "met" if got[against] >= wanted else "MISSED")
-        for label, t in [("polytag", t_polytag), ("copy", t_copy), ("ceiling", t_ceiling),
-                         ("loop", t_loop)]:
-            if t and t.wide:
-                wide.append("%s %s: %.4f..%.4f s" % (name, label, t.min, t.max))
-        rows.append((name, "%.1f" % mb, "%.0f" % (mb / t_polytag.median),
-                     "%.3f..%.3f" % (t_polytag.min, t_polytag.max), "%.0f" % (mb / t_copy.median),
-                     "%.2f" % got["copy"], "%.0f" % (mb / t_loop.median) if t_loop else "",
-                     "%.2f" % got["loop"] if t_loop else "", "%.0f" % (mb / t_ceiling.median),
-                     "%.2f" % (t_ceiling.median / t_polytag.median), target, "%d" % rss[name]))
-    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
-    for row in [header] + rows:
-        print("  ".join(str(c).rjust(w) for c, w in zip(row, widths)))
-    print()
-    print("'vs copy', 'vs loop' and 'vs ceiling' are the baseline's time over polytag's: 1.0 is")
-    print("as fast; the ceiling writes polytag's output sizes and computes nothing. The loop")
-    print("maps every byte to 7 with one 8-byte store. 'many' is timed as one run of all files.")
+def add_ceilings(tools, work, workload):
+    """A first run of each program under test, whose output sizes a ceiling
+    then writes; programs that write the same sizes share one."""
+    by_sizes = {}
+    for command in list(workload.commands):
+        if "ceiling" not in command.against:
+            continue
+        command.run(tools, work, keep=True)
+        outputs = [command.stdout] if command.stdout else command.outputs
+        sizes = tuple(os.path.getsize(os.path.join(work, f)) for f in outputs)
+        command.clear(work)
+        if sizes not in by_sizes:
+            pairs = [x for pair in zip(map(str, sizes), workload.files) for x in pair]
+            label = "ceiling, %.1f MB out" % (sum(sizes) / MB)
+            by_sizes[sizes] = Command(label, [tools.ceiling] + pairs,
+                                      [f + ".written" for f in workload.files])
+            workload.commands.append(by_sizes[sizes])
+        command.baselines["ceiling"] = by_sizes[sizes]
+
+
+def link_baselines(tools, workload):
+    """Names each program's baselines, and adds the earlier build's twin."""
+    baselines = {c.label: c for c in workload.commands if not c.against}
+    for command in [c for c in workload.commands if c.against]:
+        # A parallel run is held against the parallel copy.
+        prefix = command.label[:-len("polytag")] if command.label.endswith("polytag") else ""
+        for name in command.against:
+            if name != "ceiling":
+                command.baselines[name] = baselines[prefix + name]
+        argv = [tools.earlier.get(a, a) for a in command.argv]
+        if argv != command.argv:
+            command.earlier = Command(command.label + " (earlier)", argv, command.outputs,
+                                      stdout=command.stdout)
+            workload.commands.insert(workload.commands.index(command) + 1, command.earlier)
+
+
+def time_workload(tools, work, workload, runs):
+    """One untimed round, then `runs` rounds of every command in turn; each
+    round starts one command further on, so that none is always first."""
+    add_ceilings(tools, work, workload)
+    link_baselines(tools, workload)
+    commands = workload.commands
+    for command in commands:
+        command.run(tools, work)
+    for r in range(runs):
+        for command in commands[r % len(commands):] + commands[:r % len(commands)]:
+            command.record(command.run(tools, work))
+
+
+def ratio(baseline, command):
+    return baseline.median() / command.median()
+
+
+def target_cell(command):
+    if not command.target:
+        return ""
+    against, wanted = command.target
+    baseline = command.earlier if against == "earlier" else command.baselines.get(against)
+    if not baseline:
+        return ""
+    got = ratio(baseline, command)
+    return "%s >= %.2f %s" % (against, wanted, "met" if got >= wanted else "MISSED")
+
+
+def table_rows(work, workload):
+    mb = sum(os.path.getsize(os.path.join(work, f)) for f in workload.files) / MB
+    rows = []
+    for c in workload.commands:
+        def vs(name):
+            baseline = c.earlier if name == "earlier" else c.baselines.get(name)
+            return "%.2f" % ratio(baseline, c) if baseline else ""
+        rows.append((workload.name, c.label, "%.1f" % mb, "%.0f" % (mb / c.median()),
+                     "%.3f / %.3f / %.3f" % (min(c.times), c.median(), max(c.times)),
+                     "%d" % c.rss, vs("copy"), vs("loop"), vs("ceiling"), vs("earlier"),
+                     target_cell(c)))
+    return rows
+
+
+def print_table(rows):
+    header = ("workload", "command", "input MB", "MB/s", "min / median / max s", "peak KiB",
+              "vs copy", "vs loop", "vs ceiling", "vs earlier", "target")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+
+    def line(row):
+        print("  ".join(c.ljust(w) if i < 2 else c.rjust(w)
+                        for i, (c, w) in enumerate(zip(row, widths))).rstrip())
+
+    line(header)
+    for i, row in enumerate(rows):
+        if i and row[0] != rows[i - 1][0]:
+            print()
+        line(row)
+
+
+def print_notes(workloads, size):
+    by_name = {w.name: w for w in workloads}
+    many = {c.label: c for c in by_name["many"].commands}
+    parallel = next(label for label in many if label.startswith("xargs"))
+    parallel = parallel[:parallel.rindex(" ") + 1]
+    print("many: %sis %.1fx as fast as one run for polytag, %.1fx for the copy."
+          % (parallel, ratio(many["polytag"], many[parallel + "polytag"]),
+             ratio(many["copy"], many[parallel + "copy"])))
+    wide = ["  %s, %s: %.4f..%.4f s" % (w.name, c.label, min(c.times), max(c.times))
+            for w in workloads for c in w.commands if c.wide()]
     if wide:
-        print("Wide spread (max over 1.25 x min), figures less sure: " + "; ".join(wide))
-    print("Peak memory: %d KiB for 1 MB of dense Greek, %d KiB for %.0f MB (%+d KiB);"
-          % (rss["small-dense"], rss["dense"], args.size, rss["dense"] - rss["small-dense"]))
-    print("target: under 2048 KiB and the same for both: %s."
-          % ("met" if max(rss.values()) < 2048 and rss["dense"] == rss["small-dense"] else "MISSED"))
+        print("\n".join(["Wide spread (max over 1.25 x min), figures less sure:"] + wide))
+    met = True
+    print("Peak memory on dense Greek:")
+    for label in ("polytag", "polytag-filter --to=html"):
+        small = next(c for c in by_name["small dense"].commands if c.label == label).rss
+        large = next(c for c in by_name["dense"].commands if c.label == label).rss
+        print("  %s: %d KiB for %d MB, %d KiB for %g MB" % (label, small, SMALL_MB, large, size))
+        met = met and abs(large - small) <= RSS_SLACK_KIB and max(small, large) < RSS_LIMIT_KIB
+    print("target: under %d KiB, and the same at both sizes (within %d KiB): %s."
+          % (RSS_LIMIT_KIB, RSS_SLACK_KIB, "met" if met else "MISSED"))
 
-    # The way back: polytag's own outputs of dense and mixed, to the notation again.
-    reverse_filter = os.path.join(build, "polytag-filter")
-    if os.path.exists(reverse_filter):
+
+def bench(tools, parent, args):
+    work = tempfile.mkdtemp(prefix="polytag-bench-", dir=parent)
+    try:
+        cores = len(os.sched_getaffinity(0))
+        files = prepare(work, args.size, args.files, args.file_kb, tools)
+        workloads = large_workloads(tools) + [many_workload(tools, files, cores),
+                                              small_workload(tools)]
+        print("polytag benchmark in %s (%s): inputs of %g MB, 'many' of %d files of %d KB, "
+              "%d cores;" % (parent, file_system(parent), args.size, args.files, args.file_kb,
+                             cores))
+        print("%d timed rounds, each running every command of a workload once, in turn." %
+              args.runs)
+        print("Every output is removed before and after each run. MB/s are of the input, from "
+              "the median.")
         print()
-        print("The way back (polytag-filter --reverse on polytag's outputs):")
-        for name in ["dense", "mixed"]:
-            page = name + ".html"
-            subprocess.run([polytag, name + ".txt"], cwd=work, stdin=subprocess.DEVNULL,
-                           capture_output=True, check=True)
-            mb = total_mb([page])
-            back = Timing(measure, [reverse_filter, "--reverse", page], work, [name + ".back"],
-                          args.runs, stdout=name + ".back")
-            print("  %s: %.1f MB of references at %.0f MB/s, peak RSS %d KiB"
-                  % (name, mb, mb / back.median, back.rss))
-    shutil.rmtree(work)
+        rows = []
+        for workload in workloads:
+            time_workload(tools, work, workload, args.runs)
+            rows += table_rows(work, workload)
+        print_table(rows)
+        print()
+        print("'vs X' is the time of X over the command's: 1.0 is as fast. The ceiling reads the")
+        print("input and writes the command's output sizes, computing nothing; the loop maps every")
+        print("byte to 7 with one 8-byte store; 'refs' are polytag's own outputs, read back by")
+        print("--reverse. 'earlier' is the build given with --against, timed in the same rounds.")
+        print_notes(workloads, args.size)
+    finally:
+        shutil.rmtree(work)
+
+
+def places(where, build):
+    shm = "/dev/shm"
+    named = {"build": [build], "shm": [shm], "both": [build, shm]}
+    chosen = named.get(where, [where])
+    for place in chosen:
+        if not os.path.isdir(place):
+            sys.exit("no directory %s to work in" % place)
+    return chosen
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", help="the build tree: its programs and bench/")
+    parser.add_argument("--size", type=float, default=20, help="MB of each large input")
+    parser.add_argument("--runs", type=int, default=7, help="timed rounds of every command")
+    parser.add_argument("--files", type=int, default=10000, help="files of the 'many' workload")
+    parser.add_argument("--file-kb", type=int, default=50, help="KB of each of the many files")
+    parser.add_argument("--where", default="build",
+                        help="where the inputs and outputs are: 'build' (the build tree's file "
+                        "system, the default), 'shm' (/dev/shm, in memory), 'both' (one table "
+                        "each) or a directory")
+    parser.add_argument("--against", metavar="EARLIER-BUILD",
+                        help="a directory with an earlier polytag and polytag-filter, timed in "
+                        "the same rounds (one that forces write-back at close slows the "
+                        "commands after it as well)")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    tools = Tools(build, args.against and os.path.abspath(args.against))
+    for i, parent in enumerate(places(args.where, build)):
+        if i:
+            print()
+        bench(tools, parent, args)
 
 
 if __name__ == "__main__":

@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/tables/combination_table.h"
-#include "engine/tables/letter_names.h"
-#include "engine/report.h"
-#include "engine/tables/section_tables.h"
-#include "engine/sequences.h"
-#include "engine/translator.h"
+#include "engine/polytag.h"
+
+using namespace polytag;
 
 namespace {
+
+const Notation& tables = notation();
 
 std::string page;
 
@@ -66,7 +65,7 @@ void table_head(std::string_view title, std::string_view intro, std::string_view
 }
 
 std::string_view mark_name(MarkSet mark) {
-  for (const MarkWord& m : mark_words) {
+  for (const MarkWord& m : tables.mark_words) {
     if (m.mark == mark) {
       std::string_view word = m.word;
       return word.substr(0, word.find_last_not_of(' ') + 1);
@@ -85,7 +84,7 @@ int key_of_mark(MarkSet mark) {
 constexpr MarkSet marks_in_order[] = {SMOOTH,     ROUGH,     ACUTE,         GRAVE,
                                       CIRCUMFLEX, DIAERESIS, IOTA_SUBSCRIPT};
 
-std::string_view slot(int c) { return letter_table[c - 32]; }
+std::string_view slot(int c) { return tables.letter_table[c - 32]; }
 
 int upper(int c) { return c - 'a' + 'A'; }
 
@@ -113,7 +112,7 @@ void letters() {
       "Greek letter; here in the order of the Greek alphabet.</p>\n<table>\n<tr><th>Small "
       "key</th><th>Capital key</th><th>Small letter</th><th>Capital letter</th><th>Name</th>"
       "</tr>\n");
-  for (const LetterName& letter : alphabet) {
+  for (const LetterName& letter : tables.alphabet) {
     int small = letter.key;
     int capital = upper(small);
     if (small != 's') {
@@ -122,20 +121,21 @@ void letters() {
       continue;
     }
     // s is written by its follower; j and J are the other sigma keys.
-    int other = other_sigma.key;
+    int other = tables.other_sigma.key;
     letter_row(kbd(small) + " " + kbd(other), kbd(capital) + " " + kbd(upper(other)),
-               kbd(small) + " " + std::string(medial_sigma) + " or " + std::string(final_sigma) +
-                   ", by what follows<br>" + kbd(other) + " " + letter_cell(slot(other)),
+               kbd(small) + " " + std::string(tables.medial_sigma) + " or " +
+                   std::string(tables.final_sigma) + ", by what follows<br>" + kbd(other) + " " +
+                   letter_cell(slot(other)),
                kbd(capital) + " " + letter_cell(slot(capital)) + "<br>" + kbd(upper(other)) + " " +
                    letter_cell(slot(upper(other))),
-               std::string(letter.name) + "; " + std::string(other_sigma.name));
+               std::string(letter.name) + "; " + std::string(tables.other_sigma.name));
   }
   put("</table>\n");
 }
 
 void signs() {
   table_head("Signs", "These keys write a sign or a word.");
-  for (const LetterName& sign : sign_names)
+  for (const LetterName& sign : tables.sign_names)
     row(key_text(sign.key), letter_cell(slot(sign.key)), sign.name);
   put("</table>\n");
 }
@@ -143,7 +143,7 @@ void signs() {
 // Every filled slot of letter_table has its row.
 bool every_slot_shown() {
   int filled = 0;
-  for (std::string_view text : letter_table)
+  for (std::string_view text : tables.letter_table)
     filled += !text.empty();
   return slots_shown == filled;
 }
@@ -154,7 +154,7 @@ void mark_keys() {
              "any number of times, it puts its mark on that letter. At most one breathing, one "
              "accent and three marks in all go on one letter.");
   for (MarkSet mark : marks_in_order) {
-    for (const CombinationRow& r : combination_table) {
+    for (const CombinationRow& r : tables.combination_table) {
       if (r.marks != mark) continue;
       row(key_text(key_of_mark(mark)) + key_text(r.letter), r.reference, mark_name(mark));
       break;
@@ -166,22 +166,25 @@ void mark_keys() {
 void sequence_keys() {
   table_head("Quotation marks, doubled signs and sigma", "These keys look at what surrounds them.",
              "sequences");
-  row("&quot;", quote_marks[0], "the first double quote of a run, and every other one after it");
-  row("&quot;", quote_marks[1], "the second, and every other one after it");
-  for (const KeyBinding& pair : key_table) {
+  row("&quot;", tables.quote_marks[0],
+      "the first double quote of a run, and every other one after it");
+  row("&quot;", tables.quote_marks[1], "the second, and every other one after it");
+  for (const KeyBinding& pair : tables.key_table) {
     if (pair.action != KeyAction::pair) continue;
     row(key_text(pair.key) + key_text(pair.key), pair.pair_output, "typed twice");
     row(key_text(pair.key), std::string(1, static_cast<char>(pair.key)), "typed once");
   }
-  row("s", medial_sigma, "before a letter or one of <kbd>" + escaped(sigma_followers) + "</kbd>");
-  row("s", final_sigma, "before anything else: a space, punctuation, the end of the section");
+  row("s", tables.medial_sigma,
+      "before a letter or one of <kbd>" + escaped(tables.sigma_followers) + "</kbd>");
+  row("s", tables.final_sigma,
+      "before anything else: a space, punctuation, the end of the section");
   put("</table>\n");
 }
 
 void marked_letters() {
   table_head("Every marked letter",
              "The mark keys, then the letter: each line is one precomposed Greek character.");
-  for (const CombinationRow& r : combination_table) {
+  for (const CombinationRow& r : tables.combination_table) {
     std::string keys, names;
     for (MarkSet mark : marks_in_order) {
       if (!(r.marks & mark)) continue;
@@ -194,14 +197,39 @@ void marked_letters() {
   put("</table>\n");
 }
 
+// The rule for Greek text, fonts and all: the chart's, and the page's too.
+constexpr char greek_style[] =
+    ".grc { font-family: \"GFS Didot\", \"Gentium Plus\", \"Gentium\", \"Noto Serif\", "
+    "\"DejaVu Serif\",\n       \"Unifont\", serif; font-size: 1.4em; }\n";
+
+bool write_file(const char* path, const std::string& text) {
+  std::FILE* out = std::fopen(path, "wb");
+  bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written) std::fprintf(stderr, "notation_chart: cannot write %s\n", path);
+  return written;
+}
+
 }  // namespace
 
+// Writes the chart; with two more names also its tables alone, and the
+// rule for Greek text, which the page takes.
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: notation_chart OUTPUT.html\n", stderr);
+  if (argc != 2 && argc != 4) {
+    std::fputs("usage: notation_chart OUTPUT.html [TABLES.html GREEK.css]\n", stderr);
     return 2;
   }
-  put(R"(<!DOCTYPE html>
+  letters();
+  signs();
+  if (!every_slot_shown()) {
+    std::fputs("notation_chart: a key of letter_table has no name in letter_names.h\n", stderr);
+    return 1;
+  }
+  mark_keys();
+  sequence_keys();
+  marked_letters();
+  std::string tables_html = page;
+  std::string chart = std::string(R"(<!DOCTYPE html>
 <!-- Generated by docs/notation_chart.cpp (make chart) from polytag's own tables. Do not edit. -->
 <html lang="en">
 <head>
@@ -212,9 +240,7 @@ body { font-family: Georgia, serif; max-width: 50em; margin: 2em auto; line-heig
 table { border-collapse: collapse; margin-bottom: 2em; }
 th, td { border: 1px solid #ccc; padding: 0.2em 0.6em; text-align: left; }
 kbd, code { font-family: "DejaVu Sans Mono", monospace; }
-.grc { font-family: "GFS Didot", "Gentium Plus", "Gentium", "Noto Serif", "DejaVu Serif",
-       "Unifont", serif; font-size: 1.4em; }
-</style>
+)") + greek_style + R"(</style>
 </head>
 <body>
 <h1>polytag notation</h1>
@@ -222,21 +248,9 @@ kbd, code { font-family: "DejaVu Sans Mono", monospace; }
 <span class="grc">&mu;&#x1fc6;&nu;&iota;&nu; &#x1f04;&epsilon;&iota;&delta;&epsilon;</span>.
 Outside them <kbd>$$</kbd> writes one <kbd>$</kbd>. Inside them any key not listed
 here is copied as it is.</p>
-)");
-  letters();
-  signs();
-  if (!every_slot_shown()) {
-    std::fputs("notation_chart: a key of letter_table has no name in letter_names.h\n", stderr);
-    return 1;
-  }
-  mark_keys();
-  sequence_keys();
-  marked_letters();
-  put("</body>\n</html>\n");
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (!out || std::fwrite(page.data(), 1, page.size(), out) != page.size() ||
-      std::fclose(out) != 0) {
-    std::fprintf(stderr, "notation_chart: cannot write %s\n", argv[1]);
+)" + tables_html + "</body>\n</html>\n";
+  if (!write_file(argv[1], chart)) return 1;
+  if (argc == 4 && (!write_file(argv[2], tables_html) || !write_file(argv[3], greek_style))) {
     return 1;
   }
   return 0;

@@ -1,10 +1,12 @@
 #include "engine/checks.h"
 
-#include "engine/tables/html_elements.h"
-#include "engine/report.h"
-#include "engine/scanner.h"
+#include <cstdint>
+
+#include "engine/note_order.h"
 #include "engine/section_steps.h"
-#include "engine/translator.h"
+#include "engine/tables/html_elements.h"
+
+namespace polytag {
 
 namespace {
 
@@ -18,14 +20,12 @@ Place here(ConverterState& s) {
   return {s.position.line, column};
 }
 
-void warn(ConverterState& s, const Warning& w, std::int64_t line, std::int64_t column) {
-  Report r;
-  r.message = w.message;
-  r.warning = w.name;
-  r.path = s.position.path;
-  r.line = line;
-  r.column = column;
-  s.notes.note(s.notes.context, r);
+void warn(ConverterState& s, NoteKind kind, std::int64_t line, std::int64_t column) {
+  Note note{kind, {}};
+  note.report.path = s.position.path;
+  note.report.line = line;
+  note.report.column = column;
+  add_note(s.notes, std::move(note));
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -113,7 +113,7 @@ void check_tag(ConverterState& s, int c) {
   if (k.tag == no_tag) return;
   bool found = false;
   k.tag = next_tag_state(k, c, found);
-  if (found) warn(s, warning::tag_in_section, k.tag_line, k.tag_column);
+  if (found) warn(s, NoteKind::tag_in_section, k.tag_line, k.tag_column);
 }
 
 // The shapes of a character reference: &name; &#digits; &#xhex;
@@ -154,7 +154,7 @@ void check_entity(ConverterState& s, int c) {
   if (k.entity == no_entity) return;
   bool found = false;
   k.entity = next_entity_state(k.entity, c, found);
-  if (found) warn(s, warning::entity_in_section, k.entity_line, k.entity_column);
+  if (found) warn(s, NoteKind::entity_in_section, k.entity_line, k.entity_column);
 }
 
 // Mark keys and where they land: a letter takes them, a character that is
@@ -173,7 +173,7 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   if (mark) {
     ++k.mark_keys;
   } else if (is_letter(c)) {
-    if (k.carried) warn(s, warning::carried_marks, k.mark_line, k.mark_column);
+    if (k.carried) warn(s, NoteKind::carried_marks, k.mark_line, k.mark_column);
   } else {
     k.carried = true;
   }
@@ -183,9 +183,13 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
 
 void start_check(ConverterState& s) { s.check.quotes = 0; }
 
+// The notes found last stand after the others: an open section and an odd
+// quotation mark are known only at the end, and nothing waits for them.
 void end_check(ConverterState& s) {
   const CheckState& k = s.check;
-  if (k.quotes % 2 != 0) warn(s, warning::unbalanced_quotes, k.quote_line, k.quote_column);
+  release_notes(s.notes);
+  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_line, k.quote_column);
+  release_notes(s.notes);
 }
 
 void check_section_start(ConverterState& s) {
@@ -204,7 +208,7 @@ void check_section_start(ConverterState& s) {
 void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   if (k.section_start && is_digit(c)) {
-    warn(s, warning::digit_section, k.section_line, k.section_column);
+    warn(s, NoteKind::digit_section, k.section_line, k.section_column);
   }
   k.section_start = false;
   check_marks(s, steps, c);
@@ -219,8 +223,23 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   k.previous = c;
 }
 
+// A note may go out once no shape that began before it is still open: the
+// one that begins first bounds what can still come.
 void check_after_step(ConverterState& s) {
-  if (s.marks == 0) s.check.mark_keys = 0;
+  CheckState& k = s.check;
+  if (s.marks == 0) k.mark_keys = 0;
+  if (s.notes.count == 0) return;
+  Place open = {INT64_MAX, INT64_MAX};
+  auto bound = [&](bool is_open, std::int64_t line, std::int64_t column) {
+    if (is_open && (line < open.line || (line == open.line && column < open.column))) {
+      open = {line, column};
+    }
+  };
+  bound(k.tag != no_tag, k.tag_line, k.tag_column);
+  bound(k.entity != no_entity, k.entity_line, k.entity_column);
+  bound(k.mark_keys > 0, k.mark_line, k.mark_column);
+  release_notes_before(s.notes, open.line, open.column);
+  if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
 
 void check_section_end(ConverterState& s, int c) {
@@ -229,9 +248,11 @@ void check_section_end(ConverterState& s, int c) {
     // One mark key between s and the closing escape character keeps the
     // sigma medial before an elision mark outside the section: $</oss>$.
     bool keeps_sigma_medial =
-        k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.escape_char;
-    if (!keeps_sigma_medial) warn(s, warning::dropped_marks, k.mark_line, k.mark_column);
+        k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.options.escape_char;
+    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_line, k.mark_column);
   }
   k.mark_keys = 0;
-  if (c == end_of_input) warn(s, warning::unclosed_section, k.section_line, k.section_column);
+  if (c == end_of_input) warn(s, NoteKind::unclosed_section, k.section_line, k.section_column);
 }
+
+}  // namespace polytag

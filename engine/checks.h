@@ -1,10 +1,12 @@
 // A check of a document: the section loop calls these when the conversion
-// has somewhere to send its notes (ConverterState::notes). They find the
+// checks (ConverterState::checking). They find the
 // typing slips that convert without a report, and let an error be noted
 // without ending the check.
 #pragma once
 
 #include "engine/converter_state.h"
+
+namespace polytag {
 
 struct SectionSteps;
 
@@ -17,3 +19,5 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c);
 void check_after_step(ConverterState& s);
 // The section ends at `c`: its closing escape character or the end of input.
 void check_section_end(ConverterState& s, int c);
+
+}  // namespace polytag

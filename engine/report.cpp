@@ -3,6 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+namespace polytag {
+
+const char* message_format(ReportKind kind) { return report_formats[static_cast<int>(kind)]; }
+
+const char* message_format(NoteKind kind) { return note_texts[static_cast<int>(kind)].format; }
+
+const char* name_of(NoteKind kind) { return note_texts[static_cast<int>(kind)].name; }
+
+Severity severity_of(NoteKind kind) {
+  return kind == NoteKind::error ? Severity::error : Severity::warning;
+}
+
 std::string describe_marks(int c, MarkSet marks) {
   std::string text(1, static_cast<char>(c));
   text += " with ";
@@ -12,13 +24,19 @@ std::string describe_marks(int c, MarkSet marks) {
   return text;
 }
 
-std::string fill_message(const char* message, std::string_view value) {
-  const char* hole = std::strstr(message, "%s");
-  if (!hole) return message;
-  std::string text(message, hole);
+// The format with `value` in place of its "%s", byte for byte (a format
+// without "%s" as it is).
+static std::string filled(const char* format, std::string_view value) {
+  const char* hole = std::strstr(format, "%s");
+  if (!hole) return format;
+  std::string text(format, hole);
   text += value;
   text += hole + 2;
   return text;
+}
+
+std::string message_text(const Report& report) {
+  return filled(message_format(report.kind), report.value);
 }
 
 static std::string shown(int c) {
@@ -28,13 +46,23 @@ static std::string shown(int c) {
   return hex;
 }
 
+static std::string without_trailing_spaces(std::string text) {
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
 std::string shown_message(const Report& report) {
   std::string value = report.value;
   if (report.character >= 0) {
     value = shown(report.character) + describe_marks(report.character, report.marks).substr(1);
   }
-  std::string message = fill_message(report.message, value);
-  while (!message.empty() && message.back() == ' ')
-    message.pop_back();
-  return message;
+  return without_trailing_spaces(filled(message_format(report.kind), value));
 }
+
+std::string shown_message(const Note& note) {
+  if (note.kind == NoteKind::error) return shown_message(note.report);
+  return without_trailing_spaces(filled(message_format(note.kind), note.report.value));
+}
+
+}  // namespace polytag

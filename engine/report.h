@@ -1,56 +1,49 @@
-// What a conversion says when it stops: the catalogue of messages, and the
-// words for the pending marks that the diacritic messages name.
+// What the engine says: the catalogue of its reports and warnings, and the
+// words for the pending marks that the reports about marks name.
 #pragma once
 
 #include <iterator>
-#include <string>
 #include <string_view>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
-// Every text the programs write to a standard stream. Each message has one
-// "%s"; none ends with a line end.
-namespace message {
-inline constexpr char open_for_reading[] = "Cannot open file %s for reading";
-inline constexpr char open_for_writing[] = "Cannot open file %s for writing";
-inline constexpr char output_is_input[] = "Cannot open file %s for writing: it is the input";
-inline constexpr char read_failed[] = "Cannot read file %s";
-inline constexpr char write_failed[] = "Cannot write file %s";
-inline constexpr char mixed_breathings[] = "Cannot mix different breathings: %s";
-inline constexpr char mixed_accents[] = "Cannot mix different accents: %s";
-inline constexpr char too_many_marks[] = "More than three diacritics together: %s";
-inline constexpr char invalid_combination[] = "Invalid diacritic combination: %s";
-inline constexpr char exit_prompt[] = "\nPress <ENTER> to terminate...";
-}  // namespace message
+namespace polytag {
 
-// What a check warns of: typing slips that convert without a report.
-struct Warning {
+// Every report, by its kind. Each message has one "%s"; none ends with a
+// line end.
+inline constexpr const char* report_formats[] = {
+    "",                                                  // none
+    "Cannot open file %s for reading",                   // open_for_reading
+    "Cannot open file %s for writing",                   // open_for_writing
+    "Cannot open file %s for writing: it is the input",  // output_is_input
+    "Cannot read file %s",                               // read_failed
+    "Cannot write file %s",                              // write_failed
+    "Cannot mix different breathings: %s",               // mixed_breathings
+    "Cannot mix different accents: %s",                  // mixed_accents
+    "More than three diacritics together: %s",           // too_many_marks
+    "Invalid diacritic combination: %s",                 // invalid_combination
+};
+static_assert(std::size(report_formats) == static_cast<int>(ReportKind::invalid_combination) + 1);
+
+// What a check warns of, by kind: typing slips that convert without a
+// report. An error's text is its report's.
+struct NoteText {
   const char* name;
-  const char* message;
+  const char* format;
 };
-namespace warning {
-inline constexpr Warning dropped_marks = {"dropped-marks",
-                                          "mark keys at the end of a section are dropped"};
-inline constexpr Warning carried_marks = {
-    "carried-marks", "mark keys are carried over a character that is not a letter to a later one"};
-inline constexpr Warning digit_section = {
-    "digit-section", "a section starts with a digit; a '$' in a price is typed '$$'"};
-inline constexpr Warning tag_in_section = {"tag-in-section",
-                                           "an HTML tag inside a section is read as notation"};
-inline constexpr Warning entity_in_section = {
-    "entity-in-section", "an HTML character reference inside a section is read as notation"};
-inline constexpr Warning unclosed_section = {"unclosed-section",
-                                             "a section is still open at the end of the document"};
-inline constexpr Warning unbalanced_quotes = {
-    "unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"};
-inline constexpr Warning no_notation = {"no-notation", "no notation for %s"};
-}  // namespace warning
+inline constexpr NoteText note_texts[] = {
+    {nullptr, nullptr},  // error
+    {"dropped-marks", "mark keys at the end of a section are dropped"},
+    {"carried-marks", "mark keys are carried over a character that is not a letter to a later one"},
+    {"digit-section", "a section starts with a digit; a '$' in a price is typed '$$'"},
+    {"tag-in-section", "an HTML tag inside a section is read as notation"},
+    {"entity-in-section", "an HTML character reference inside a section is read as notation"},
+    {"unclosed-section", "a section is still open at the end of the document"},
+    {"unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"},
+    {"no-notation", "no notation for %s"},
+};
+static_assert(std::size(note_texts) == static_cast<int>(NoteKind::no_notation) + 1);
 
-// The words for the marks, in the order in which reports name them.
-struct MarkWord {
-  MarkSet mark;
-  std::string_view word;
-};
 // Rough is named before smooth, although its bit is the higher one.
 inline constexpr MarkWord mark_words[] = {
     {ROUGH, "rough "},
@@ -63,14 +56,4 @@ inline constexpr MarkWord mark_words[] = {
 };
 static_assert(std::size(mark_words) == 7);
 
-// "C with " and the words for `marks`; C is the raw byte, whatever it is.
-std::string describe_marks(int c, MarkSet marks);
-
-// The message with `value` in place of its "%s", byte for byte (a message
-// without "%s" as it is).
-std::string fill_message(const char* message, std::string_view value);
-
-// The report's message for people reading a terminal or a page: the
-// character a diacritic report describes shown as itself when it is
-// printable ASCII and as \xNN otherwise, and no trailing space.
-std::string shown_message(const Report& report);
+}  // namespace polytag

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/tables/greek_names.h"
-#include "engine/report.h"
 #include "engine/reverse_table.h"
+#include "engine/tables/greek_names.h"
+
+namespace polytag {
 
 namespace {
 
@@ -26,15 +27,25 @@ constexpr char key_of(MarkSet mark) {
 }
 
 bool has_row(int letter, MarkSet marks) {
-  return marks == 0 || (letter < 128 && reference_steps().combination[letter][marks] != 0);
+  return marks == 0 || (letter < 128 && steps_for({}).combination[letter][marks] != 0);
 }
 
 // Which first keys of what follows keep an s medial: letters and followers.
 bool keeps_sigma_medial(char c) {
-  return c != 0 && reference_steps().keeps_medial[static_cast<unsigned char>(c)];
+  return c != 0 && steps_for({}).keeps_medial[static_cast<unsigned char>(c)];
 }
 
 // --- output
+
+Report report_at(const ReverseState& s, ReportKind kind, const char* value) {
+  Report r;
+  r.kind = kind;
+  r.path = s.source.name;
+  r.line = s.line;
+  r.column = s.column;
+  r.value = value;
+  return r;
+}
 
 void flush(ReverseState& s) {
   if (s.out.empty() || s.output_failed) {
@@ -43,9 +54,7 @@ void flush(ReverseState& s) {
   }
   if (!s.sink.write(s.sink.context, s.out.data(), s.out.size())) {
     s.output_failed = true;
-    if (!s.report.message) {
-      s.report = {message::write_failed, s.source.name, s.line, s.column, s.sink.name};
-    }
+    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.sink.name);
   }
   s.out.clear();
 }
@@ -65,21 +74,22 @@ void put_outside(ReverseState& s, std::string_view bytes) {
 }
 
 void warn_no_notation(ReverseState& s, const RunItem& item) {
-  if (!s.notes.note) return;
+  if (!s.notes || s.notes_failed) return;
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(item.code_point));
   std::string value = code;
   for (const CharacterName& n : greek_names) {
     if (n.code_point == item.code_point) value += " " + std::string(n.name);
   }
-  Report r;
-  r.message = warning::no_notation.message;
-  r.warning = warning::no_notation.name;
-  r.path = s.source.name;
-  r.line = item.line;
-  r.column = item.column;
-  r.value = value;
-  s.notes.note(s.notes.context, r);
+  Note note{NoteKind::no_notation, {}};
+  note.report.path = s.source.name;
+  note.report.line = item.line;
+  note.report.column = item.column;
+  note.report.value = value;
+  if (!s.notes->note(s.notes->context, note)) {
+    s.notes_failed = true;
+    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.notes->name);
+  }
 }
 
 // --- input
@@ -95,9 +105,7 @@ bool refill(ReverseState& s) {
   s.window.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
   if (n <= 0) {
     s.input_ended = true;
-    if (n < 0 && !s.report.message) {
-      s.report = {message::read_failed, s.source.name, s.line, s.column, s.source.name};
-    }
+    if (n < 0 && !s.report) s.report = report_at(s, ReportKind::read_failed, s.source.name);
   }
   return n > 0;
 }
@@ -251,8 +259,16 @@ RunItem item_of(const Token& t, RunItem::Kind kind) {
 // take them all; the rest have no notation.
 void settle_marks(ReverseState& s) {
   if (s.marks.empty()) return;
+  // The letter is copied out: the marks it cannot take join the run behind
+  // it, which may move the run's items.
+  bool has_letter = !s.run.empty() && s.run.back().kind == RunItem::letter;
+  std::size_t letter_at = s.run.size() - 1;
+  RunItem taker;
   RunItem* letter = nullptr;
-  if (!s.run.empty() && s.run.back().kind == RunItem::letter) letter = &s.run.back();
+  if (has_letter) {
+    taker = s.run.back();
+    letter = &taker;
+  }
   MarkSet all = letter ? letter->marks : 0;
   bool apart = false;  // a mark twice
   for (const RunItem& mark : s.marks) {
@@ -273,6 +289,7 @@ void settle_marks(ReverseState& s) {
       }
     }
   }
+  if (has_letter) s.run[letter_at].marks = letter->marks;
   s.marks.clear();
 }
 
@@ -430,9 +447,12 @@ void take_token(ReverseState& s, const Token& t) {
 
 }  // namespace
 
-bool reverse_document(ReverseState& s, const Source& source, const Sink& sink) {
+bool reverse_document(ReverseState& s, const Source& source, const Sink& sink,
+                      const NoteSink* notes) {
   s.source = source;
   s.sink = sink;
+  s.notes = notes;
+  s.notes_failed = false;
   s.report = {};
   s.window.clear();
   s.at = 0;
@@ -446,11 +466,13 @@ bool reverse_document(ReverseState& s, const Source& source, const Sink& sink) {
   s.output_failed = false;
   for (;;) {
     ensure(s, 1);
-    if (s.at == s.window.size() || s.report.message) break;
+    if (s.at == s.window.size() || s.report) break;
     follow_context(s);
     take_token(s, next_token(s));
   }
   end_run(s);
   flush(s);
-  return s.report.message == nullptr;
+  return !s.report;
 }
+
+}  // namespace polytag

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
+
+namespace polytag {
 
 // One item of a run of Greek: a text of the notation, or what has no
 // notation and is written as it was, outside the sections.
@@ -23,7 +25,8 @@ struct RunItem {
 struct ReverseState {
   Source source{};
   Sink sink{};
-  Notes notes{};  // the warnings, [no-notation]
+  const NoteSink* notes = nullptr;  // the warnings, [no-notation]
+  bool notes_failed = false;
   Report report;  // why the conversion stopped, if it did
 
   // The input: a window of unread bytes, refilled a block at a time.
@@ -49,4 +52,7 @@ struct ReverseState {
 // Converts one document back; true when it ran to its end, false after a
 // read or write failure (in s.report). The quotation mark parity carries
 // from one document of the run to the next.
-bool reverse_document(ReverseState& s, const Source& source, const Sink& sink);
+bool reverse_document(ReverseState& s, const Source& source, const Sink& sink,
+                      const NoteSink* notes);
+
+}  // namespace polytag

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "engine/section_steps.h"
-#include "engine/translator.h"
+
+namespace polytag {
 
 enum class GreekKind : std::uint8_t {
   none,           // not one the notation writes
@@ -138,3 +139,5 @@ constexpr ReverseTable derive_reverse_table() {
   }
   return t;
 }
+
+}  // namespace polytag

@@ -7,21 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/byte_stream.h"
+#include "engine/tables/code_points.h"
 #include "engine/tables/combination_table.h"
-#include "engine/tables/references.h"
-#include "engine/report.h"
-#include "engine/scanner.h"
 #include "engine/tables/section_tables.h"
-#include "engine/translator.h"
 
-// How the sections of a conversion are written: as the tables' character
-// references, or as the UTF-8 of the characters they name; and either as
-// the tables have them, or in Unicode's NFC (numeric references where the
-// character changes). Text outside the sections is never touched.
-struct OutputForm {
-  bool utf8 = false;
-  bool nfc = false;
-};
+namespace polytag {
 
 // A text of the rarer steps, padded for a fixed-size copy.
 constexpr std::size_t short_text_size = 8;
@@ -40,19 +31,36 @@ struct PaddedText {
 // after the byte they are (marks & keep) | set, so no branch depends on the
 // byte; a letter takes them in the same step. A rare byte (the escape
 // character, a quotation or pair key, a letter without a row for the marks)
-// goes to the one-byte path, which is the reference for what every byte does.
+// goes to the one-byte path, which says what every byte does; the fast loop must
+// match it. Every text of the fast loop is written with one 16-byte store: a
+// longer one (the word kai as references) makes its byte rare.
+constexpr std::size_t fast_text_size = 16;
 struct alignas(32) FastStep {
-  char text[padded_text_size] = {};
-  std::uint8_t size = 0;
-  std::uint8_t rare = 0;
+  char text[fast_text_size] = {};
+  // The text's size, and 1 << 8 for a rare step: one load reads both.
+  std::uint16_t size_and_rare = 0;
 };
+constexpr unsigned fast_rare_bit = 1 << 8;
 
-// Where the fast steps' texts stand: by byte; for s by what follows it (a
-// character that makes it final, or one that keeps it medial); the marked
-// letters by 1 + their row of combination_table; and two rare entries.
-constexpr unsigned fast_final_sigma = 256, fast_medial_sigma = 257, fast_marked = 258,
-                   fast_rare = 510, fast_texts = 512;
-// A fast step, by pending marks and byte, is the index of its text.
+// Where the fast steps' texts stand: one for each byte; then s, final and
+// medial, side by side, since the loop finds medial by adding 1 to final;
+// then the marked letters, by their row of combination_table counted from 1;
+// and last two rare entries, since an s that goes to the one-byte path may
+// have 1 added too. A fast step, by pending marks and byte, is the index of
+// its text.
+constexpr unsigned fast_final_sigma = 256;
+constexpr unsigned fast_medial_sigma = fast_final_sigma + 1;
+constexpr unsigned fast_marked = fast_medial_sigma;  // + the row, counted from 1
+constexpr unsigned fast_rare = fast_marked + 1 + std::size(combination_table);
+constexpr unsigned fast_texts = fast_rare + 2;
+static_assert(fast_medial_sigma == fast_final_sigma + 1 && fast_marked + 1 > fast_medial_sigma);
+static_assert(fast_texts <= 1 << 16, "a fast step is a 16-bit index");
+
+// What the fast loop needs of a byte, in one word: the marks after it are
+// (marks & keep) | set, and whether it is s.
+constexpr std::uint32_t byte_facts(unsigned keep, unsigned set, bool sigma) {
+  return keep | set << 8 | static_cast<std::uint32_t>(sigma) << 16;
+}
 
 // What a character does in a section, apart from taking pending marks: it
 // writes its text (a character without a slot or a key writes itself, a text
@@ -69,7 +77,7 @@ struct SectionStep {
 
 struct SectionSteps {
   SectionStep step[256];
-  const char* rule[128] = {};               // the first rule each set of marks breaks
+  ReportKind rule[128] = {};                // the first rule each set of marks breaks
   std::uint8_t combination[128][128] = {};  // by letter and marks: 1 + the row's position
   PaddedText combined[256];                 // what that row writes
   ShortText quote[2];                       // by quote_parity
@@ -77,8 +85,7 @@ struct SectionSteps {
   // The fast loop's texts and steps; s, and the bytes that keep it medial.
   FastStep fast[fast_texts];
   std::uint16_t fast_step[128][256] = {};
-  std::uint8_t keep[256] = {}, set[256] = {};  // the marks after a byte: (marks & keep) | set
-  std::uint8_t is_sigma[256] = {};
+  std::uint32_t facts[256] = {};        // by byte: see byte_facts
   std::uint8_t keeps_medial[256] = {};  // after s: a letter or a follower
   std::uint8_t rule_broken[128] = {};   // marks that break a rule: the next byte is rare
   bool complete = true;                 // every text was understood and fits its slot
@@ -94,9 +101,9 @@ constexpr int count_marks(MarkSet marks) {
 }
 
 // The first rule that pending marks break, in the order they are tested:
-// 0 for none, else its place in rule_messages.
-inline constexpr const char* rule_messages[] = {nullptr, message::mixed_breathings,
-                                                message::mixed_accents, message::too_many_marks};
+// 0 for none, else its place in rule_kinds.
+inline constexpr ReportKind rule_kinds[] = {ReportKind::none, ReportKind::mixed_breathings,
+                                            ReportKind::mixed_accents, ReportKind::too_many_marks};
 constexpr int broken_rule(MarkSet marks) {
   if (count_marks(marks & (SMOOTH | ROUGH)) == 2) return 1;
   if (count_marks(marks & (ACUTE | GRAVE | CIRCUMFLEX)) > 1) return 2;
@@ -260,24 +267,31 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
   return step;
 }
 
+// A text that does not fit the fast loop's store makes its step rare.
 constexpr void copy_text(FastStep& f, const char* text, std::size_t size) {
+  if (size > fast_text_size) {
+    f.size_and_rare = fast_rare_bit;
+    return;
+  }
   for (std::size_t i = 0; i < size; ++i)
     f.text[i] = text[i];
-  f.size = static_cast<std::uint8_t>(size);
+  f.size_and_rare = static_cast<std::uint16_t>(size);
 }
+
+constexpr bool is_rare(const FastStep& f) { return (f.size_and_rare & fast_rare_bit) != 0; }
 
 constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
   for (int c = 0; c < 256; ++c) {
     const SectionStep& step = d.step[c];
     FastStep& f = d.fast[c];
-    d.keep[c] = is_letter(c) ? 0 : 127;
+    bool sigma = step.kind == StepKind::sigma;
+    unsigned set = step.kind == StepKind::add_mark ? step.mark : 0;
+    d.facts[c] = byte_facts(is_letter(c) ? 0 : 127, set, sigma);
     if (step.kind == StepKind::text) copy_text(f, step.text, step.size);
-    if (step.kind == StepKind::add_mark) d.set[c] = step.mark;
-    d.is_sigma[c] = step.kind == StepKind::sigma;
     // s is the fast loop's own (see fast_final_sigma); quotation marks and
     // pairs go to the one-byte path.
     bool sequence = step.kind == StepKind::quote || step.kind == StepKind::pair;
-    f.rare = sequence || c == default_escape_char;
+    if (sequence || c == default_escape_char) f.size_and_rare = fast_rare_bit;
     d.keeps_medial[c] =
         is_letter(c) || sigma_followers.find(static_cast<char>(c)) != std::string_view::npos;
   }
@@ -285,7 +299,7 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     Rendered r = render(medial ? medial_sigma : final_sigma, form);
     copy_text(d.fast[fast_final_sigma + medial], r.bytes, r.size);
   }
-  d.fast[fast_rare].rare = d.fast[fast_rare + 1].rare = 1;
+  d.fast[fast_rare].size_and_rare = d.fast[fast_rare + 1].size_and_rare = fast_rare_bit;
   for (std::size_t row = 1; row <= std::size(combination_table); ++row)
     copy_text(d.fast[fast_marked + row], d.combined[row].bytes, d.combined[row].size);
   for (MarkSet marks = 0; marks < 128; ++marks)
@@ -297,12 +311,12 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     for (unsigned c = 0; c < 256; ++c) {
       const FastStep& f = d.fast[c];
       unsigned index = c;
-      if (d.is_sigma[c] && marks == 0) index = fast_final_sigma;
+      if ((d.facts[c] >> 16) != 0 && marks == 0) index = fast_final_sigma;
       if (marks != 0 && is_letter(static_cast<int>(c))) {
         unsigned row = d.combination[c][marks];
         index = row ? fast_marked + row : fast_rare;
       }
-      if (d.rule_broken[marks] || f.rare) index = fast_rare;
+      if (d.rule_broken[marks] || is_rare(f)) index = fast_rare;
       d.fast_step[marks][c] = static_cast<std::uint16_t>(index);
     }
   }
@@ -319,7 +333,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
   for (int c = 0; c < 256; ++c)
     d.step[c] = plain_step(d, keys, c, form);
   for (MarkSet marks = 0; marks < 128; ++marks)
-    d.rule[marks] = rule_messages[broken_rule(marks)];
+    d.rule[marks] = rule_kinds[broken_rule(marks)];
   d.complete = d.complete && std::size(combination_table) < 255;
   for (std::size_t i = 0; i < std::size(combination_table); ++i) {
     const CombinationRow& row = combination_table[i];
@@ -338,7 +352,7 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {}) {
   return d;
 }
 
-// The notation's steps in each output form; a conversion uses them through
-// ConverterState::steps (null: references as the tables have them).
-const SectionSteps& reference_steps();
+// The notation's steps in each output form, made when the program is compiled.
 const SectionSteps& steps_for(OutputForm form);
+
+}  // namespace polytag

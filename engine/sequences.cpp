@@ -1,8 +1,8 @@
 #include "engine/sequences.h"
 
-#include "engine/scanner.h"
 #include "engine/section_steps.h"
-#include "engine/translator.h"
+
+namespace polytag {
 
 static void write_short(ConverterState& s, const ShortText& text) {
   write_fixed<short_text_size>(s, text.bytes, text.size);
@@ -29,3 +29,5 @@ void on_sigma(ConverterState& s, const SectionSteps& steps) {
   write_short(s, medial ? steps.medial_sigma : steps.final_sigma);
   push_back(s, next);
 }
+
+}  // namespace polytag

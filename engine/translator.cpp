@@ -5,32 +5,24 @@
 #include <utility>
 
 #include "engine/checks.h"
-#include "engine/report.h"
-#include "engine/scanner.h"
+#include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/sequences.h"
 
-// The notation's own steps, in references: constant data, made when the
-// program is compiled.
-static constexpr SectionSteps notation_steps = derive_steps(key_table);
-static_assert(notation_steps.complete);
-
-const SectionSteps& reference_steps() { return notation_steps; }
-
-MarkSet mark_of_key(int c) {
-  const SectionStep& step = notation_steps.step[c];
-  return step.kind == StepKind::add_mark ? step.mark : 0;
-}
+namespace polytag {
 
 // The sequences are rare: they go through one call, out of the loop's way.
 static void start_sequence(ConverterState& s, const SectionSteps& steps, int c) {
   const SectionStep& step = steps.step[c];
   switch (step.kind) {
+    case StepKind::text:
+    case StepKind::add_mark:
+      return;  // take_step's own
     case StepKind::quote:
       return on_quote(s, steps);
     case StepKind::pair:
       return on_pair(s, c, step.text, step.size);
-    default:
+    case StepKind::sigma:
       return on_sigma(s, steps);
   }
 }
@@ -50,12 +42,12 @@ static inline __attribute__((always_inline)) void take_step(ConverterState& s,
 // A rule that the pending marks break, or a letter without a row for them:
 // the end of a conversion, or in a check a note, after which the check goes
 // on with the next character and no marks pending.
-static void marks_broken(ConverterState& s, const char* message, int c) {
-  Report r = report_here(s, message, describe_marks(c, s.marks));
+static void marks_broken(ConverterState& s, ReportKind kind, int c) {
+  Report r = report_here(s, kind, describe_marks(c, s.marks));
   r.character = c;
   r.marks = s.marks;
-  if (!s.notes.note) return stop(s, std::move(r));
-  s.notes.note(s.notes.context, r);
+  if (!s.checking) return stop(s, std::move(r));
+  add_note(s.notes, {NoteKind::error, std::move(r)});
   s.marks = 0;
 }
 
@@ -64,10 +56,12 @@ static void marks_broken(ConverterState& s, const char* message, int c) {
 static inline __attribute__((always_inline)) void take_step_with_marks(ConverterState& s,
                                                                        const SectionSteps& steps,
                                                                        int c) {
-  if (const char* rule = steps.rule[s.marks]) return marks_broken(s, rule, c);
+  if (ReportKind rule = steps.rule[s.marks]; rule != ReportKind::none) {
+    return marks_broken(s, rule, c);
+  }
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
-  if (found == 0) return marks_broken(s, message::invalid_combination, c);
+  if (found == 0) return marks_broken(s, ReportKind::invalid_combination, c);
   const PaddedText& text = steps.combined[found];
   write_fixed<padded_text_size>(s, text.bytes, text.size);
   s.marks = 0;
@@ -77,26 +71,32 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // steps: no branch depends on the bytes, and the cursor, the output and the
 // marks stay in registers over a stretch that is short enough for the input
 // (one byte is left: s looks at the byte after it) and for the output block.
+// A stretch begins with room for at least min_fast_room texts, so that the
+// flush before it is rare and no stretch is cut short for want of room.
+constexpr std::size_t min_fast_room = 64;
+
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
-  if (s.out_used > block_size - 64 * padded_text_size) flush_output(s);
+  if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   const unsigned char* in = s.in_next;
   std::size_t left = static_cast<std::size_t>(s.in_end - in);
   if (left < 2) return;
-  std::size_t room = (block_size - std::min(s.out_used, block_size)) / padded_text_size;
+  std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   char* out = s.out_block + s.out_used;
   unsigned marks = static_cast<unsigned>(s.marks);
   while (in < end) {
     unsigned c = in[0];
     // s is final or medial by the byte after it: the next text, or not.
-    unsigned step = steps.fast_step[marks][c] + (steps.is_sigma[c] & steps.keeps_medial[in[1]]);
-    const FastStep* f = &steps.fast[step];
-    if (f->rare) break;
-    std::memcpy(out, f->text, padded_text_size);
-    out += f->size;
+    std::uint32_t facts = steps.facts[c];
+    unsigned step = steps.fast_step[marks][c] + ((facts >> 16) & steps.keeps_medial[in[1]]);
+    const FastStep& f = steps.fast[step];
+    unsigned size_and_rare = f.size_and_rare;
+    if (size_and_rare & fast_rare_bit) break;
+    std::memcpy(out, f.text, fast_text_size);
+    out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.
-    marks = (marks & steps.keep[c]) | steps.set[c];
+    marks = (marks & facts) | ((facts >> 8) & 0xff);
     ++in;
   }
   s.in_next = in;
@@ -109,11 +109,11 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  bool fast = !checking && !s.one_byte_path && s.escape_char == default_escape_char;
+  bool fast = !checking && !s.options.one_byte_path && s.options.escape_char == default_escape_char;
   for (;;) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
-    if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
+    if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, c);
       return;
     }
@@ -128,7 +128,8 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
 }
 
 void translate_section(ConverterState& s) {
-  const SectionSteps& steps = s.steps ? *s.steps : notation_steps;
-  if (s.notes.note) return section_loop<true>(s, steps);
-  section_loop<false>(s, steps);
+  if (s.checking) return section_loop<true>(s, *s.steps);
+  section_loop<false>(s, *s.steps);
 }
+
+}  // namespace polytag

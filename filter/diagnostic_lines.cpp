@@ -1,12 +1,12 @@
 #include "filter/diagnostic_lines.h"
 
-#include "engine/report.h"
-
-std::string diagnostic_line(const Report& report) {
-  std::string line = report.path;
-  line += ':' + std::to_string(report.line) + ':' + std::to_string(report.column);
-  line += report.warning ? ": warning: " : ": error: ";
-  line += shown_message(report);
-  if (report.warning) line += std::string(" [") + report.warning + "]";
+std::string diagnostic_line(const polytag::Note& note) {
+  const polytag::Report& at = note.report;
+  std::string line = at.path;
+  line += ':' + std::to_string(at.line) + ':' + std::to_string(at.column);
+  const char* name = polytag::name_of(note.kind);
+  line += name ? ": warning: " : ": error: ";
+  line += polytag::shown_message(note);
+  if (name) line += std::string(" [") + name + "]";
   return line + "\n";
 }

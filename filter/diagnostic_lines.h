@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
 // One line, with its line end; the message as shown_message words it.
-std::string diagnostic_line(const Report& report);
+std::string diagnostic_line(const polytag::Note& note);

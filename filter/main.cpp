@@ -1,17 +1,12 @@
 // polytag-filter: polytag's conversion as a Unix filter, from files or
 // standard input to standard output, with UTF-8 output and a checking mode.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/report.h"
-#include "engine/reverse.h"
-#include "engine/scanner.h"
+#include "engine/polytag.h"
 #include "filter/diagnostic_lines.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
@@ -20,6 +15,8 @@
 #include "platform/streams.h"
 
 namespace {
+
+using polytag::ReportKind;
 
 constexpr char program[] = "polytag-filter";
 
@@ -74,23 +71,37 @@ void close_input(Input& in) {
   std::exit(2);
 }
 
-int convert(const Options& options, ConverterState& s) {
-  s.steps = &steps_for(options.form);
+// The notes of a check or of the way back, each on standard error as soon
+// as the engine has it. A note that cannot be written ends the run.
+struct NoteLines {
+  bool usable;  // standard error was open for writing when the run began
+  bool errors = false;
+};
+
+bool write_note(void* context, const polytag::Note& note) {
+  auto& lines = *static_cast<NoteLines*>(context);
+  lines.errors = lines.errors || note.kind == polytag::NoteKind::error;
+  std::string line = diagnostic_line(note);
+  return lines.usable && std::fwrite(line.data(), 1, line.size(), stderr) == line.size();
+}
+
+int convert(const Options& options, polytag::Converter& converter) {
   Stream out{stdout};
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
     bool done =
-        convert_document(s, stream_source(in.stream, name), stream_sink(out, "standard output"));
+        converter.convert(stream_source(in.stream, name), stream_sink(out, "standard output"));
     if (!done) {
-      if (s.report.message == message::read_failed) {
+      const polytag::Report& report = converter.report();
+      if (report.kind == ReportKind::read_failed) {
         file_problem("read", name, in.stream.error);
         return 2;
       }
-      if (s.report.message == message::write_failed) output_failed(out.error);
+      if (report.kind == ReportKind::write_failed) output_failed(out.error);
       // What was converted before the mistake is written out before its line.
       if (std::fflush(stdout) != 0) output_failed(errno);
-      say(diagnostic_line(s.report));
+      say(diagnostic_line({polytag::NoteKind::error, report}));
       return 1;
     }
     close_input(in);
@@ -100,66 +111,42 @@ int convert(const Options& options, ConverterState& s) {
   return 0;
 }
 
-bool discard(void*, const char*, std::size_t) { return true; }
-
-bool by_place(const Report& a, const Report& b) {
-  return a.line != b.line ? a.line < b.line : a.column < b.column;
-}
-
-void keep_note(void* context, const Report& report) {
-  static_cast<std::vector<Report>*>(context)->push_back(report);
-}
-
-int check(const Options& options, ConverterState& s) {
-  std::vector<Report> notes;
-  s.notes = {keep_note, &notes};
-  bool unreadable = false, errors = false;
+int check(const Options& options, polytag::Converter& converter, NoteLines& lines) {
+  polytag::NoteSink notes{write_note, &lines, "standard error"};
+  bool unreadable = false;
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) {
       unreadable = true;
       continue;
     }
-    notes.clear();
-    bool done = convert_document(s, stream_source(in.stream, name), {discard, nullptr, "-"});
+    bool done = converter.check(stream_source(in.stream, name), notes);
     close_input(in);
-    // A warning is found where its shape ends; the notes go out in the order
-    // of the places they name.
-    std::stable_sort(notes.begin(), notes.end(), by_place);
-    for (const Report& note : notes) {
-      errors = errors || !note.warning;
-      say(diagnostic_line(note));
-    }
-    if (!done) {
-      file_problem("read", name, in.stream.error);
-      unreadable = true;
-    }
+    if (done) continue;
+    if (converter.report().kind == ReportKind::write_failed) return 2;  // nowhere to say it
+    file_problem("read", name, in.stream.error);
+    unreadable = true;
   }
-  return unreadable ? 2 : errors ? 1 : 0;
+  return unreadable ? 2 : lines.errors ? 1 : 0;
 }
 
-// The way back: each file's Greek in the notation; its warnings in the
-// order of the places they name.
-int reverse(const Options& options) {
-  auto state = std::make_unique<ReverseState>();
-  std::vector<Report> notes;
-  state->notes = {keep_note, &notes};
+// The way back: each file's Greek in the notation, and its warnings.
+int reverse(const Options& options, polytag::Converter& converter, NoteLines& lines) {
+  polytag::NoteSink notes{write_note, &lines, "standard error"};
   Stream out{stdout};
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
-    notes.clear();
-    bool done = reverse_document(*state, stream_source(in.stream, name),
-                                 stream_sink(out, "standard output"));
+    bool done = converter.reverse(stream_source(in.stream, name),
+                                  stream_sink(out, "standard output"), &notes);
     close_input(in);
-    std::stable_sort(notes.begin(), notes.end(), by_place);
-    for (const Report& note : notes)
-      say(diagnostic_line(note));
-    if (!done) {
-      if (state->report.message == message::write_failed) output_failed(out.error);
+    if (done) continue;
+    if (converter.report().kind != ReportKind::write_failed) {
       file_problem("read", name, in.stream.error);
       return 2;
     }
+    if (out.error || std::ferror(stdout)) output_failed(out.error);
+    return 2;  // a warning that could not be written
   }
   errno = 0;
   if (std::fflush(stdout) != 0) output_failed(errno);
@@ -169,10 +156,16 @@ int reverse(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepare_process();
+  StandardStreams standard = prepare_process();
   binary_standard_streams();
   Options options = parse_options(argc, argv);
   if (!options.error.empty()) usage_error(options.error);
+  // Output that would go to a null device in place of a closed standard
+  // output is lost: that is a failure, said before anything is read.
+  if (!options.check && !standard.usable[1]) {
+    file_problem("write", "standard output", EBADF);
+    return 2;
+  }
   if (options.help) {
     std::fputs(usage_text, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
@@ -182,7 +175,10 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
-  if (options.reverse) return reverse(options);
-  auto state = std::make_unique<ConverterState>();  // one run, all its documents
-  return options.check ? check(options, *state) : convert(options, *state);
+  polytag::Options settings;
+  settings.form = options.form;
+  polytag::Converter converter(settings);  // one run, all its documents
+  NoteLines lines{standard.usable[2]};
+  if (options.reverse) return reverse(options, converter, lines);
+  return options.check ? check(options, converter, lines) : convert(options, converter);
 }

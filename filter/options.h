@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/section_steps.h"
+#include "engine/polytag.h"
 
 struct Options {
   bool check = false;
   bool reverse = false;
   bool help = false;
   bool version = false;
-  OutputForm form;
+  polytag::OutputForm form;
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };

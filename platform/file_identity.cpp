@@ -84,7 +84,10 @@ std::FILE* open_output(std::FILE* input, const char* path, bool& is_input) {
   FileIdentity in, out;
   bool known = identify(fileno(input), in) && identify(fd, out);
   is_input = known && same_file(in, out);
-  bool ready = known && !is_input && (!is_regular(fd) || empty_file(fd));
+  // A file made here is empty already. Emptying it anyway costs more than a
+  // call: on ext4 a truncate to zero marks the file as replaced, and its
+  // close then waits for the whole output to be written back to the disk.
+  bool ready = known && !is_input && (created || !is_regular(fd) || empty_file(fd));
   std::FILE* file = ready ? fdopen(fd, "w") : nullptr;
   if (!file) {
     close_file(fd);

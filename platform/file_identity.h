@@ -11,6 +11,6 @@ bool is_directory(std::FILE* file);
 // anything is emptied, so no other name can slip in between. Returns null
 // when the output cannot be opened, when either identity cannot be learnt, or
 // (with `is_input` set) when it is the input; a file this call created is
-// then removed again. Only a regular file is emptied: a FIFO or a device is
-// written as it is.
+// then removed again. Only a regular file that was there before is emptied:
+// one created here is empty, and a FIFO or a device is written as it is.
 std::FILE* open_output(std::FILE* input, const char* path, bool& is_input);

@@ -34,22 +34,34 @@ static void show_names_on_the_console() {
 // The C runtime hands out its lowest free descriptor, as POSIX does. Windows
 // has no SIGPIPE or SIGXFSZ: a write to a pipe without reader, or beyond a
 // quota, simply fails.
-void prepare_process() {
+StandardStreams prepare_process() {
+  StandardStreams found{};
   for (int fd = 0; fd <= 2; ++fd) {
-    if (_get_osfhandle(fd) == -1) _open("NUL", _O_RDWR);
+    found.usable[fd] = _get_osfhandle(fd) != -1;
+    if (!found.usable[fd]) _open("NUL", _O_RDWR);
   }
   show_names_on_the_console();
+  return found;
 }
 
 #else
 
-void prepare_process() {
+static bool writable(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+StandardStreams prepare_process() {
+  StandardStreams found{};
   // open() takes the lowest free descriptor: the closed one being filled.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+    bool closed = fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    found.usable[fd] = !closed && (fd == 0 || writable(fd));
+    if (closed) open("/dev/null", O_RDWR);
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  return found;
 }
 
 #endif

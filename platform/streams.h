@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
 // A stream and the system's error number of its last failed read or write.
 struct Stream {
@@ -13,5 +13,5 @@ struct Stream {
 
 // Reads `stream` to its end; a short read at the end of input ends the
 // document, so a terminal needs one end-of-input key, not two.
-Source stream_source(Stream& stream, const char* name);
-Sink stream_sink(Stream& stream, const char* name);
+polytag::Source stream_source(Stream& stream, const char* name);
+polytag::Sink stream_sink(Stream& stream, const char* name);

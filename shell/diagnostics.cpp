@@ -3,20 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/report.h"
-
-std::string report_text(const Report& report) {
+std::string report_text(const polytag::Report& report) {
   std::string text = report.path;
   text += ':';
   text += std::to_string(report.line);
   text += ':';
   text += std::to_string(report.column);
   text += ' ';
-  text += fill_message(report.message, report.value);
+  text += polytag::message_text(report);
   return text;
 }
 
-void fatal_if(const Report& report) {
+void fatal_if(bool failed, const polytag::Report& report) {
+  if (!failed) return;
   std::string text = report_text(report);
   // One write, so that the report stands whole before anything that follows.
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
 // "path:line:column " and the message with its value, byte for byte, NUL
 // bytes and '%' included; no line end.
-std::string report_text(const Report& report);
+std::string report_text(const polytag::Report& report);
 
-// Writes the report to standard error and ends the run with status 1.
-[[noreturn]] void fatal_if(const Report& report);
+// When `failed`, writes the report to standard error and ends the run with
+// status 1; otherwise returns at once.
+void fatal_if(bool failed, const polytag::Report& report);

@@ -10,11 +10,9 @@
 #include <unistd.h>
 #endif
 
-#include "engine/report.h"
-#include "engine/scanner.h"
-#include "shell/diagnostics.h"
 #include "platform/file_identity.h"
 #include "platform/streams.h"
+#include "shell/diagnostics.h"
 
 // One byte from a descriptor, unbuffered, a signal's interruption retried.
 static int read_byte(int fd, char* c) {
@@ -28,6 +26,8 @@ static int read_byte(int fd, char* c) {
 #endif
 }
 
+static constexpr char prompt[] = "\nPress <ENTER> to terminate...";
+
 void output_name(const char* input_path, std::string& name) {
   name = input_path;
   std::size_t dot = name.rfind('.');
@@ -35,37 +35,45 @@ void output_name(const char* input_path, std::string& name) {
   name += ".html";
 }
 
+using polytag::ReportKind;
+
 // An open failure is reported at the start of the file it concerns.
-[[noreturn]] static void open_failed(const char* input_path, const char* message,
-                                     const char* path) {
-  fatal_if({message, input_path, 1, 1, path});
+static polytag::Report open_failure(const char* input_path, ReportKind kind, const char* path) {
+  polytag::Report r;
+  r.kind = kind;
+  r.path = input_path;
+  r.line = r.column = 1;
+  r.value = path;
+  return r;
 }
 
-void convert_file(ConverterState& s, const char* input_path, const char* output_path) {
+void convert_file(polytag::Converter& converter, const char* input_path, const char* output_path) {
   std::FILE* input = std::fopen(input_path, "r");
-  if (!input) open_failed(input_path, message::open_for_reading, input_path);
+  fatal_if(!input, open_failure(input_path, ReportKind::open_for_reading, input_path));
   if (is_directory(input)) {
     std::fclose(input);
-    open_failed(input_path, message::open_for_reading, input_path);
+    fatal_if(true, open_failure(input_path, ReportKind::open_for_reading, input_path));
   }
   // Creating an output that is the input would empty it before it is read.
   bool is_input = false;
   std::FILE* output = open_output(input, output_path, is_input);
-  if (!output) {
-    open_failed(input_path, is_input ? message::output_is_input : message::open_for_writing,
-                output_path);
-  }
-  std::setvbuf(output, nullptr, _IOFBF, block_size);
+  fatal_if(!output,
+           open_failure(input_path,
+                        is_input ? ReportKind::output_is_input : ReportKind::open_for_writing,
+                        output_path));
   // After a report both files stay open until the end of the process. What
   // was written before the report is on its way to the file before the
   // report and the prompt, so an interrupted prompt loses none of it; a
   // failure of that last write changes nothing: the report stands.
   Stream in{input}, out{output};
-  if (!convert_document(s, stream_source(in, input_path), stream_sink(out, output_path))) {
+  if (!converter.convert(stream_source(in, input_path), stream_sink(out, output_path))) {
     std::fflush(output);
-    fatal_if(s.report);
+    fatal_if(true, converter.report());
   }
-  if (std::fclose(output) != 0) fatal_if(report_here(s, message::write_failed, output_path));
+  // A failed close is reported where the reading reached: the end.
+  if (std::fclose(output) != 0) {
+    fatal_if(true, converter.report_here(ReportKind::write_failed, output_path));
+  }
   std::fclose(input);
 }
 
@@ -74,7 +82,7 @@ void convert_file(ConverterState& s, const char* input_path, const char* output_
 // for whoever reads next. A terminal is read to the end of the typed line:
 // what stayed in its queue would be read next by the shell, as a command.
 void exit_prompt() {
-  std::fputs(message::exit_prompt, stderr);
+  std::fputs(prompt, stderr);
   std::fflush(stderr);
   if (isatty(0)) {
     for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {}

@@ -8,9 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "engine/tables/combination_table.h"
+#include "engine/polytag.h"
+
+using namespace polytag;
 
 namespace {
+
+const Rows<CombinationRow>& combination_table = notation().combination_table;
 
 const std::map<char32_t, int> base_letters = {
     {U'\u03b1', 'a'}, {U'\u03b5', 'e'}, {U'\u03b7', 'h'}, {U'\u03b9', 'i'},

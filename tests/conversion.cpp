@@ -1,15 +1,15 @@
 #include "tests/conversion.h"
 
-#include "engine/scanner.h"
 #include "shell/diagnostics.h"
 
-std::unique_ptr<ConverterState> new_state() { return std::make_unique<ConverterState>(); }
-
-Conversion convert_text(std::string_view input, ConverterState& state) {
-  MemorySource in{input};
+Conversion convert_text(std::string_view input, polytag::Converter& converter, std::size_t chunk) {
+  MemorySource in{input, chunk};
   MemorySink out;
-  bool done = convert_document(state, in.source("doc.txt"), out.sink("doc.html"));
-  return {out.bytes, done ? "" : report_text(state.report), done ? 0 : 1};
+  bool done = converter.convert(in.source("doc.txt"), out.sink("doc.html"));
+  return {out.bytes, done ? "" : report_text(converter.report()), done ? 0 : 1};
 }
 
-Conversion convert_text(std::string_view input) { return convert_text(input, *new_state()); }
+Conversion convert_text(std::string_view input, const polytag::Options& options) {
+  polytag::Converter converter(options);
+  return convert_text(input, converter);
+}

@@ -1,11 +1,10 @@
 // Runs the engine inside the test process on documents held in memory.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 #include "tests/memory_io.h"
 
 struct Conversion {
@@ -14,11 +13,10 @@ struct Conversion {
   int status;          // 0, or 1 after a report
 };
 
-// A fresh run's state, on the heap: it holds two 64 KiB blocks.
-std::unique_ptr<ConverterState> new_state();
-
-// Converts `input` as the document "doc.txt" on `state`; the quotation mark
-// parity carries over from the conversion before, as within one run.
-Conversion convert_text(std::string_view input, ConverterState& state);
-// The same on a fresh state.
-Conversion convert_text(std::string_view input);
+// Converts `input` as the document "doc.txt" with `converter`; the quotation
+// mark parity carries over from the conversion before, as within one run.
+// `chunk` is the most a read of the input gives.
+Conversion convert_text(std::string_view input, polytag::Converter& converter,
+                        std::size_t chunk = static_cast<std::size_t>(-1));
+// The same with a fresh converter.
+Conversion convert_text(std::string_view input, const polytag::Options& options = {});

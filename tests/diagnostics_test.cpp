@@ -1,12 +1,24 @@
 // Reports: the words for the marks, and the report as polytag prints it.
 #include <gtest/gtest.h>
 
-#include "engine/report.h"
+#include "engine/polytag.h"
 #include "shell/diagnostics.h"
 
 using namespace std::string_literals;
+using namespace polytag;
 
 namespace {
+
+Report report(ReportKind kind, const char* path, std::int64_t line, std::int64_t column,
+              std::string value) {
+  Report r;
+  r.kind = kind;
+  r.path = path;
+  r.line = line;
+  r.column = column;
+  r.value = std::move(value);
+  return r;
+}
 
 TEST(DescribeMarks, NamesTheCharacterAndTheMarksInTheirOrder) {
   EXPECT_EQ(describe_marks('a', 0), "a with ");
@@ -26,15 +38,15 @@ TEST(DescribeMarks, WritesTheCharacterAsItsRawByte) {
 }
 
 TEST(ReportText, WritesPrefixAndMessageByteForByte) {
-  EXPECT_EQ(report_text({message::open_for_reading, "sub/50%s.txt", 7, 9, "a%sb%%"}),
+  EXPECT_EQ(report_text(report(ReportKind::open_for_reading, "sub/50%s.txt", 7, 9, "a%sb%%")),
             "sub/50%s.txt:7:9 Cannot open file a%sb%% for reading");
-  EXPECT_EQ(
-      report_text({message::mixed_breathings, "sub/50%s.txt", 7, 9, "\0 with rough smooth "s}),
-      "sub/50%s.txt:7:9 Cannot mix different breathings: \0 with rough smooth "s);
+  EXPECT_EQ(report_text(report(ReportKind::mixed_breathings, "sub/50%s.txt", 7, 9,
+                               "\0 with rough smooth "s)),
+            "sub/50%s.txt:7:9 Cannot mix different breathings: \0 with rough smooth "s);
 }
 
 TEST(ReportText, PrintsPositionsBeyondThirtyTwoBits) {
-  EXPECT_EQ(report_text({message::read_failed, "big.txt", 1, 3000000000, "big.txt"}),
+  EXPECT_EQ(report_text(report(ReportKind::read_failed, "big.txt", 1, 3000000000, "big.txt")),
             "big.txt:1:3000000000 Cannot read file big.txt");
 }
 

@@ -1,15 +1,17 @@
-// The fast section loop against the one-byte path, which is the reference
-// for what every byte does: every set of pending marks, every byte, and
+// The fast section loop against the one-byte path, which says
+// what every byte does: every set of pending marks, every byte, and
 // what follows it, converted both ways to the same output and report.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/section_steps.h"
-#include "engine/translator.h"
 #include "tests/conversion.h"
 
+using namespace polytag;
+
 namespace {
+
+constexpr std::size_t MiB = 1 << 20;
 
 // Mark keys that make `marks` pending, breathings last, so that the state
 // is reached when a rule allows it.
@@ -26,28 +28,28 @@ std::string keys_for(MarkSet marks) {
   return keys;
 }
 
-Conversion both(const std::string& input, bool one_byte_path, OutputForm form, ConverterState& s) {
-  s.quote_parity = 0;
-  s.one_byte_path = one_byte_path;
-  s.steps = &steps_for(form);
-  return convert_text(input, s);
+Options with(OutputForm form, bool one_byte_path) {
+  Options options;
+  options.form = form;
+  options.one_byte_path = one_byte_path;
+  return options;
 }
 
 TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
-  auto fast = new_state();
-  auto reference = new_state();
   // What follows the byte: a letter, a follower of s, an ending of s, the
   // escape character, a quotation key, a byte above 127.
   const std::string after[] = {"a", ">", "[", " ", "$", "\"", "\xe9"};
   int compared = 0;
   for (OutputForm form : {OutputForm{false, false}, OutputForm{true, true}}) {
+    // Two runs in step: their quotation marks pair alike.
+    Converter fast(with(form, false)), one_byte(with(form, true));
     for (MarkSet marks = 0; marks < 128; ++marks) {
       std::string keys = keys_for(marks);
       for (int c = 0; c < 256; ++c) {
         for (const std::string& next : after) {
           std::string input = "x $b" + keys + std::string(1, static_cast<char>(c)) + next + "ab$";
-          Conversion a = both(input, false, form, *fast);
-          Conversion b = both(input, true, form, *reference);
+          Conversion a = convert_text(input, fast);
+          Conversion b = convert_text(input, one_byte);
           ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
           ASSERT_EQ(a.report, b.report) << testing::PrintToString(input);
           ++compared;
@@ -62,19 +64,33 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
 // stretches end where they must.
 TEST(FastPath, AcrossBlocks) {
   std::string input = "$";
-  for (int i = 0; input.size() < 3 * block_size; ++i)
+  for (int i = 0; input.size() < 3 * MiB; ++i)
     input += i % 7 ? ">/a s a|w " : "<^|w sa>$";
-  auto fast = new_state();
-  auto reference = new_state();
+  Converter fast(with({}, false)), one_byte(with({}, true));
   for (std::size_t chunk : {std::size_t(-1), std::size_t(4093)}) {
-    MemorySource in_a{input, chunk}, in_b{input, chunk};
-    MemorySink out_a, out_b;
-    fast->one_byte_path = false;
-    reference->one_byte_path = true;
-    convert_document(*fast, in_a.source("a"), out_a.sink("a"));
-    convert_document(*reference, in_b.source("b"), out_b.sink("b"));
-    EXPECT_EQ(out_a.bytes, out_b.bytes);
-    EXPECT_GT(out_a.bytes.size(), 3 * block_size);
+    Conversion a = convert_text(input, fast, chunk);
+    Conversion b = convert_text(input, one_byte, chunk);
+    EXPECT_EQ(a.output, b.output);
+    EXPECT_GT(a.output.size(), 3 * MiB);
+  }
+}
+
+// s is medial or final by the byte after it, which may not have been read
+// yet: with s the last byte of a block, that byte is in the next block, and
+// what lies behind the block's end is left over from an earlier read.
+TEST(FastPath, SigmaAtTheEndOfABlock) {
+  for (const char* after : {"a", ">a", " "}) {
+    Converter converter;
+    // The block is full of spaces from a document before.
+    convert_text(std::string(100, ' '), converter);
+    std::string input = "$" + std::string(10, ' ') + "s" + after + "$";
+    std::string expected = std::string(10, ' ') + (after[0] == ' ' ? "&sigmaf; " : "&sigma;");
+    if (after[0] == 'a') expected += "&alpha;";
+    if (after[0] == '>') expected += "&#x1f00;";
+    for (std::size_t chunk : {std::size_t(12), std::size_t(1), std::size_t(-1)}) {
+      EXPECT_EQ(convert_text(input, converter, chunk).output, expected) << after << chunk;
+      convert_text(std::string(100, ' '), converter);
+    }
   }
 }
 

@@ -340,23 +340,80 @@ class CommandLine(FilterCase):
         code, out, err = self.filter("a.txt", "missing.txt", "a.txt")
         self.assertEqual((code, out), (2, b"&alpha;"))
         self.assertRegex(err, b"^polytag-filter: cannot open 'missing.txt': .+\n$")
+# Each mode on a page of Greek and on a long stretch of plain text, as a
+# style sheet or a script makes one: every failed write is an error of the run.
+FAILING_PAGES = {
+    "greek": b"$m^hnin >/aeide qe\\a$\n" * 20000,
+    "plain": b"<style>\n" + b"Some English prose.\n" * 20000 + b"</style>\n",
+    "utf8": "μῆνιν ἄειδε, "
+            "θεά\n".encode() * 20000,
+}
+FAILING_MODES = [[], ["--to=utf8"], ["--to=utf8", "--nfc"], ["--nfc"], ["--reverse"]]
+NO_SPACE = b"polytag-filter: cannot write 'standard output': No space left on device\n"
 
-    @unittest.skipIf(WINDOWS, "Linux devices and pipes")
-    def test_output_that_fails(self):
-        self.write("a.txt", b"$a$\n" * 100000)
-        with open("/dev/full", "wb") as full:
-            done = subprocess.run([FILTER, "a.txt"], cwd=self.dir, stdout=full,
-                                  capture_output=False, stderr=subprocess.PIPE)
-        self.assertEqual(done.returncode, 2)
-        self.assertEqual(done.stderr,
-                         b"polytag-filter: cannot write 'standard output': No space left on device\n")
-        # A reader that has gone ends the run quietly.
-        read_end, write_end = os.pipe()
-        os.close(read_end)
-        done = subprocess.run([FILTER, "a.txt"], cwd=self.dir, stdout=write_end,
-                              stderr=subprocess.PIPE)
-        os.close(write_end)
-        self.assertEqual((done.returncode, done.stderr), (2, b""))
+
+@unittest.skipIf(WINDOWS, "Linux devices, pipes and limits")
+class FailingStreams(FilterCase):
+    def run_with(self, args, shell_prefix="", **streams):
+        return subprocess.run(["bash", "-c", shell_prefix + 'exec "$0" "$@"', FILTER, *args],
+                              cwd=self.dir, stdin=subprocess.DEVNULL, timeout=300, **streams)
+
+    def each_case(self):
+        for page, content in FAILING_PAGES.items():
+            self.write(page + ".txt", content)
+            for mode in FAILING_MODES:
+                with self.subTest(page=page, mode=mode):
+                    yield mode + [page + ".txt"]
+
+    def test_full_disk(self):
+        for args in self.each_case():
+            with open("/dev/full", "wb") as full:
+                done = self.run_with(args, stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual((done.returncode, done.stderr), (2, NO_SPACE))
+
+    def test_reader_that_leaves(self):
+        # As `| head -1`: the run ends quietly once the reader has gone.
+        for args in self.each_case():
+            pipe = subprocess.run(["bash", "-c", 'set -o pipefail; "$0" "$@" | head -c 10 >/dev/null',
+                                   FILTER, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=300)
+            self.assertEqual((pipe.returncode, pipe.stderr), (2, b""))
+
+    def test_file_size_limit(self):
+        for args in self.each_case():
+            with open(self.path("out.html"), "wb") as out:
+                done = self.run_with(args, shell_prefix="trap - XFSZ; ulimit -f 16; ",
+                                     stdout=out, stderr=subprocess.PIPE)
+            self.assertEqual(done.stderr,
+                             b"polytag-filter: cannot write 'standard output': File too large\n")
+            self.assertEqual(done.returncode, 2)
+            self.assertEqual(len(self.read("out.html")), 16 * 1024)
+
+    def test_closed_or_read_only_standard_output(self):
+        # Said before any input is opened: a missing input is not reached.
+        self.write("a.txt", b"$a$")
+        for redirect in [">&-", "1</dev/null"]:
+            for mode in FAILING_MODES:
+                with self.subTest(redirect=redirect, mode=mode):
+                    done = subprocess.run(
+                        ["bash", "-c", 'exec "$0" "$@" ' + redirect, FILTER, *mode, "a.txt",
+                         "missing.txt"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                        stderr=subprocess.PIPE, timeout=60)
+                    self.assertEqual(done.stderr, b"polytag-filter: cannot write 'standard "
+                                                  b"output': Bad file descriptor\n")
+                    self.assertEqual(done.returncode, 2)
+
+    def test_notes_that_cannot_be_written(self):
+        # The notes are what --check makes: losing them is a failure of the run.
+        self.write("warn.txt", b"$>$ and $1$\n" * 5)
+        self.write("clean.txt", b"$a$\n")
+        cases = [("warn.txt", "2>&-", 2), ("warn.txt", "2>/dev/full", 2),
+                 ("clean.txt", "2>&-", 0), ("clean.txt", "2>/dev/full", 0)]
+        for name, redirect, status in cases:
+            with self.subTest(name=name, redirect=redirect):
+                done = subprocess.run(["bash", "-c", 'exec "$0" --check "$1" ' + redirect, FILTER,
+                                       name], cwd=self.dir, stdin=subprocess.DEVNULL, timeout=60)
+                self.assertEqual(done.returncode, status)
 
 
 if __name__ == "__main__":

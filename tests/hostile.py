@@ -6,6 +6,7 @@ nothing of the user's.
 Usage: hostile.py PATH-TO-POLYTAG [unittest arguments]
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -61,12 +62,20 @@ class Hostile(DocumentCase):
                 self.assertEqual(self.read("page.html"), page)
                 os.remove(self.path("page.txt"))
 
+    # A failed write is reported wherever it happens: in a Greek section, or
+    # in a long stretch of plain text (a page's style sheet or script).
+    FULL_PAGES = [("greek", b"$a$" * 100000),
+                  ("plain", b"<style>\n" + b"Some English prose.\n" * 20000 + b"</style>\n")]
+
     def test_output_is_a_link_to_dev_full(self):
-        self.write("full.txt", b"$a$" * 100000)
-        os.symlink("/dev/full", self.path("full.html"))
-        code, err = self.run_polytag(["full.txt"])
-        self.assertRegex(err, rb"^full\.txt:1:\d+ Cannot write file full\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
+        for kind, page in self.FULL_PAGES:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                os.symlink("/dev/full", self.path(kind + ".html"))
+                code, err = self.run_polytag([kind + ".txt"])
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
 
     def test_output_directory_without_write_permission(self):
         # As an unprivileged user: root may write anywhere.
@@ -85,12 +94,17 @@ class Hostile(DocumentCase):
 
     def test_file_size_limit(self):
         # With the signal at its default: the limit is an ordinary write error.
-        self.write("big.txt", b"$m^hnin >/aeide$\n" * 20000)
-        code, err = self.run_polytag(
-            ["big.txt"], prefix=["bash", "-c", "trap - XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
-        self.assertRegex(err, rb"^big\.txt:\d+:\d+ Cannot write file big\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
-        self.assertEqual(len(self.read("big.html")), 16 * 1024)
+        pages = [("big", b"$m^hnin >/aeide$\n" * 20000)] + self.FULL_PAGES
+        for kind, page in pages:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                code, err = self.run_polytag(
+                    [kind + ".txt"],
+                    prefix=["bash", "-c", "trap - XFSZ; ulimit -f 16; exec \"$0\" \"$@\""])
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
+                self.assertEqual(len(self.read(kind + ".html")), 16 * 1024)
 
     def test_closed_standard_descriptors(self):
         # No document takes descriptor 0 or 2: the report goes nowhere, not into it.
@@ -114,19 +128,23 @@ class Hostile(DocumentCase):
                 self.assertEqual(self.read(name + ".html"), output)
 
     def test_output_fifo_whose_reader_leaves(self):
-        self.write("fp.txt", b"$m^hnin$\n" * 100000)
-        os.mkfifo(self.path("fp.html"))
+        pages = [("fp", b"$m^hnin$\n" * 100000)] + self.FULL_PAGES
+        for kind, page in pages:
+            with self.subTest(kind=kind):
+                self.write(kind + ".txt", page)
+                os.mkfifo(self.path(kind + ".html"))
 
-        def read_a_little():
-            with open(self.path("fp.html"), "rb") as f:
-                f.read(100)
+                def read_a_little():
+                    with open(self.path(kind + ".html"), "rb") as f:
+                        f.read(100)
 
-        reader = threading.Thread(target=read_a_little)
-        reader.start()
-        code, err = self.run_polytag(["fp.txt"])
-        reader.join()
-        self.assertRegex(err, rb"^fp\.txt:\d+:\d+ Cannot write file fp\.html" + PROMPT + b"$")
-        self.assertEqual(code, 1)
+                reader = threading.Thread(target=read_a_little)
+                reader.start()
+                code, err = self.run_polytag([kind + ".txt"])
+                reader.join()
+                self.assertRegex(err, rb"^%s\.txt:\d+:\d+ Cannot write file %s\.html"
+                                 % (kind.encode(), kind.encode()) + PROMPT + b"$")
+                self.assertEqual(code, 1)
 
     @unittest.skipIf(not shutil.which("strace"), "needs strace")
     @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
@@ -144,6 +162,27 @@ class Hostile(DocumentCase):
                             % (name.encode(), output.encode()), prefix=inject)
         self.assertEqual(self.read("page.html"), page)
         self.assertFalse(os.path.lexists(self.path("new.html")))
+
+    @unittest.skipIf(not shutil.which("strace"), "needs strace")
+    @unittest.skipIf(os.environ.get("POLYTAG_SANITIZED") == "1",
+                     "LeakSanitizer does not run under a tracer")
+    def test_only_an_output_that_was_a_regular_file_is_truncated(self):
+        # A truncate of a file just made is not free: on ext4 the close then
+        # waits for the whole output to reach the disk.
+        for name in ["new", "old", "device"]:
+            self.write(name + ".txt", b"$a$")
+        self.write("old.html", b"x" * 100000)
+        os.symlink("/dev/null", self.path("device.html"))
+        trace = self.path("trace")
+        self.expect(["new.txt", "old.txt", "device.txt"], 0,
+                    prefix=["strace", "-f", "-y", "-o", trace, "-e", "trace=/truncate"])
+        with open(trace) as f:
+            # A 32-bit build calls ftruncate64.
+            truncated = re.findall(r"truncate(?:64)?\((?:\d+<)?([^,>]*)", f.read())
+        here = os.path.realpath(self.dir) + "/"
+        self.assertEqual([p[len(here):] for p in truncated if p.startswith(here)], ["old.html"])
+        for name in ["new", "old"]:
+            self.assertEqual(self.read(name + ".html"), b"&alpha;")
 
     def test_outputs_that_are_not_regular_files_are_not_emptied(self):
         self.write("a.txt", b"$a$")

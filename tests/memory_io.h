@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
 // At most `chunk` bytes a read, so that blocks can be made to end anywhere.
 struct MemorySource {
@@ -15,7 +15,7 @@ struct MemorySource {
   std::size_t chunk = static_cast<std::size_t>(-1);
   std::size_t next = 0;
 
-  Source source(const char* name) {
+  polytag::Source source(const char* name) {
     auto read = [](void* context, unsigned char* block, std::size_t size) -> std::ptrdiff_t {
       auto& m = *static_cast<MemorySource*>(context);
       std::size_t n = std::min({size, m.chunk, m.bytes.size() - m.next});
@@ -27,15 +27,34 @@ struct MemorySource {
   }
 };
 
-// Collects what the engine writes.
+// Collects what the engine writes; with `refuse_after` set, refuses the
+// write that would take it past that many bytes, and every write after.
 struct MemorySink {
   std::string bytes;
+  std::size_t refuse_after = static_cast<std::size_t>(-1);
+  int refused = 0;
 
-  Sink sink(const char* name) {
+  polytag::Sink sink(const char* name) {
     auto write = [](void* context, const char* data, std::size_t size) {
-      static_cast<MemorySink*>(context)->bytes.append(data, size);
+      auto& m = *static_cast<MemorySink*>(context);
+      if (m.refused || size > m.refuse_after - m.bytes.size()) return ++m.refused, false;
+      m.bytes.append(data, size);
       return true;
     };
     return {write, this, name};
+  }
+};
+
+// Collects the notes of a check, as the filter words them but for the path.
+struct MemoryNotes {
+  std::string lines;
+  polytag::NoteSink sink() {
+    auto note = [](void* context, const polytag::Note& n) {
+      auto& m = *static_cast<MemoryNotes*>(context);
+      m.lines += std::to_string(n.report.line) + ":" + std::to_string(n.report.column) + " " +
+                 polytag::shown_message(n) + "\n";
+      return true;
+    };
+    return {note, this, "notes"};
   }
 };

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/section_steps.h"
+#include "tests/conversion.h"
+
+using namespace polytag;
 
 namespace {
 
@@ -22,31 +24,47 @@ std::string nfc(const std::string& utf8) {
   return out;
 }
 
-// Every text of a set of steps, slot by slot, with a name for messages;
-// characters that are written as themselves (one byte) are not the tables'.
-std::vector<std::pair<std::string, std::string>> texts(const SectionSteps& d) {
-  std::vector<std::pair<std::string, std::string>> all;
-  auto add = [&](std::string name, const char* bytes, std::size_t size) {
-    all.emplace_back(std::move(name), std::string(bytes, size));
-  };
-  for (int c = 0; c < 256; ++c) {
-    const SectionStep& step = d.step[c];
-    if ((step.kind == StepKind::text || step.kind == StepKind::pair) && step.size > 1) {
-      add("key " + std::to_string(c), step.text, step.size);
-    }
+// Every text that a section can write, each typed alone with a name for
+// messages, and what a run in `form` writes for it; characters that are
+// written as themselves (one byte) are not the tables'.
+std::vector<std::pair<std::string, std::string>> texts(OutputForm form) {
+  const Notation& n = notation();
+  std::vector<std::pair<std::string, std::string>> typed;
+  for (int c = 33; c < 128; ++c) {
+    if (!n.letter_table[c - 32].empty())
+      typed.emplace_back("key " + std::to_string(c), std::string(1, char(c)));
   }
-  for (int i = 1; i <= static_cast<int>(std::size(combination_table)); ++i)
-    add("row " + std::to_string(i), d.combined[i].bytes, d.combined[i].size);
-  for (int p = 0; p < 2; ++p)
-    add("quote " + std::to_string(p), d.quote[p].bytes, d.quote[p].size);
-  add("medial sigma", d.medial_sigma.bytes, d.medial_sigma.size);
-  add("final sigma", d.final_sigma.bytes, d.final_sigma.size);
+  for (const KeyBinding& k : n.key_table) {
+    if (k.action == KeyAction::pair)
+      typed.emplace_back("pair " + std::to_string(k.key), std::string(2, char(k.key)));
+  }
+  int row = 0;
+  for (const CombinationRow& r : n.combination_table) {
+    std::string keys;
+    for (int c = 0; c < 128; ++c) {
+      if (mark_of_key(c) & r.marks) keys += static_cast<char>(c);
+    }
+    typed.emplace_back("row " + std::to_string(++row), keys + static_cast<char>(r.letter));
+  }
+  typed.emplace_back("quote 0", "\"");
+  typed.emplace_back("quote 1", "\"");
+  typed.emplace_back("medial sigma", "s>");
+  typed.emplace_back("final sigma", "s");
+  Options options;
+  options.form = form;
+  Converter run(options);
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& [name, keys] : typed) {
+    Conversion written = convert_text("$" + keys + "$", run);
+    EXPECT_EQ(written.status, 0) << name;
+    all.emplace_back(name, written.output);
+  }
   return all;
 }
 
 TEST(OutputForms, NfcFormIsWhatIcuMakesOfTheUtf8Form) {
-  auto utf8 = texts(steps_for({true, false}));
-  auto utf8_nfc = texts(steps_for({true, true}));
+  auto utf8 = texts({true, false});
+  auto utf8_nfc = texts({true, true});
   ASSERT_EQ(utf8.size(), utf8_nfc.size());
   int changed = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -58,12 +76,13 @@ TEST(OutputForms, NfcFormIsWhatIcuMakesOfTheUtf8Form) {
 }
 
 TEST(OutputForms, NfcReferencesNameTheNfcCharacters) {
-  auto references = texts(steps_for({false, true}));
-  auto utf8_nfc = texts(steps_for({true, true}));
+  auto references = texts({false, true});
+  auto utf8_nfc = texts({true, true});
+  auto html = texts({});
   for (std::size_t i = 0; i < references.size(); ++i) {
     const std::string& r = references[i].second;
     // A reference the NFC form rewrote is numeric and lower case, as polytag writes them.
-    if (r != texts(reference_steps())[i].second) {
+    if (r != html[i].second) {
       char32_t c = 0;
       ASSERT_EQ(r.substr(0, 3), "&#x") << references[i].first;
       for (char digit : r.substr(3, r.size() - 4)) {

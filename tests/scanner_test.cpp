@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/scanner.h"
 #include "shell/diagnostics.h"
 #include "tests/conversion.h"
 
 using namespace std::string_literals;
+using polytag::ReportKind;
 
 namespace {
 
@@ -59,47 +59,23 @@ TEST(Scanner, ReportsTheColumnAfterTheCharacter) {
   }
 }
 
-class CountedReads : public testing::Test {
- protected:
-  void SetUp() override {
-    s.source = bytes.source("reads.txt");
-    s.in_next = s.in_end = s.in_block;
-    set_position(s, "reads.txt", 1, 1);
+// Every byte counts once, however often it is looked at: also when it is
+// given back across the end of a block, here with one byte a read.
+TEST(Scanner, CountsEveryByteOnceInShortReads) {
+  struct {
+    std::string input, report;
+  } cases[] = {
+      {"ab\n$<>c", "doc.txt:2:5 Cannot mix different breathings: c with rough smooth "},
+      {"$s\n<>a$", "doc.txt:2:4 Cannot mix different breathings: a with rough smooth "},
+      {"$--\n[[\n<>a$", "doc.txt:3:4 Cannot mix different breathings: a with rough smooth "},
+      {"x$$\n$a-\n</\\e", "doc.txt:3:5 Cannot mix different accents: e with rough acute grave "},
+  };
+  for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(-1)}) {
+    for (const auto& c : cases) {
+      polytag::Converter converter;
+      EXPECT_EQ(convert_text(c.input, converter, chunk).report, c.report) << c.input << chunk;
+    }
   }
-  void expect_at(std::int64_t line, std::int64_t column) {
-    EXPECT_EQ(current_line(s), line);
-    EXPECT_EQ(current_column(s), column);
-  }
-  MemorySource bytes{"ab\nc", 1};  // one byte a read: every read refills
-  std::unique_ptr<ConverterState> state = new_state();
-  ConverterState& s = *state;
-};
-
-TEST_F(CountedReads, AdvanceOncePerCharacter) {
-  EXPECT_EQ(read_counted(s), 'a');
-  expect_at(1, 2);
-  push_back(s, 'a');
-  expect_at(1, 1);
-  EXPECT_EQ(read_counted(s), 'a');
-  EXPECT_EQ(read_counted(s), 'b');
-  expect_at(1, 3);
-  EXPECT_EQ(read_counted(s), '\n');
-  expect_at(2, 1);
-  push_back(s, '\n');
-  expect_at(1, 3);
-  EXPECT_EQ(read_counted(s), '\n');
-  EXPECT_EQ(read_counted(s), 'c');
-  expect_at(2, 2);
-}
-
-TEST_F(CountedReads, EndOfInputStaysAndCountsNothing) {
-  for (int i = 0; i < 4; ++i)
-    read_counted(s);
-  EXPECT_EQ(read_counted(s), end_of_input);
-  push_back(s, end_of_input);
-  expect_at(2, 2);
-  EXPECT_EQ(read_counted(s), end_of_input);
-  expect_at(2, 2);
 }
 
 // The caller's source and sink can fail; the engine stops with a report
@@ -112,46 +88,51 @@ std::ptrdiff_t failing_read(void* context, unsigned char* block, std::size_t) {
 }
 
 TEST(Conversion, ReadErrorStopsWithItsReport) {
-  auto s = new_state();
+  polytag::Converter converter;
   int reads = 0;
   MemorySink out;
-  EXPECT_FALSE(convert_document(*s, {failing_read, &reads, "in.txt"}, out.sink("in.html")));
-  EXPECT_EQ(report_text(s->report), "in.txt:2:4 Cannot read file in.txt");
+  EXPECT_FALSE(converter.convert({failing_read, &reads, "in.txt"}, out.sink("in.html")));
+  EXPECT_EQ(report_text(converter.report()), "in.txt:2:4 Cannot read file in.txt");
   EXPECT_EQ(out.bytes, "one\n&alpha;&beta;");
   EXPECT_EQ(reads, 2);  // not asked again
 }
 
-// Takes the first block it is given and refuses the next.
-struct OneBlockSink {
-  std::string bytes;
-  int refused = 0;
-};
-
-bool write_one_block(void* context, const char* bytes, std::size_t size) {
-  auto& sink = *static_cast<OneBlockSink*>(context);
-  if (!sink.bytes.empty()) return ++sink.refused, false;
-  sink.bytes.append(bytes, size);
-  return true;
-}
-
+// A sink that refuses a write stops the conversion wherever it stands: in
+// a section, in a long run of plain text, at the last block. Everything
+// the sink took is the output's first bytes, and the next document of the
+// run converts as usual.
 TEST(Conversion, WriteErrorStopsWithItsReport) {
-  // Enough output for several blocks, and a sink that takes only the first.
-  std::string input = "$" + std::string(40000, 'w') + "$\n$<>a$";
-  MemorySource in{input};
-  OneBlockSink out;
-  auto s = new_state();
-  EXPECT_FALSE(convert_document(*s, in.source("in.txt"), {write_one_block, &out, "out.html"}));
-  EXPECT_EQ(s->report.message, std::string_view("Cannot write file %s"));
-  EXPECT_EQ(s->report.value, "out.html");
-  EXPECT_EQ(s->report.line, 1);
-  EXPECT_EQ(out.refused, 1);
-  std::string omegas;
-  for (std::size_t i = 0; i < out.bytes.size() / 7; ++i)
-    omegas += "&omega;";
-  EXPECT_GT(out.bytes.size(), block_size / 2);
-  EXPECT_TRUE(out.bytes == omegas) << out.bytes.size() << " bytes are not all omegas";
-  // The next document of the run converts as usual.
-  EXPECT_EQ(convert_text("$a$", *s).output, "&alpha;");
+  std::string prose;
+  while (prose.size() < 200000)
+    prose += "Some English prose.\n";
+  struct {
+    std::string input;
+    std::size_t refuse_after;
+  } cases[] = {
+      {"$" + std::string(400000, 'w') + "$\n$<>a$", std::size_t(65536)},
+      {prose, 0},
+      {prose, std::size_t(65536)},
+      {prose + "$a$", prose.size()},
+      {"<style>" + prose + "</style>$a$", 100},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t(-1), std::size_t(4093)}) {
+      polytag::Converter converter;
+      MemorySource in{c.input, chunk};
+      MemorySink out;
+      out.refuse_after = c.refuse_after;
+      EXPECT_FALSE(converter.convert(in.source("in.txt"), out.sink("out.html")));
+      const polytag::Report& report = converter.report();
+      EXPECT_EQ(report.kind, ReportKind::write_failed);
+      EXPECT_EQ(report.value, "out.html");
+      EXPECT_GE(report.line, 1) << chunk;
+      EXPECT_EQ(out.refused, 1);
+      polytag::Converter reference;
+      std::string whole = convert_text(c.input, reference).output;
+      EXPECT_EQ(whole.compare(0, out.bytes.size(), out.bytes), 0);
+      EXPECT_EQ(convert_text("$a$", converter).output, "&alpha;");
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // Greek sections: letters, marks, the rules for marks, sequence keys and sigma.
 #include <gtest/gtest.h>
 
-#include <array>
-
-#include "engine/converter_state.h"
-#include "engine/section_steps.h"
 #include "tests/conversion.h"
 
 using namespace std::string_literals;
@@ -123,30 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "doc.txt:2:4 Cannot mix different breathings: a with rough smooth "}));
 
 TEST(Quotes, AlternateOverSectionsAndFiles) {
-  auto run = new_state();
-  EXPECT_EQ(convert_text("$\"\"\"$ $\"$", *run).output, "&ldquo;&rdquo;&ldquo; &rdquo;");
-  EXPECT_EQ(convert_text("$\"$", *run).output, "&ldquo;");
-  EXPECT_EQ(convert_text("$\"$", *run).output, "&rdquo;");
+  polytag::Converter run;
+  EXPECT_EQ(convert_text("$\"\"\"$ $\"$", run).output, "&ldquo;&rdquo;&ldquo; &rdquo;");
+  EXPECT_EQ(convert_text("$\"$", run).output, "&ldquo;");
+  EXPECT_EQ(convert_text("$\"$", run).output, "&rdquo;");
   EXPECT_EQ(convert_text("$\"$").output, "&ldquo;");  // a new run starts afresh
-}
-
-// A key is one row of the key table: the section loop's steps are derived
-// from the rows, here from the notation's rows and one more.
-constexpr auto keys_and_one_more = [] {
-  std::array<KeyBinding, std::size(key_table) + 1> keys{};
-  for (std::size_t i = 0; i < std::size(key_table); ++i)
-    keys[i] = key_table[i];
-  keys.back() = pair_key('~', "&#x2248;");  // almost equal to
-  return keys;
-}();
-constexpr SectionSteps steps_with_one_more = derive_steps(keys_and_one_more);
-
-TEST(KeyTable, ANewKeyIsOneRow) {
-  auto run = new_state();
-  EXPECT_EQ(convert_text("$~~ ~a s~~ /~~a$", *run).output, "~~ ~&alpha; &sigmaf;~~ ~~&#x1f71;");
-  run->steps = &steps_with_one_more;
-  EXPECT_EQ(convert_text("$~~ ~a s~~ /~~a$", *run).output,
-            "&#x2248; ~&alpha; &sigmaf;&#x2248; &#x2248;&#x1f71;");
 }
 
 }  // namespace

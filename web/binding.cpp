@@ -1,19 +1,17 @@
 // The engine for the page: a C-callable conversion of the text area's
 // UTF-8, one document of a fresh run each time, so that quotation marks
 // pair as in polytag's conversion of one file.
-#include <memory>
+#include <algorithm>
 #include <string>
 
-#include "engine/report.h"
-#include "engine/scanner.h"
-#include "engine/section_steps.h"
+#include "engine/polytag.h"
 
 namespace {
 
 struct Page {
   std::string output;
   std::string report;  // "LINE:COL MESSAGE", empty when none
-  Report where;
+  polytag::Report where;
 };
 
 Page& page() {
@@ -48,15 +46,15 @@ extern "C" {
 int polytag_convert(const char* text, int size, int utf8) {
   Page& p = page();
   p.output.clear();
-  // The record holds two 64 KiB blocks: on the heap, not the small stack.
-  auto state = std::make_unique<ConverterState>();
-  state->steps = &steps_for({utf8 != 0, false});
+  polytag::Options options;
+  options.form.utf8 = utf8 != 0;
+  polytag::Converter converter(options);
   Text in{text, static_cast<std::size_t>(size), 0};
-  bool done = convert_document(*state, {read_text, &in, ""}, {keep, &p.output, ""});
-  p.where = state->report;
+  bool done = converter.convert({read_text, &in, ""}, {keep, &p.output, ""});
+  p.where = converter.report();
   p.report = done ? ""
                   : std::to_string(p.where.line) + ":" + std::to_string(p.where.column) + " " +
-                        shown_message(p.where);
+                        polytag::shown_message(p.where);
   return done ? 1 : 0;
 }
 

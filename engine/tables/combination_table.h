@@ -9,13 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
 
-struct CombinationRow {
-  std::int32_t letter;
-  std::int32_t marks;
-  std::string_view reference;
-};
+namespace polytag {
 
 // clang-format off
 inline constexpr CombinationRow combination_table[] = {
@@ -72,3 +68,5 @@ inline constexpr CombinationRow combination_table[] = {
 // clang-format on
 
 static_assert(sizeof combination_table / sizeof combination_table[0] == 209);
+
+}  // namespace polytag

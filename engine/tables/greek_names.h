@@ -5,10 +5,7 @@
 
 #include <string_view>
 
-struct CharacterName {
-  char32_t code_point;
-  std::string_view name;
-};
+namespace polytag {
 
 // clang-format off
 inline constexpr CharacterName greek_names[] = {
@@ -496,3 +493,5 @@ inline constexpr CharacterName greek_names[] = {
     {0x201d, "RIGHT DOUBLE QUOTATION MARK"},
 };
 // clang-format on
+
+}  // namespace polytag

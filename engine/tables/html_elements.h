@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace polytag {
+
 inline constexpr std::string_view html_elements[] = {
     "a",       "abbr",     "address",    "area",       "article",  "aside",    "audio",    "b",
     "base",    "bdi",      "bdo",        "blockquote", "body",     "br",       "button",   "canvas",
@@ -22,3 +24,5 @@ inline constexpr std::string_view html_elements[] = {
     "time",    "title",    "tr",         "track",      "u",        "ul",       "var",      "video",
     "wbr",
 };
+
+}  // namespace polytag

@@ -5,10 +5,7 @@
 
 #include <string_view>
 
-struct LetterName {
-  char key;  // the small letter's key; the capital's is its upper case
-  std::string_view name;
-};
+namespace polytag {
 
 inline constexpr LetterName alphabet[] = {
     {'a', "alpha"},  {'b', "beta"}, {'g', "gamma"}, {'d', "delta"}, {'e', "epsilon"},
@@ -27,3 +24,5 @@ inline constexpr LetterName sign_names[] = {
     {'`', "dasia, a rough breathing alone"},
     {'&', "the word kai"},
 };
+
+}  // namespace polytag

@@ -6,7 +6,16 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/converter_state.h"
+#include "engine/polytag.h"
+
+namespace polytag {
+
+// Letters, for every test of the converter, are the ASCII letters only.
+constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The escape character that opens and closes Greek sections, unless a
+// converter's options name another.
+constexpr int default_escape_char = '$';
 
 // What the characters 32 to 127 write in a section, indexed by code minus 32.
 // An empty slot writes nothing of its own: the character is a key, or is copied.
@@ -121,16 +130,6 @@ inline constexpr std::string_view medial_sigma = "&sigma;";
 inline constexpr std::string_view final_sigma = "&sigmaf;";
 inline constexpr std::string_view sigma_followers = "<>\\/^=|[]{}";
 
-// What a key does in place of writing a text of its own.
-enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma };
-
-struct KeyBinding {
-  std::int32_t key;
-  KeyAction action;
-  MarkSet mark;                  // the mark that add_mark adds
-  std::string_view pair_output;  // what a pair key typed twice writes
-};
-
 constexpr KeyBinding mark_key(int key, MarkSet mark) {
   return {key, KeyAction::add_mark, mark, {}};
 }
@@ -158,3 +157,5 @@ inline constexpr KeyBinding key_table[] = {
     mark_key('|', IOTA_SUBSCRIPT),
     pair_key('}', "&#x232A;"),  // right-pointing angle bracket
 };
+
+}  // namespace polytag

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/reverse.h"
-#include "engine/scanner.h"
+#include "engine/polytag.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -33,11 +31,10 @@ bool ampersand_outside(std::string_view d) {
 }
 
 bool forward(std::string_view document, std::string& output) {
-  static auto state = std::make_unique<ConverterState>();
-  *state = ConverterState();
+  polytag::Converter converter;
   MemorySource in{document};
   MemorySink out;
-  bool done = convert_document(*state, in.source("d"), out.sink("o"));
+  bool done = converter.convert(in.source("d"), out.sink("o"));
   output = std::move(out.bytes);
   return done;
 }
@@ -50,11 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string output;
   if (ampersand_outside(document) || !forward(document, output)) return 0;
 
-  static auto back = std::make_unique<ReverseState>();
-  *back = ReverseState();
+  polytag::Converter back;
   MemorySource in{output};
   MemorySink notation;
-  if (!reverse_document(*back, in.source("o"), notation.sink("r"))) std::abort();
+  if (!back.reverse(in.source("o"), notation.sink("r"))) std::abort();
   std::string again;
   if (!forward(notation.bytes, again) || again != output) std::abort();
   return 0;

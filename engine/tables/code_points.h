@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace polytag {
+
 struct NamedReference {
   std::string_view name;  // between '&' and ';'
   char32_t code_point;
@@ -93,3 +95,5 @@ inline constexpr CombiningMark combining_marks[] = {
 inline constexpr Equivalent outside_equivalents[] = {
     {0x037e, ';'},
 };
+
+}  // namespace polytag

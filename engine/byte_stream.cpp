@@ -1,0 +1,116 @@
+#include "engine/byte_stream.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace polytag {
+
+void start_stream(ByteStream& s, const Source& source, const Sink& sink) {
+  s.source = source;
+  s.sink = sink;
+  s.in_next = s.in_end = s.counted_to = s.in_block;
+  s.block_offset = 0;
+  s.input_ended = false;
+  s.out_used = 0;
+  s.output_failed = false;
+  s.report = {};
+  s.position = {source.name, 1, 0};
+  s.block_line = 1;
+  s.block_line_start = 0;
+}
+
+Report report_here(ByteStream& s, ReportKind kind, std::string value) {
+  std::int64_t column = current_column(s);
+  Report r;
+  r.kind = kind;
+  r.path = s.position.path;
+  r.line = s.position.line;
+  r.column = column;
+  r.value = std::move(value);
+  return r;
+}
+
+// The line ends of [from, to): a loop the compiler vectorises, in chunks
+// whose count fits a byte; the last one is then found from the end.
+void count_lines_to(ByteStream& s, const unsigned char* to) {
+  if (to < s.counted_to) {  // a byte given back: count the block again
+    s.counted_to = s.in_block;
+    s.position.line = s.block_line;
+    s.position.line_start = s.block_line_start;
+  }
+  const unsigned char* from = s.counted_to;
+  std::size_t size = static_cast<std::size_t>(to - from);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < size; at += 255) {
+    std::size_t end = std::min(size, at + 255);
+    unsigned char chunk = 0;
+    for (std::size_t i = at; i < end; ++i)
+      chunk = static_cast<unsigned char>(chunk + (from[i] == '\n'));
+    lines += chunk;
+  }
+  s.counted_to = to;
+  if (lines == 0) return;
+  const unsigned char* last = to;
+  while (*--last != '\n') {}
+  s.position.line += static_cast<std::int64_t>(lines);
+  s.position.line_start = s.block_offset + (last + 1 - s.in_block);
+}
+
+void stop(ByteStream& s, ReportKind kind, std::string value) {
+  stop(s, report_here(s, kind, std::move(value)));
+}
+
+void stop(ByteStream& s, Report report) {
+  if (s.report) return;
+  s.report = std::move(report);
+  // The block ends here, and no refill follows: every reader meets the end
+  // of input.
+  s.input_ended = true;
+  s.in_end = s.in_next;
+}
+
+bool refill_input(ByteStream& s) {
+  if (s.input_ended) return false;
+  // The block is done with: its line ends are counted once, here.
+  count_lines_to(s, s.in_end);
+  s.block_line = s.position.line;
+  s.block_line_start = s.position.line_start;
+  s.block_offset += s.in_end - s.in_block;
+  s.in_next = s.in_end = s.counted_to = s.in_block;
+  std::ptrdiff_t n = s.source.read(s.source.context, s.in_block, block_size);
+  if (n <= 0) {
+    s.input_ended = true;
+    if (n < 0) stop(s, ReportKind::read_failed, s.source.name);
+    return false;
+  }
+  s.in_end = s.in_block + n;
+  return true;
+}
+
+// Bytes for the sink; after a refused write nothing more is offered.
+static void write_to_sink(ByteStream& s, const char* bytes, std::size_t size) {
+  if (s.output_failed || size == 0) return;
+  if (!s.sink.write(s.sink.context, bytes, size)) {
+    s.output_failed = true;
+    stop(s, ReportKind::write_failed, s.sink.name);
+  }
+}
+
+void flush_output(ByteStream& s) {
+  std::size_t n = s.out_used;
+  s.out_used = 0;
+  write_to_sink(s, s.out_block, n);
+}
+
+void write_bytes(ByteStream& s, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (s.out_used >= output_block_size) flush_output(s);
+    std::size_t n = std::min(size, output_block_size - s.out_used);
+    std::memcpy(s.out_block + s.out_used, bytes, n);
+    s.out_used += n;
+    bytes += n;
+    size -= n;
+  }
+}
+
+}  // namespace polytag

@@ -1,0 +1,244 @@
+// polytag's engine: Greek typed in a Latin transliteration between '$'
+// signs, written as HTML character references, UTF-8 or NFC; a check of a
+// document for the slips people make; and the way back, from a page whose
+// Greek is UTF-8 or references to the notation.
+//
+// This is the only header of the engine that its callers include. The
+// engine keeps no state of its own: a Converter holds everything of a run,
+// reads through a Source and writes through a Sink that the caller gives,
+// and says why it stopped as a Report, never by ending the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace polytag {
+
+// Where a document comes from. `read` fills up to `size` bytes of `block`
+// and returns how many it filled: 0 at the end of input, less than 0 after a
+// read error. Once it has returned 0 or less it is not asked again.
+struct Source {
+  std::ptrdiff_t (*read)(void* context, unsigned char* block, std::size_t size);
+  void* context;
+  const char* name;  // what reports name as the path
+};
+
+// Where a converted document goes. `write` takes bytes the engine has
+// produced and says whether they were written; after a false it is not
+// asked again.
+struct Sink {
+  bool (*write)(void* context, const char* bytes, std::size_t size);
+  void* context;
+  const char* name;  // what a write report names
+};
+
+// The diacritic marks typed before a letter, packed as the sum of their bits.
+using MarkSet = int;
+enum : MarkSet {
+  SMOOTH = 1,
+  ROUGH = 2,
+  ACUTE = 4,
+  GRAVE = 8,
+  CIRCUMFLEX = 16,
+  DIAERESIS = 32,
+  IOTA_SUBSCRIPT = 64,
+};
+
+// Why a conversion stopped.
+enum class ReportKind : std::uint8_t {
+  none,
+  open_for_reading,
+  open_for_writing,
+  output_is_input,
+  read_failed,
+  write_failed,
+  mixed_breathings,
+  mixed_accents,
+  too_many_marks,
+  invalid_combination,
+};
+
+// A report: its kind, where, and the text for its message's "%s". A report
+// about marks also names the character and the marks it describes.
+struct Report {
+  ReportKind kind = ReportKind::none;
+  const char* path = nullptr;
+  std::int64_t line = 0, column = 0;  // counted from 1
+  std::string value;
+  int character = -1;
+  MarkSet marks = 0;
+
+  explicit operator bool() const { return kind != ReportKind::none; }
+};
+
+// What a check finds: an error (a report that would stop the conversion)
+// or a warning of a slip that converts without one.
+enum class NoteKind : std::uint8_t {
+  error,
+  dropped_marks,
+  carried_marks,
+  digit_section,
+  tag_in_section,
+  entity_in_section,
+  unclosed_section,
+  unbalanced_quotes,
+  no_notation,
+};
+
+enum class Severity : std::uint8_t { error, warning };
+
+// One note: its kind, and in `report` where it stands (for an error, the
+// report itself; for a warning with a "%s", its text in `value`).
+struct Note {
+  NoteKind kind = NoteKind::error;
+  Report report;
+};
+
+// Where a check sends its notes, one at a time, in the order of the places
+// they name; false when a note could not be written, which ends the check.
+struct NoteSink {
+  bool (*note)(void* context, const Note& note);
+  void* context;
+  const char* name;  // what a report of a failed note names
+};
+
+// The message texts: each has one "%s" at most and no line end.
+const char* message_format(ReportKind kind);
+const char* message_format(NoteKind kind);
+Severity severity_of(NoteKind kind);
+const char* name_of(NoteKind kind);  // "dropped-marks"; null for an error
+
+// "C with " and the words for `marks`; C is the raw byte, whatever it is.
+std::string describe_marks(int c, MarkSet marks);
+// The message with the report's value in place of its "%s", byte for byte.
+std::string message_text(const Report& report);
+// The message for people reading a terminal or a page: a character that a
+// report describes shown as itself when it is printable ASCII and as \xNN
+// otherwise, and no trailing space.
+std::string shown_message(const Report& report);
+std::string shown_message(const Note& note);
+
+// How the Greek of a conversion is written: as character references, or as
+// the UTF-8 of the characters they name; either as the notation's tables
+// have them, or in Unicode's NFC. Text outside the sections is never touched.
+struct OutputForm {
+  bool utf8 = false;
+  bool nfc = false;
+};
+
+struct Options {
+  OutputForm form;
+  // A checking conversion sends every error and warning to the notes it is
+  // given, and goes on after an error.
+  bool check = false;
+  // The character that opens and closes Greek sections.
+  int escape_char = '$';
+  // Every byte of a section through the one-byte path, which the fast loop
+  // must match: for tests.
+  bool one_byte_path = false;
+};
+
+struct ConverterState;
+
+// One run: any number of documents, converted one after the other. The
+// quotation marks pair over the whole run, as in one long document.
+class Converter {
+ public:
+  explicit Converter(const Options& options = {});
+  ~Converter();
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts one document. Returns true when the whole document was
+  // converted; false when it stopped, with the reason in report(). Either
+  // way every byte produced has been offered to the sink. A checking
+  // converter also sends its notes to `notes`.
+  bool convert(const Source& source, const Sink& sink, const NoteSink* notes = nullptr);
+  // Checks one document: its notes, and no conversion. False when the input
+  // could not be read or a note could not be written (report() says which).
+  bool check(const Source& source, const NoteSink& notes);
+  // The way back: the document with its Greek in the notation between '$'
+  // signs; [no-notation] warnings go to `notes`. False after a read or write
+  // failure, or a note that could not be written.
+  bool reverse(const Source& source, const Sink& sink, const NoteSink* notes = nullptr);
+
+  const Report& report() const;
+  const Options& options() const;
+  // A report of `kind` at the place the last document's reading reached,
+  // with `value` for its "%s": for a failure its caller finds after it.
+  Report report_here(ReportKind kind, std::string value);
+
+ private:
+  std::unique_ptr<ConverterState> state_;
+};
+
+// ---- The notation as data: views of the converter's own constant tables,
+// for the notation chart, the tests, and programs that show the notation.
+
+// A marked letter: the key letter, the marks, and the character reference
+// of the precomposed character that carries exactly those marks.
+struct CombinationRow {
+  std::int32_t letter;
+  std::int32_t marks;
+  std::string_view reference;
+};
+
+// What a key does in place of writing a text of its own.
+enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma };
+
+struct KeyBinding {
+  std::int32_t key;
+  KeyAction action;
+  MarkSet mark;                  // the mark that add_mark adds
+  std::string_view pair_output;  // what a pair key typed twice writes
+};
+
+// A letter's or sign's name, by its key.
+struct LetterName {
+  char key;  // the small letter's key; the capital's is its upper case
+  std::string_view name;
+};
+
+// A Unicode character's name.
+struct CharacterName {
+  char32_t code_point;
+  std::string_view name;
+};
+
+// The words for the marks, in the order in which reports name them.
+struct MarkWord {
+  MarkSet mark;
+  std::string_view word;
+};
+
+template <class Row>
+struct Rows {
+  const Row* first = nullptr;
+  std::size_t count = 0;
+  const Row* begin() const { return first; }
+  const Row* end() const { return first + count; }
+  std::size_t size() const { return count; }
+  const Row& operator[](std::size_t i) const { return first[i]; }
+};
+
+struct Notation {
+  Rows<std::string_view> letter_table;  // what codes 32 to 127 write, by code minus 32
+  Rows<KeyBinding> key_table;           // keys that act instead of writing a text
+  Rows<CombinationRow> combination_table;
+  Rows<MarkWord> mark_words;            // in the order reports name the marks
+  Rows<LetterName> alphabet;            // the letters, in the Greek alphabet's order
+  Rows<LetterName> sign_names;          // the signs of letter_table
+  LetterName other_sigma;               // the key that is always final sigma
+  Rows<CharacterName> character_names;  // the Greek characters the way back names
+  std::string_view quote_marks[2], medial_sigma, final_sigma, sigma_followers;
+};
+
+const Notation& notation();
+
+// The mark that the key `c` adds in a section, or 0 when it is no mark key.
+MarkSet mark_of_key(int c);
+
+}  // namespace polytag

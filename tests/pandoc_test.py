@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Runs pandoc with the filter integrations/pandoc/polytag.lua and the built
+polytag-filter on Markdown fixtures, and compares standard output, standard
+error and the exit status byte for byte.
+
+Usage: pandoc_test.py PATH-TO-POLYTAG-FILTER PATH-TO-polytag.lua FIXTURES [unittest arguments]
+Exits with status 77, which CTest counts as skipped, when pandoc is missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+from harness import DocumentCase
+
+PROGRAM = os.path.abspath(sys.argv.pop(1))
+FILTER = os.path.abspath(sys.argv.pop(1))
+FIXTURES = os.path.abspath(sys.argv.pop(1))
+PANDOC = shutil.which("pandoc")
+SKIPPED = 77
+
+GREEK = os.path.join(FIXTURES, "greek.md")
+BY_HAND = os.path.join(FIXTURES, "greek-by-hand.md")
+SLIP = os.path.join(FIXTURES, "slip.md")
+
+
+def pandoc(source, to, *options, program=PROGRAM, env=None):
+    """pandoc on the file `source`, or on the Markdown `source` given as bytes
+    on standard input; POLYTAG_FILTER is `program`, or unset for None."""
+    environment = dict(os.environ, **(env or {}))
+    environment.pop("POLYTAG_FILTER", None)
+    if program is not None:
+        environment["POLYTAG_FILTER"] = program
+    command = [PANDOC, "--wrap=preserve", "-f", "markdown", "-t", to, *options]
+    if isinstance(source, bytes):
+        return subprocess.run(command, input=source, capture_output=True, env=environment,
+                              timeout=120)
+    return subprocess.run(command + [source], stdin=subprocess.DEVNULL, capture_output=True,
+                          env=environment, timeout=120)
+
+
+def filtered(source, to, *options, **kwargs):
+    return pandoc(source, to, "--lua-filter", FILTER, *options, **kwargs)
+
+
+def stopped(message, report=""):
+    """What pandoc writes on standard error before its stack traceback when
+    the filter stops it: polytag-filter's report, if any, then the filter's message."""
+    return (report + "Error running filter " + FILTER + ":\n" + message +
+            "\nstack traceback:\n").encode()
+
+
+class Case(DocumentCase):
+    def expect(self, done, out, err=b"", status=0):
+        self.assertEqual(done.stderr, err)
+        self.assertEqual(done.stdout, out)
+        self.assertEqual(done.returncode, status)
+
+    def expect_stop(self, done, message, report=""):
+        """pandoc stopped by the filter: nothing written, the message, then
+        pandoc's stack traceback of the filter."""
+        expected = stopped(message, report)
+        self.assertEqual(done.stderr[:len(expected)], expected)
+        self.assertEqual(done.stdout, b"")
+        self.assertNotEqual(done.returncode, 0)
+
+
+class Document(Case):
+    def test_converted_as_if_written_in_greek_by_hand(self):
+        for to in ("html", "latex", "native"):
+            with self.subTest(to=to):
+                by_hand = pandoc(BY_HAND, to)
+                self.expect(by_hand, by_hand.stdout)
+                self.expect(filtered(GREEK, to), by_hand.stdout)
+
+    def test_greek_is_marked_in_each_writer_s_own_way(self):
+        for to, shown in [
+            ("html", '<span lang="grc">μῆνιν</span>'),
+            ("html", '<span id="sing" lang="grc">ἄειδε θε\u1f71</span>'),
+            ("html", '<div lang="grc">\n<div class="line-block">μῆνιν ἄειδε θεὰ'),
+            ("html", '<div class="verse" lang="grc">\n<p>πολλὰς δʼ'),
+            ("latex", "\\foreignlanguage{ancientgreek}{μῆνιν}"),
+            ("latex", "\\foreignlanguage{ancientgreek}{\\emph{μῆνιν} ἄειδε}"),
+            ("latex", "\\begin{otherlanguage}{ancientgreek}\n\nμῆνιν ἄειδε θεὰ"),
+        ]:
+            with self.subTest(to=to, shown=shown):
+                self.assertIn(shown.encode(), filtered(GREEK, to).stdout)
+
+    def test_mathematics_prices_and_other_code_are_untouched(self):
+        for to, shown in [
+            ("html", '<span class="math inline"><em>x</em><sup>2</sup></span>'),
+            ("html", "<code>m^hnin</code>. A price stays text: it costs $20 and $30."),
+            ("latex", "\\(x^2\\) and \\[x^2 + y^2\\]"),
+            ("latex", "\\texttt{m\\^{}hnin}. A price stays text: it costs \\$20 and \\$30."),
+            ("native", 'Math InlineMath "x^2"'),
+            ("native", 'Math DisplayMath "x^2 + y^2"'),
+        ]:
+            with self.subTest(to=to, shown=shown):
+                self.assertIn(shown.encode(), filtered(GREEK, to).stdout)
+        math = re.compile(rb"Math \w+ \"[^\"]*\"")
+        self.assertEqual(math.findall(filtered(GREEK, "native").stdout),
+                         math.findall(pandoc(GREEK, "native").stdout))
+
+    def test_a_slip_stops_pandoc_with_polytag_filter_s_report(self):
+        self.write("notes.html", b"an earlier version")
+        done = filtered(SLIP, "html", "-o", self.path("notes.html"))
+        self.expect_stop(
+            done, "polytag: the mistake reported above is in this Greek, where its line and"
+            " column count: $>^e$",
+            "-:1:5: error: Invalid diacritic combination: e with smooth circumflex\n")
+        self.assertEqual(self.read("notes.html"), b"an earlier version")
+
+
+class Forms(Case):
+    """Each form of Greek, one small document each."""
+
+    def test_each_form(self):
+        for markdown, to, out in [
+            # Code spans carry every key verbatim, those that Markdown reads too.
+            ("`m^hnin >/aeide`{.grc}", "html", '<p><span lang="grc">μῆνιν ἄειδε</span></p>'),
+            ("`\"<a;\" qe\\a -- 'a`{.grc}", "html", '<p><span lang="grc">“ἁ·” θεὰ – ᾿α</span></p>'),
+            ("`m^hnin`{#w .grc .name k=v}", "html",
+             '<p><span id="w" class="name" data-k="v" lang="grc">μῆνιν</span></p>'),
+            ("`m^hnin`{.grc lang=grc-x-epic}", "html",
+             '<p><span lang="grc-x-epic">μῆνιν</span></p>'),
+            ("`m^hnin`{.grc}", "latex", "\\foreignlanguage{ancientgreek}{μῆνιν}"),
+            # A $ in the Greek is a $.
+            ("`a$b`{.grc} `$x`{.grc} `q$`{.grc} `$`{.grc} `a$$b`{.grc}", "html",
+             '<p><span lang="grc">α$β</span> <span lang="grc">$ξ</span> <span lang="grc">θ$</span>'
+             ' <span lang="grc">$</span> <span lang="grc">α$$β</span></p>'),
+            # A code block keeps its lines.
+            ("```grc\n>/alge'\n\n>/eqhke\n```", "html",
+             '<div lang="grc">\n<div class="line-block">ἄλγε᾿<br />\n<br />\nἔθηκε</div>\n</div>'),
+            ("```grc\n>/alge'\n>/eqhke\n```", "latex",
+             "\\begin{otherlanguage}{ancientgreek}\n\nἄλγε᾿\\\\\nἔθηκε\n\n\\end{otherlanguage}"),
+            # Spans and divs: formatting, mathematics and quotations keep their place.
+            ("[*m^hnin* >/aeide]{.grc}", "html",
+             '<p><span lang="grc"><em>μῆνιν</em> ἄειδε</span></p>'),
+            ("[a $x^2$ `b`]{.grc}", "latex", "\\foreignlanguage{ancientgreek}{α \\(x^2\\) β}"),
+            ("[m^hnin[^1]]{.grc}\n\n[^1]: m^hnin, wrath.", "latex",
+             "\\foreignlanguage{ancientgreek}{μῆνιν\\footnote{m\\^{}hnin, wrath.}}"),
+            ('[qe\\\\a "<ws"]{.grc}', "html", '<p><span lang="grc">θεὰ “ὡς”</span></p>'),
+            ("::: grc\nm^hnin\n>/aeide\n\n## m^hnin\n\n- m^hnin\n\nqe/a\n\n> qe/a\n\n| qe/a\n|    qe/a\n:::",
+             "html", '<div lang="grc">\n<p>μῆνιν\nἄειδε</p>\n<h2 id="mhnin">μῆνιν</h2>\n<ul>\n'
+             '<li>μῆνιν</li>\n</ul>\n<p>θε\u1f71</p>\n<blockquote>\n<p>θε\u1f71</p>\n</blockquote>\n'
+             '<div class="line-block">θε\u1f71<br />\n\u00a0\u00a0\u00a0θε\u1f71</div>\n</div>'),
+            ("::: grc\n```\nm^hnin\n```\n\n```grc\nm^hnin\n```\n:::", "html",
+             '<div lang="grc">\n<pre><code>m^hnin</code></pre>\n'
+             '<div lang="grc">\n<div class="line-block">μῆνιν</div>\n</div>\n</div>'),
+        ]:
+            with self.subTest(markdown=markdown, to=to):
+                self.expect(filtered(markdown.encode(), to), (out + "\n").encode())
+
+    def test_keys_that_markdown_reads_are_refused_in_spans(self):
+        advice = '; write it as a code span, `...`{.grc}'
+        for markdown, read, greek in [
+            ("[t^h^s]{.grc}", "^h^ as superscript", "ths"),
+            ("[a 'b' c]{.grc}", "'b' as quotation marks", "a ‘b’ c"),
+            ("[>'a]{.grc}", "' as a curly quote", ">’a"),
+            ("::: grc\nm^hnin\n\nt<b>a</b>\n:::", "<b> as raw html", "ta"),
+            ("[qe\\a]{.grc}", "\\a as raw tex", "qe"),
+        ]:
+            with self.subTest(markdown=markdown):
+                self.expect_stop(filtered(markdown.encode(), "html"),
+                                 "polytag: pandoc's Markdown read " + read + ' in the Greek "' +
+                                 greek + '"' + advice)
+
+    def test_without_smart_punctuation_the_keys_reach_the_filter(self):
+        done = filtered(b"[>/alge' \"b\" d--e]{.grc}", "html", "-f", "markdown-smart")
+        self.expect(done, '<p><span lang="grc">ἄλγε᾿ “β” δ–ε</span></p>\n'.encode())
+
+    def test_reports_count_in_the_text_shown(self):
+        for markdown, report, shown in [
+            ("```grc\nm^hnin\nqe\\a >^e\n```", "-:2:9: error: Invalid diacritic combination:"
+             " e with smooth circumflex", "$m^hnin\nqe\\a >^e$"),
+            ("`$ a/$ /b`{.grc}", "-:1:14: error: Invalid diacritic combination: b with acute",
+             "$$$ a/$$$$ /b$"),
+        ]:
+            with self.subTest(markdown=markdown):
+                self.expect_stop(filtered(markdown.encode(), "html"),
+                                 "polytag: the mistake reported above is in this Greek, where its"
+                                 " line and column count: " + shown, report + "\n")
+
+
+class Program(Case):
+    def test_polytag_filter_found_on_path(self):
+        done = filtered(b"`m^hnin`{.grc}", "html", program=None,
+                        env={"PATH": os.path.dirname(PROGRAM)})
+        self.expect(done, '<p><span lang="grc">μῆνιν</span></p>\n'.encode())
+
+    def test_a_program_that_cannot_run(self):
+        missing = self.path("polytag-filter")
+        done = filtered(b"`m^hnin`{.grc}", "html", program=missing)
+        # After the filter's words come pandoc's, which name the system's reason.
+        expected = stopped("polytag: cannot run " + missing + " (POLYTAG_FILTER names the"
+                           " program to run): ").split(b"\nstack traceback:")[0]
+        self.assertEqual(done.stderr[:len(expected)], expected)
+        self.assertIn(b"(No such file or directory)\nstack traceback:\n", done.stderr)
+        self.assertEqual(done.stdout, b"")
+        self.assertNotEqual(done.returncode, 0)
+
+    def test_no_program_is_run_for_a_document_without_greek(self):
+        done = filtered(b"Only $x^2$ here.", "html", program=self.path("polytag-filter"))
+        self.expect(done, b'<p>Only <span class="math inline"><em>x</em><sup>2</sup></span>'
+                    b' here.</p>\n')
+
+
+if __name__ == "__main__":
+    if not PANDOC:
+        print("pandoc_filter: skipped, pandoc is missing (Debian: pandoc)")
+        sys.exit(SKIPPED)
+    unittest.main()
