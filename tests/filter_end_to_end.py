@@ -15,7 +15,7 @@ import sys
 import unicodedata
 import unittest
 
-from harness import DocumentCase
+from harness import DocumentCase, windows_starts
 
 FILTER = os.path.abspath(sys.argv.pop(1))
 POLYTAG = os.path.abspath(sys.argv.pop(1))
@@ -310,6 +310,48 @@ class EveryByteIsData(FilterCase):
                 with self.subTest(args=args, name=name):
                     err = name.encode() + error if error else b""
                     self.expect(args + [name], status, out=out, err=err, stdin=stdin)
+
+
+# What the C runtime says of a name that cannot be a file: a pattern, on Windows.
+NO_SUCH_NAME = b"Invalid argument" if WINDOWS else b"No such file or directory"
+
+
+class FileNames(FilterCase):
+    def test_greek_names_of_folders_and_files(self):
+        os.mkdir(self.path("Ὅμηρος"))
+        self.write("Ὅμηρος/μῆνις.txt", b"$m^hnin$ $/b$")
+        report = "Ὅμηρος/μῆνις.txt:1:13: error: Invalid diacritic combination: b with acute\n"
+        self.expect(["Ὅμηρος/μῆνις.txt"], 1, out=b"&mu;&#x1fc6;&nu;&iota;&nu; ",
+                    err=report.encode())
+        self.expect(["--check", "Ὅμηρος/μῆνις.txt"], 1, err=report.encode())
+
+    def test_a_pattern_that_matches_nothing_is_a_file_that_cannot_be_opened(self):
+        self.write("a.txt", b"$a$")
+        for args, out in [(["a.txt", "*.none", "a.txt"], b"&alpha;"),
+                          (["--check", "*.none", "a.txt"], b"")]:
+            with self.subTest(args=args):
+                self.expect(args, 2, out=out,
+                            err=b"polytag-filter: cannot open '*.none': " + NO_SUCH_NAME + b"\n")
+
+
+@unittest.skipIf(not WINDOWS, "a Windows program expands its own wildcards")
+class WindowsWildcards(FilterCase):
+    def test_files_in_the_order_the_file_system_lists_them(self):
+        # NTFS, and Wine, list names in alphabetical order, whatever the case.
+        for name in ["c.txt", "B.txt", "a.txt", "b.md"]:
+            self.write(name, b"$a$ " + name.encode() + b"\n")
+        for start, command in windows_starts(RUNNER, FILTER).items():
+            for args, out in [(["*.txt"], b"&alpha; a.txt\n&alpha; B.txt\n&alpha; c.txt\n"),
+                              (["--to=utf8", "?.md"], "α b.md\n".encode()),
+                              (["*.none"], b"")]:
+                with self.subTest(start=start, args=args):
+                    done = subprocess.run(command + args, cwd=self.dir,
+                                          stdin=subprocess.DEVNULL, capture_output=True,
+                                          timeout=120)
+                    err = b"" if out else b"polytag-filter: cannot open '*.none': " + \
+                        NO_SUCH_NAME + b"\n"
+                    self.assertEqual((done.stdout, done.stderr, done.returncode),
+                                     (out, err, 0 if out else 2))
 
 
 class CommandLine(FilterCase):
