@@ -30,6 +30,21 @@ Report report_here(ByteStream& s, ReportKind kind, std::string value) {
   return r;
 }
 
+Place last_byte_place(ByteStream& s) {
+  const unsigned char* byte = s.in_next - 1;
+  std::int64_t line = current_line(s);
+  std::int64_t offset = s.block_offset + (byte - s.in_block);
+  if (*byte != '\n') return {line, offset - s.position.line_start + 1};
+  // The line it ends started after the line end before it in the block,
+  // or where the block's first line started.
+  const unsigned char* start = byte;
+  while (start > s.in_block && start[-1] != '\n')
+    --start;
+  std::int64_t line_start =
+      start > s.in_block ? s.block_offset + (start - s.in_block) : s.block_line_start;
+  return {line - 1, offset - line_start + 1};
+}
+
 // The line ends of [from, to): a loop the compiler vectorises, in chunks
 // whose count fits a byte; the last one is then found from the end.
 void count_lines_to(ByteStream& s, const unsigned char* to) {

@@ -89,6 +89,10 @@ inline std::int64_t current_column(ByteStream& s) {
   return next_offset(s) - s.position.line_start + 1;
 }
 
+// The place of the byte that the last read returned, which is still in the
+// block: a line end stands at the end of its own line.
+Place last_byte_place(ByteStream& s);
+
 // A report of `kind` at the position of the next byte, with `value` for its "%s".
 Report report_here(ByteStream& s, ReportKind kind, std::string value);
 

@@ -1,32 +1,52 @@
 #include "engine/checks.h"
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/tables/html_elements.h"
+#include "engine/word_checks.h"
 
 namespace polytag {
 
-namespace {
+Place here(ConverterState& s) { return last_byte_place(s); }
 
-struct Place {
-  std::int64_t line, column;
-};
-
-// The character just read: it stands one column before the position.
-Place here(ConverterState& s) {
-  std::int64_t column = current_column(s) - 1;
-  return {s.position.line, column};
+static_assert(std::extent_v<decltype(SectionSteps::rule)> ==
+              std::extent_v<decltype(SectionSteps::combination), 1>);
+bool carries(const SectionSteps& steps, int letter, MarkSet marks) {
+  bool indexed = is_letter(letter) && marks >= 0 && marks < static_cast<int>(std::size(steps.rule));
+  return indexed && steps.rule[marks] == ReportKind::none && steps.combination[letter][marks] != 0;
 }
 
-void warn(ConverterState& s, NoteKind kind, std::int64_t line, std::int64_t column) {
+// A note, the hint that may follow it, and where the section opened when
+// the note stands on a later line.
+static void add_in_section(ConverterState& s, Note note, Note* hint = nullptr) {
+  Place at = place_of(note);
+  add_note(s.notes, std::move(note));
+  if (hint) add_follower(s.notes, std::move(*hint));
+  const CheckState& k = s.check;
+  if (!k.in_section || at.line <= k.section.line) return;
+  Note opened{NoteKind::section_opened, {}};
+  opened.report.path = s.position.path;
+  opened.report.line = k.section.line;
+  opened.report.column = k.section.column;
+  add_follower(s.notes, std::move(opened));
+}
+
+void warn(ConverterState& s, NoteKind kind, Place at, std::string value) {
   Note note{kind, {}};
   note.report.path = s.position.path;
-  note.report.line = line;
-  note.report.column = column;
-  add_note(s.notes, std::move(note));
+  note.report.line = at.line;
+  note.report.column = at.column;
+  note.report.value = std::move(value);
+  add_in_section(s, std::move(note));
 }
+
+namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -57,7 +77,7 @@ enum Tag {
 
 bool add_to_name(CheckState& k, int c) {
   if (k.tag_name_size == static_cast<int>(sizeof k.tag_name)) return false;
-  k.tag_name[k.tag_name_size++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  k.tag_name[k.tag_name_size++] = static_cast<char>(lowercase(c));
   return true;
 }
 
@@ -103,17 +123,18 @@ int next_tag_state(CheckState& k, int c, bool& found) {
 void check_tag(ConverterState& s, int c) {
   CheckState& k = s.check;
   if (c == '<' && k.tag != in_value) {
-    Place at = here(s);
     k.tag = after_lt;
-    k.tag_line = at.line;
-    k.tag_column = at.column;
+    k.tag_at = here(s);
     k.tag_name_size = 0;
     return;
   }
   if (k.tag == no_tag) return;
   bool found = false;
   k.tag = next_tag_state(k, c, found);
-  if (found) warn(s, NoteKind::tag_in_section, k.tag_line, k.tag_column);
+  if (!found) return;
+  warn(s, NoteKind::tag_in_section, k.tag_at);
+  k.word.explained = true;  // the marks of its word are the tag's
+  if (!k.crossed) k.tag_before_line_end = true;
 }
 
 // The shapes of a character reference: &name; &#digits; &#xhex;
@@ -145,16 +166,20 @@ int next_entity_state(int state, int c, bool& found) {
 void check_entity(ConverterState& s, int c) {
   CheckState& k = s.check;
   if (c == '&') {
-    Place at = here(s);
     k.entity = after_amp;
-    k.entity_line = at.line;
-    k.entity_column = at.column;
+    k.entity_at = here(s);
     return;
   }
   if (k.entity == no_entity) return;
   bool found = false;
   k.entity = next_entity_state(k.entity, c, found);
-  if (found) warn(s, NoteKind::entity_in_section, k.entity_line, k.entity_column);
+  if (found) warn(s, NoteKind::entity_in_section, k.entity_at);
+}
+
+void add_typed_key(TypedKeys& typed, int c) {
+  if (std::memchr(typed.keys, c, static_cast<std::size_t>(typed.count))) return;
+  if (typed.count < static_cast<int>(sizeof typed.keys))
+    typed.keys[typed.count++] = static_cast<char>(c);
 }
 
 // Mark keys and where they land: a letter takes them, a character that is
@@ -164,31 +189,85 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   bool mark = steps.step[c].kind == StepKind::add_mark;
   if (s.marks == 0 && !mark) return;
   if (k.mark_keys == 0) {
-    Place at = here(s);
     k.before_marks = k.previous;
-    k.mark_line = at.line;
-    k.mark_column = at.column;
+    k.mark_at = here(s);
     k.carried = false;
+    k.typed = {};
   }
   if (mark) {
     ++k.mark_keys;
+    add_typed_key(k.typed, c);
   } else if (is_letter(c)) {
-    if (k.carried) warn(s, NoteKind::carried_marks, k.mark_line, k.mark_column);
+    if (k.carried) warn(s, NoteKind::carried_marks, k.mark_at);
   } else {
     k.carried = true;
   }
 }
 
+// ---- <script> and <style>: a '$' between their tags is code, not notation.
+
+constexpr std::string_view script_tags[] = {"script", "style", "/script", "/style"};
+
+// Whether the name matched so far begins one of the tags.
+bool begins_script_tag(const ScriptState& t) {
+  std::string_view name(t.name, static_cast<std::size_t>(t.matched));
+  for (std::string_view tag : script_tags) {
+    if (tag.substr(0, name.size()) == name) return true;
+  }
+  return false;
+}
+
+// The tag whose name has been matched whole, when the character after it
+// ends a start tag's name (any character ends an end tag's): 1 for a start
+// tag, 0 for an end tag, -1 for none.
+int script_tag_ended(const ScriptState& t, int c) {
+  std::string_view name(t.name, static_cast<std::size_t>(t.matched));
+  for (std::string_view tag : script_tags) {
+    if (tag != name) continue;
+    if (tag[0] == '/') return 0;
+    return is_space(c) || c == '>' || c == '/' || c == '\f' ? 1 : -1;
+  }
+  return -1;
+}
+
+// Outside the sections both tags count; inside one, only an end tag.
+void watch_script_tags(ScriptState& t, int c, bool outside) {
+  if (t.matched >= 0) {
+    int ended = script_tag_ended(t, c);
+    if (ended == 0 || (ended == 1 && outside)) t.inside = ended == 1;
+    bool fits = t.matched < static_cast<int>(sizeof t.name);
+    if (ended < 0 && fits && (is_letter(c) || (c == '/' && t.matched == 0))) {
+      t.name[t.matched++] = static_cast<char>(lowercase(c));
+      if (begins_script_tag(t)) return;
+    }
+    t.matched = -1;
+  }
+  if (c == '<') t.matched = 0;
+}
+
 }  // namespace
 
-void start_check(ConverterState& s) { s.check.quotes = 0; }
+void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t size) {
+  ScriptState& t = s.check.script;
+  const unsigned char* end = bytes + size;
+  while (bytes < end) {
+    if (t.matched < 0) {  // only a '<' can begin a tag
+      bytes = static_cast<const unsigned char*>(
+          std::memchr(bytes, '<', static_cast<std::size_t>(end - bytes)));
+      if (!bytes) return;
+    }
+    watch_script_tags(t, *bytes++, true);
+  }
+}
+
+void start_check(ConverterState& s) { s.check = {}; }
 
 // The notes found last stand after the others: an open section and an odd
 // quotation mark are known only at the end, and nothing waits for them.
 void end_check(ConverterState& s) {
   const CheckState& k = s.check;
   release_notes(s.notes);
-  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_line, k.quote_column);
+  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_at);
   release_notes(s.notes);
 }
 
@@ -196,31 +275,62 @@ void check_section_start(ConverterState& s) {
   CheckState& k = s.check;
   // The first character of the section is the next one; the escape
   // character stands just before it, on the same line.
-  k.section_column = current_column(s) - 1;
-  k.section_line = s.position.line;
+  k.section = {current_line(s), current_column(s) - 1};
+  k.in_section = true;
   k.section_start = true;
   k.previous = end_of_input;
   k.mark_keys = 0;
   k.tag = no_tag;
   k.entity = no_entity;
+  k.tag_before_line_end = false;
+  start_words(s);
+  if (k.script.inside) warn(s, NoteKind::section_in_script, k.section);
+  ++k.sections;
+}
+
+// The document's first section to cross a line end, after five that did
+// not or after an HTML tag on its first line, is most likely one whose
+// closing escape character is missing.
+static void check_line_end(ConverterState& s) {
+  CheckState& k = s.check;
+  if (k.crossed) return;
+  k.crossed = true;
+  if (k.sections > 5 || k.tag_before_line_end) warn(s, NoteKind::section_crosses_line, k.section);
 }
 
 void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
-  if (k.section_start && is_digit(c)) {
-    warn(s, NoteKind::digit_section, k.section_line, k.section_column);
-  }
+  if (k.section_start && is_digit(c)) warn(s, NoteKind::digit_section, k.section);
   k.section_start = false;
+  if (c == '\n') check_line_end(s);
+  check_signs(s, steps, c);
   check_marks(s, steps, c);
+  check_word(s, steps, c);
   if (steps.step[c].kind == StepKind::quote) {
-    Place at = here(s);
     ++k.quotes;
-    k.quote_line = at.line;
-    k.quote_column = at.column;
+    k.quote_at = here(s);
   }
   check_tag(s, c);
   check_entity(s, c);
+  watch_script_tags(k.script, c, false);
   k.previous = c;
+}
+
+void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
+  const CheckState& k = s.check;
+  // Marks typed after a letter that could carry them, and carried to the
+  // next letter, which cannot.
+  int letter = k.before_marks;
+  bool after_letter = report.kind == ReportKind::invalid_combination && k.mark_keys > 0 &&
+                      !k.carried && carries(steps, letter, report.marks);
+  if (!after_letter) return add_in_section(s, {NoteKind::error, std::move(report)});
+  Note hint{NoteKind::marks_after_letter, {}};
+  hint.report.path = s.position.path;
+  hint.report.line = k.mark_at.line;
+  hint.report.column = k.mark_at.column - 1;  // the letter, just before its marks
+  hint.report.value.assign(k.typed.keys, static_cast<std::size_t>(k.typed.count));
+  hint.report.value += static_cast<char>(letter);
+  add_in_section(s, {NoteKind::error, std::move(report)}, &hint);
 }
 
 // A note may go out once no shape that began before it is still open: the
@@ -230,29 +340,30 @@ void check_after_step(ConverterState& s) {
   if (s.marks == 0) k.mark_keys = 0;
   if (s.notes.count == 0) return;
   Place open = {INT64_MAX, INT64_MAX};
-  auto bound = [&](bool is_open, std::int64_t line, std::int64_t column) {
-    if (is_open && (line < open.line || (line == open.line && column < open.column))) {
-      open = {line, column};
-    }
-  };
-  bound(k.tag != no_tag, k.tag_line, k.tag_column);
-  bound(k.entity != no_entity, k.entity_line, k.entity_column);
-  bound(k.mark_keys > 0, k.mark_line, k.mark_column);
-  release_notes_before(s.notes, open.line, open.column);
+  // Until the document's first section has crossed a line end, a warning
+  // at a section's opening may still come.
+  hold_back(open, !k.crossed, k.section);
+  hold_back(open, k.tag != no_tag, k.tag_at);
+  hold_back(open, k.entity != no_entity, k.entity_at);
+  hold_back(open, k.mark_keys > 0, k.mark_at);
+  bound_words(k, open);
+  release_notes_before(s.notes, open);
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
 
-void check_section_end(ConverterState& s, int c) {
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   if (s.marks != 0) {
     // One mark key between s and the closing escape character keeps the
     // sigma medial before an elision mark outside the section: $</oss>$.
     bool keeps_sigma_medial =
         k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.options.escape_char;
-    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_line, k.mark_column);
+    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
   }
+  end_words(s, steps);
   k.mark_keys = 0;
-  if (c == end_of_input) warn(s, NoteKind::unclosed_section, k.section_line, k.section_column);
+  if (c == end_of_input) warn(s, NoteKind::unclosed_section, k.section);
+  k.in_section = false;
 }
 
 }  // namespace polytag

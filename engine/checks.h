@@ -1,8 +1,11 @@
-// A check of a document: the section loop calls these when the conversion
-// checks (ConverterState::checking). They find the
+// A check of a document: the document pass and the section loop call these
+// when the conversion checks (ConverterState::checking). They find the
 // typing slips that convert without a report, and let an error be noted
 // without ending the check.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 #include "engine/converter_state.h"
 
@@ -13,11 +16,39 @@ struct SectionSteps;
 void start_check(ConverterState& s);  // a document begins
 void end_check(ConverterState& s);    // ... and has ended
 
+// Bytes of the text around the sections, as they are copied.
+void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t size);
+
 void check_section_start(ConverterState& s);
 // `c` has been read in a section and is about to take its step.
 void check_character(ConverterState& s, const SectionSteps& steps, int c);
 void check_after_step(ConverterState& s);
 // The section ends at `c`: its closing escape character or the end of input.
-void check_section_end(ConverterState& s, int c);
+void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
+
+// An error of the marks pending at the character just read: a note, with
+// the notes that say more about it, and the check goes on.
+void check_error(ConverterState& s, const SectionSteps& steps, Report report);
+
+// For the watchers: a warning of `kind` at `at`, with `value` for its
+// "%s"; inside a section that opened on an earlier line, it is followed by
+// the note that says where.
+void warn(ConverterState& s, NoteKind kind, Place at, std::string value = {});
+// The place of the character just read.
+Place here(ConverterState& s);
+
+// Whether `letter` takes `marks` together: they break no rule and it has a
+// row for them (none for marks that the tables do not index).
+bool carries(const SectionSteps& steps, int letter, MarkSet marks);
+
+// An ASCII letter in lower case; any other byte as it is.
+inline int lowercase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// Moves `open` back to `at` when a shape that began there is still open.
+inline void hold_back(Place& open, bool is_open, Place at) {
+  if (is_open && (at.line < open.line || (at.line == open.line && at.column < open.column))) {
+    open = at;
+  }
+}
 
 }  // namespace polytag

@@ -16,6 +16,7 @@ static void copy_plain_run(ConverterState& s) {
              : available;
   if (size == 0) return;
   const unsigned char* run = take_input(s, size);
+  if (s.checking) check_plain_text(s, run, size);
   write_bytes(s, reinterpret_cast<const char*>(run), size);
 }
 
@@ -26,7 +27,9 @@ void convert_document(ConverterState& s) {
     int c = read_counted(s);
     if (c == end_of_input) break;
     if (c != s.options.escape_char) {
-      write_byte(s, c);  // the first byte of a block just refilled
+      unsigned char byte = static_cast<unsigned char>(c);  // the first of a block just refilled
+      if (s.checking) check_plain_text(s, &byte, 1);
+      write_byte(s, c);
       continue;
     }
     int next = read_counted(s);

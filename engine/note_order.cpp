@@ -6,15 +6,27 @@ namespace polytag {
 
 namespace {
 
-bool before(const Report& a, std::int64_t line, std::int64_t column) {
-  return a.line != line ? a.line < line : a.column < column;
-}
+bool before(Place a, Place b) { return a.line != b.line ? a.line < b.line : a.column < b.column; }
 
 void write_first(NoteOrder& o) {
-  if (!o.failed && !o.sink.note(o.sink.context, o.held[0])) o.failed = true;
+  if (!o.failed && !o.sink.note(o.sink.context, o.held[0].note)) o.failed = true;
   for (std::size_t i = 1; i < o.count; ++i)
     o.held[i - 1] = std::move(o.held[i]);
   --o.count;
+}
+
+// After the held notes it does not go out before: equal places keep the
+// order in which they were found.
+void hold(NoteOrder& o, Note note, Place order) {
+  if (o.count == NoteOrder::capacity) write_first(o);
+  std::size_t at = o.count;
+  while (at > 0 && before(order, o.held[at - 1].order))
+    --at;
+  for (std::size_t i = o.count; i > at; --i)
+    o.held[i] = std::move(o.held[i - 1]);
+  o.held[at] = {std::move(note), order};
+  ++o.count;
+  o.last_order = order;
 }
 
 }  // namespace
@@ -26,20 +38,14 @@ void start_notes(NoteOrder& o, const NoteSink& sink) {
 }
 
 void add_note(NoteOrder& o, Note note) {
-  if (o.count == NoteOrder::capacity) write_first(o);
-  // After the held notes it does not stand before: equal places keep the
-  // order in which they were found.
-  std::size_t at = o.count;
-  while (at > 0 && before(note.report, o.held[at - 1].report.line, o.held[at - 1].report.column))
-    --at;
-  for (std::size_t i = o.count; i > at; --i)
-    o.held[i] = std::move(o.held[i - 1]);
-  o.held[at] = std::move(note);
-  ++o.count;
+  Place order = place_of(note);
+  hold(o, std::move(note), order);
 }
 
-void release_notes_before(NoteOrder& o, std::int64_t line, std::int64_t column) {
-  while (o.count > 0 && before(o.held[0].report, line, column))
+void add_follower(NoteOrder& o, Note note) { hold(o, std::move(note), o.last_order); }
+
+void release_notes_before(NoteOrder& o, Place place) {
+  while (o.count > 0 && before(o.held[0].order, place))
     write_first(o);
 }
 

@@ -61,8 +61,15 @@ enum class ReportKind : std::uint8_t {
   invalid_combination,
 };
 
+// A place in a document: line and column, counted from 1, the column in bytes.
+struct Place {
+  std::int64_t line = 0, column = 0;
+};
+
 // A report: its kind, where, and the text for its message's "%s". A report
-// about marks also names the character and the marks it describes.
+// about marks also names the character and the marks it describes. Its line
+// and column are polytag's: for a report about marks, the place just after
+// the character it names, where the reading stopped.
 struct Report {
   ReportKind kind = ReportKind::none;
   const char* path = nullptr;
@@ -70,12 +77,16 @@ struct Report {
   std::string value;
   int character = -1;
   MarkSet marks = 0;
+  // For a report about marks, the place of the character itself: a line
+  // end stands at the end of its own line.
+  Place character_place;
 
   explicit operator bool() const { return kind != ReportKind::none; }
 };
 
-// What a check finds: an error (a report that would stop the conversion)
-// or a warning of a slip that converts without one.
+// What a check finds: an error (a report that would stop the conversion),
+// a warning of a slip that converts without one, or a note that says more
+// about the error or warning just before it.
 enum class NoteKind : std::uint8_t {
   error,
   dropped_marks,
@@ -86,19 +97,35 @@ enum class NoteKind : std::uint8_t {
   unclosed_section,
   unbalanced_quotes,
   no_notation,
+  section_crosses_line,
+  beta_code,
+  diphthong_marks,
+  breathing_inside_word,
+  no_breathing,
+  sigma_before_bracket,
+  section_in_script,
+  section_opened,      // a note: where the section of the one before opened
+  marks_after_letter,  // a note: the spelling that puts the marks before their letter
 };
 
-enum class Severity : std::uint8_t { error, warning };
+enum class Severity : std::uint8_t { error, warning, note };
 
 // One note: its kind, and in `report` where it stands (for an error, the
-// report itself; for a warning with a "%s", its text in `value`).
+// report itself; for a warning or note with a "%s", its text in `value`).
 struct Note {
   NoteKind kind = NoteKind::error;
   Report report;
 };
 
+// Where a report or note stands as editors and compilers count: on the
+// character it names (for a report about marks, its character_place).
+Place place_of(const Report& report);
+inline Place place_of(const Note& note) { return place_of(note.report); }
+
 // Where a check sends its notes, one at a time, in the order of the places
-// they name; false when a note could not be written, which ends the check.
+// they name; a note of Severity::note follows the error or warning it is
+// about, whatever its own place. False when a note could not be written,
+// which ends the check.
 struct NoteSink {
   bool (*note)(void* context, const Note& note);
   void* context;

@@ -11,8 +11,11 @@ const char* message_format(NoteKind kind) { return note_texts[static_cast<int>(k
 
 const char* name_of(NoteKind kind) { return note_texts[static_cast<int>(kind)].name; }
 
-Severity severity_of(NoteKind kind) {
-  return kind == NoteKind::error ? Severity::error : Severity::warning;
+Severity severity_of(NoteKind kind) { return note_texts[static_cast<int>(kind)].severity; }
+
+Place place_of(const Report& report) {
+  if (report.character >= 0) return report.character_place;
+  return {report.line, report.column};
 }
 
 std::string describe_marks(int c, MarkSet marks) {

@@ -25,24 +25,44 @@ inline constexpr const char* report_formats[] = {
 };
 static_assert(std::size(report_formats) == static_cast<int>(ReportKind::invalid_combination) + 1);
 
-// What a check warns of, by kind: typing slips that convert without a
-// report. An error's text is its report's.
+// What a check says, by kind: an error, whose text is its report's; warnings
+// of typing slips that convert without a report; and notes that say more
+// about the error or warning before them. A note is shown without its name.
 struct NoteText {
   const char* name;
+  Severity severity;
   const char* format;
 };
 inline constexpr NoteText note_texts[] = {
-    {nullptr, nullptr},  // error
-    {"dropped-marks", "mark keys at the end of a section are dropped"},
-    {"carried-marks", "mark keys are carried over a character that is not a letter to a later one"},
-    {"digit-section", "a section starts with a digit; a '$' in a price is typed '$$'"},
-    {"tag-in-section", "an HTML tag inside a section is read as notation"},
-    {"entity-in-section", "an HTML character reference inside a section is read as notation"},
-    {"unclosed-section", "a section is still open at the end of the document"},
-    {"unbalanced-quotes", "an odd number of quotation marks; the next document's first one closes"},
-    {"no-notation", "no notation for %s"},
+    {nullptr, Severity::error, nullptr},  // error
+    {"dropped-marks", Severity::warning, "mark keys at the end of a section are dropped"},
+    {"carried-marks", Severity::warning,
+     "mark keys are carried over a character that is not a letter to a later one"},
+    {"digit-section", Severity::warning,
+     "a section starts with a digit; a '$' in a price is typed '$$'"},
+    {"tag-in-section", Severity::warning, "an HTML tag inside a section is read as notation"},
+    {"entity-in-section", Severity::warning,
+     "an HTML character reference inside a section is read as notation"},
+    {"unclosed-section", Severity::warning,
+     "the section that this '$' opens is still open at the end of the document"},
+    {"unbalanced-quotes", Severity::warning,
+     "an odd number of quotation marks; the next document's first one closes"},
+    {"no-notation", Severity::warning, "no notation for %s"},
+    {"section-crosses-line", Severity::warning,
+     "the section that this '$' opens crosses a line end: is a closing '$' missing?"},
+    {"beta-code", Severity::warning, "Beta Code is copied as it is: %s"},
+    {"diphthong-marks", Severity::warning, "the marks of a diphthong go on its second vowel: '%s'"},
+    {"breathing-inside-word", Severity::warning,
+     "a breathing inside a word; a word's breathing goes on its first vowel or diphthong"},
+    {"no-breathing", Severity::warning, "a word that starts with a vowel has no breathing"},
+    {"sigma-before-bracket", Severity::warning,
+     "'s' before a bracket is a medial sigma; a final sigma is typed 'j'"},
+    {"section-in-script", Severity::warning,
+     "a section opens inside a script or style; a '$' there is typed '$$'"},
+    {"section-opened", Severity::note, "the section opened here"},
+    {"marks-after-letter", Severity::note, "marks go before their letter: '%s'"},
 };
-static_assert(std::size(note_texts) == static_cast<int>(NoteKind::no_notation) + 1);
+static_assert(std::size(note_texts) == static_cast<int>(NoteKind::marks_after_letter) + 1);
 
 // Rough is named before smooth, although its bit is the higher one.
 inline constexpr MarkWord mark_words[] = {

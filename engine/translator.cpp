@@ -42,12 +42,13 @@ static inline __attribute__((always_inline)) void take_step(ConverterState& s,
 // A rule that the pending marks break, or a letter without a row for them:
 // the end of a conversion, or in a check a note, after which the check goes
 // on with the next character and no marks pending.
-static void marks_broken(ConverterState& s, ReportKind kind, int c) {
+static void marks_broken(ConverterState& s, const SectionSteps& steps, ReportKind kind, int c) {
   Report r = report_here(s, kind, describe_marks(c, s.marks));
   r.character = c;
   r.marks = s.marks;
+  r.character_place = last_byte_place(s);
   if (!s.checking) return stop(s, std::move(r));
-  add_note(s.notes, {NoteKind::error, std::move(r)});
+  check_error(s, steps, std::move(r));
   s.marks = 0;
 }
 
@@ -57,11 +58,11 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
                                                                        const SectionSteps& steps,
                                                                        int c) {
   if (ReportKind rule = steps.rule[s.marks]; rule != ReportKind::none) {
-    return marks_broken(s, rule, c);
+    return marks_broken(s, steps, rule, c);
   }
   if (!is_letter(c)) return take_step(s, steps, c);
   int found = steps.combination[c][s.marks];
-  if (found == 0) return marks_broken(s, ReportKind::invalid_combination, c);
+  if (found == 0) return marks_broken(s, steps, ReportKind::invalid_combination, c);
   const PaddedText& text = steps.combined[found];
   write_fixed<padded_text_size>(s, text.bytes, text.size);
   s.marks = 0;
@@ -114,7 +115,7 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
     if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
-      if constexpr (checking) check_section_end(s, c);
+      if constexpr (checking) check_section_end(s, steps, c);
       return;
     }
     if constexpr (checking) check_character(s, steps, c);

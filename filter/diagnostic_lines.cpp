@@ -1,12 +1,31 @@
 #include "filter/diagnostic_lines.h"
 
+namespace {
+
+const char* severity_word(polytag::Severity severity) {
+  switch (severity) {
+    case polytag::Severity::error:
+      return "error";
+    case polytag::Severity::warning:
+      return "warning";
+    case polytag::Severity::note:
+      break;
+  }
+  return "note";
+}
+
+}  // namespace
+
 std::string diagnostic_line(const polytag::Note& note) {
-  const polytag::Report& at = note.report;
-  std::string line = at.path;
-  line += ':' + std::to_string(at.line) + ':' + std::to_string(at.column);
-  const char* name = polytag::name_of(note.kind);
-  line += name ? ": warning: " : ": error: ";
-  line += polytag::shown_message(note);
-  if (name) line += std::string(" [") + name + "]";
+  polytag::Place at = polytag::place_of(note);
+  polytag::Severity severity = polytag::severity_of(note.kind);
+  std::string line = note.report.path;
+  line += ':' + std::to_string(at.line) + ':' + std::to_string(at.column) + ": ";
+  line += severity_word(severity);
+  line += ": " + polytag::shown_message(note);
+  // A warning is named, so that it can be looked up; a note belongs to the line before it.
+  if (severity == polytag::Severity::warning) {
+    line += std::string(" [") + polytag::name_of(note.kind) + "]";
+  }
   return line + "\n";
 }

@@ -1,5 +1,7 @@
 // Reports and warnings in the form that compilers use and editors parse:
-// FILE:LINE:COL: error: MESSAGE, or FILE:LINE:COL: warning: MESSAGE [name].
+// FILE:LINE:COL: error: MESSAGE, FILE:LINE:COL: warning: MESSAGE [name], and
+// FILE:LINE:COL: note: MESSAGE after the line that it says more about. The
+// column is that of the character the line names.
 #pragma once
 
 #include <string>

@@ -74,13 +74,16 @@ void close_input(Input& in) {
 // The notes of a check or of the way back, each on standard error as soon
 // as the engine has it. A note that cannot be written ends the run.
 struct NoteLines {
-  bool usable;  // standard error was open for writing when the run began
-  bool errors = false;
+  bool usable;          // standard error was open for writing when the run began
+  bool strict;          // a warning fails the run
+  bool failed = false;  // an error, or under `strict` a warning, was written
 };
 
 bool write_note(void* context, const polytag::Note& note) {
   auto& lines = *static_cast<NoteLines*>(context);
-  lines.errors = lines.errors || note.kind == polytag::NoteKind::error;
+  polytag::Severity severity = polytag::severity_of(note.kind);
+  lines.failed = lines.failed || severity == polytag::Severity::error ||
+                 (lines.strict && severity == polytag::Severity::warning);
   std::string line = diagnostic_line(note);
   return lines.usable && std::fwrite(line.data(), 1, line.size(), stderr) == line.size();
 }
@@ -127,7 +130,7 @@ int check(const Options& options, polytag::Converter& converter, NoteLines& line
     file_problem("read", name, in.stream.error);
     unreadable = true;
   }
-  return unreadable ? 2 : lines.errors ? 1 : 0;
+  return unreadable ? 2 : lines.failed ? 1 : 0;
 }
 
 // The way back: each file's Greek in the notation, and its warnings.
@@ -150,7 +153,7 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
   }
   errno = 0;
   if (std::fflush(stdout) != 0) output_failed(errno);
-  return 0;
+  return lines.failed ? 1 : 0;
 }
 
 }  // namespace
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
   polytag::Options settings;
   settings.form = options.form;
   polytag::Converter converter(settings);  // one run, all its documents
-  NoteLines lines{standard.usable[2]};
+  NoteLines lines{standard.usable[2], options.strict};
   if (options.reverse) return reverse(options, converter, lines);
   return options.check ? check(options, converter, lines) : convert(options, converter);
 }

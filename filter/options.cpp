@@ -4,8 +4,8 @@
 
 const char usage_text[] =
     "Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"
-    "       polytag-filter --check [FILE...]\n"
-    "       polytag-filter --reverse [FILE...]\n"
+    "       polytag-filter --check [--strict] [FILE...]\n"
+    "       polytag-filter --reverse [--strict] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
     "Converts the Greek typed between '$' signs in the files (standard input\n"
@@ -18,12 +18,14 @@ const char usage_text[] =
     "              brackets U+3008 and U+3009\n"
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
+    "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
     "  --help      show this and exit\n"
     "  --version   show the version and exit\n"
     "  --          the arguments after it are files\n"
     "\n"
-    "Exit status: 0 success, 1 a mistake in a document, 2 a usage error or a file\n"
-    "that cannot be read or written. See polytag-filter(1).\n";
+    "Exit status: 0 success, 1 a mistake in a document (or, with --strict, a\n"
+    "warning), 2 a usage error or a file that cannot be read or written.\n"
+    "See polytag-filter(1).\n";
 
 namespace {
 
@@ -55,6 +57,8 @@ Options parse_options(int argc, char** argv) {
       o.check = true;
     } else if (arg == "--reverse") {
       o.reverse = true;
+    } else if (arg == "--strict") {
+      o.strict = true;
     } else if (arg == "--nfc") {
       o.form.nfc = given_form = true;
     } else if (arg == "--help") {
@@ -78,6 +82,9 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.error.empty() && o.reverse && (given_form || o.check)) {
     o.error = "'--reverse' writes the notation: it takes no '--to', '--nfc' or '--check'";
+  }
+  if (o.error.empty() && o.strict && !o.check && !o.reverse) {
+    o.error = "'--strict' counts warnings, which only '--check' and '--reverse' give";
   }
   return o;
 }

@@ -30,13 +30,24 @@ def shown(byte):
     return bytes([byte]) if 0x20 <= byte < 0x7f else b"\\x%02x" % byte
 
 
-def filter_form(report):
-    """polytag's report as polytag-filter words it."""
+def character_place(text, line, column):
+    """The place of the character just before polytag's line and column, as
+    polytag-filter gives it: a line end stands at the end of its own line."""
+    if column > 1:
+        return line, column - 1
+    return line - 1, len(text.split(b"\n")[line - 2]) + 1
+
+
+def filter_form(report, text):
+    """polytag's report on `text` as polytag-filter words it: a report about
+    marks names the character before polytag's position, and is put on it."""
     prefix, _, message = report.partition(b" ")
     for known in MESSAGES:
         if message.startswith(known):
             rest = message[len(known):]
             message = known + shown(rest[0]) + rest[1:]
+            name, line, column = prefix.rsplit(b":", 2)
+            prefix = b"%s:%d:%d" % ((name,) + character_place(text, int(line), int(column)))
     return b"%s: error: %s\n" % (prefix, message.rstrip(b" "))
 
 
@@ -57,7 +68,7 @@ def main(polytag, polytag_filter, cases=300, seed=1):
         new = subprocess.run(RUNNER + [polytag_filter, "doc.txt"], cwd=work,
                              stdin=subprocess.DEVNULL, capture_output=True)
         report = old.stderr[:-len(PROMPT)]
-        expected_err = filter_form(report) if report else b""
+        expected_err = filter_form(report, text) if report else b""
         if (new.stdout, new.stderr, new.returncode) != (old_output, expected_err, old.returncode):
             failures += 1
             print("case %d differs: %r" % (case, text[:200]))

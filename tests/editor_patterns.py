@@ -30,13 +30,14 @@ FILES = {
 }
 # What --check says of them, in order, as (file, line, column, kind, message, name).
 REPORTED = [
-    ("notes.txt", 2, 13, "error", "Invalid diacritic combination: e with smooth circumflex", None),
+    ("notes.txt", 2, 12, "error", "Invalid diacritic combination: e with smooth circumflex", None),
     ("notes.txt", 2, 38, "warning", "mark keys at the end of a section are dropped",
      "dropped-marks"),
     ("chapter 1/my notes.txt", 1, 10, "warning",
      "a section starts with a digit; a '$' in a price is typed '$$'", "digit-section"),
     ("chapter 1/my notes.txt", 1, 10, "warning",
-     "a section is still open at the end of the document", "unclosed-section"),
+     "the section that this '$' opens is still open at the end of the document",
+     "unclosed-section"),
 ]
 # Then the line for a file that is not there, with the system's reason.
 CANNOT_OPEN = re.compile(r"polytag-filter: cannot open 'gone\.txt': .+")

@@ -3,13 +3,15 @@
 and standard input, and compares standard output, standard error and the
 exit status byte for byte.
 
-Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY [unittest arguments]
+Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY MANUAL [unittest arguments]
+(MANUAL: docs/polytag-filter.1, whose make rules are run)
 POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
 import html
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import unicodedata
@@ -20,6 +22,7 @@ from harness import DocumentCase, windows_starts
 FILTER = os.path.abspath(sys.argv.pop(1))
 POLYTAG = os.path.abspath(sys.argv.pop(1))
 DATA = os.path.abspath(sys.argv.pop(1))
+MANUAL = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
 WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
 CORPUS = ["iliad-1", "antigone", "apology", "thucydides-1"]
@@ -76,19 +79,20 @@ class SameAsPolytag(FilterCase):
         self.expect(names, 0, out=expected)
 
     def test_documents_with_errors(self):
-        # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C: error: MESSAGE" here, the
-        # described character shown as itself or as \xNN, without the trailing space.
+        # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C-1: error: MESSAGE" here, on
+        # the character it names (a line end at the end of its line), the described character
+        # shown as itself or as \xNN, without the trailing space.
         cases = [
-            (b"ok $a$\n$<>/a$ lost", b"doc.txt:2:5: error: Cannot mix different breathings: "
+            (b"ok $a$\n$<>/a$ lost", b"doc.txt:2:4: error: Cannot mix different breathings: "
              b"/ with rough smooth\n"),
-            (b"$/\\x$", b"doc.txt:1:5: error: Cannot mix different accents: x with acute grave\n"),
-            (b"$</=|a$", b"doc.txt:1:7: error: More than three diacritics together: a with rough "
+            (b"$/\\x$", b"doc.txt:1:4: error: Cannot mix different accents: x with acute grave\n"),
+            (b"$</=|a$", b"doc.txt:1:6: error: More than three diacritics together: a with rough "
              b"acute diaeresis iota subscript\n"),
-            (b"kept $ab$ $/b$", b"doc.txt:1:14: error: Invalid diacritic combination: b with "
+            (b"kept $ab$ $/b$", b"doc.txt:1:13: error: Invalid diacritic combination: b with "
              b"acute\n"),
-            (b"$<>\nb$", b"doc.txt:2:1: error: Cannot mix different breathings: \\x0a with "
+            (b"$<>\nb$", b"doc.txt:1:4: error: Cannot mix different breathings: \\x0a with "
              b"rough smooth\n"),
-            (b"$<>\xe9$", b"doc.txt:1:5: error: Cannot mix different breathings: \\xe9 with "
+            (b"$<>\xe9$", b"doc.txt:1:4: error: Cannot mix different breathings: \\xe9 with "
              b"rough smooth\n"),
         ]
         for text, line in cases:
@@ -97,6 +101,10 @@ class SameAsPolytag(FilterCase):
                 expected, _, status = self.polytag("doc.txt")
                 self.assertEqual(status, 1)
                 self.expect(["doc.txt"], 1, out=expected, err=line)
+                # The check's first error is the one that stops the conversion.
+                code, _, notes = self.filter("--check", "doc.txt")
+                errors = [note for note in notes.splitlines(True) if b": error: " in note]
+                self.assertEqual((code, errors[0]), (1, line))
 
     def test_standard_input_and_later_files(self):
         # A mistake ends the run: later files are not read, and - is standard input.
@@ -104,7 +112,7 @@ class SameAsPolytag(FilterCase):
         self.write("bad.txt", b"$\"b <>a$\n")
         self.expect(["a.txt", "-", "bad.txt", "missing.txt"], 1,
                     out=b"&ldquo;&alpha;\n&rdquo;&gamma;\n&ldquo;&beta; ",
-                    err=b"bad.txt:1:8: error: Cannot mix different breathings: a with rough "
+                    err=b"bad.txt:1:7: error: Cannot mix different breathings: a with rough "
                     b"smooth\n", stdin=b"$\"g$\n")
 
 
@@ -140,12 +148,12 @@ class Check(FilterCase):
     WARNINGS = [
         (b"$lu/w|$", b"1:6: warning: mark keys at the end of a section are dropped "
          b"[dropped-marks]"),
-        (b"$>1a$ $w| a$ $>/a$", b"1:2: warning: mark keys are carried over a character that is "
-         b"not a letter to a later one [carried-marks]\n-:1:9: warning: mark keys are carried "
+        (b"$>1a$ $>w| >a$ $>/a$", b"1:2: warning: mark keys are carried over a character that is "
+         b"not a letter to a later one [carried-marks]\n-:1:10: warning: mark keys are carried "
          b"over a character that is not a letter to a later one [carried-marks]"),
-        (b"costs $20 and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
-         b"typed '$$' [digit-section]\n-:1:7: warning: a section is still open at the end of the "
-         b"document [unclosed-section]"),
+        (b"costs $20 >and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
+         b"typed '$$' [digit-section]\n-:1:7: warning: the section that this '$' opens is still "
+         b"open at the end of the document [unclosed-section]"),
         (b"$<i>a>ut/os</i>$", b"1:2: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:12: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:15: warning: mark keys at the end of a section are dropped "
@@ -158,9 +166,9 @@ class Check(FilterCase):
          b"character reference inside a section is read as notation [entity-in-section]\n-:1:27: "
          b"warning: an HTML character reference inside a section is read as notation "
          b"[entity-in-section]"),
-        (b"$a", b"1:1: warning: a section is still open at the end of the document "
-         b"[unclosed-section]"),
-        (b"$\"a\"$ $\"b$", b"1:8: warning: an odd number of quotation marks; the next "
+        (b"$>a", b"1:1: warning: the section that this '$' opens is still open at the end of "
+         b"the document [unclosed-section]"),
+        (b"$\">a\"$ $\"b$", b"1:9: warning: an odd number of quotation marks; the next "
          b"document's first one closes [unbalanced-quotes]"),
     ]
 
@@ -169,13 +177,143 @@ class Check(FilterCase):
             with self.subTest(text=text):
                 self.expect(["--check"], 0, err=b"-:" + lines + b"\n", stdin=text)
 
+    BETA_CODE = b"Beta Code is copied as it is: "
+    DIPHTHONG = b"warning: the marks of a diphthong go on its second vowel: "
+    INSIDE = (b"warning: a breathing inside a word; a word's breathing goes on its first vowel or "
+              b"diphthong [breathing-inside-word]")
+    NO_BREATHING = b"warning: a word that starts with a vowel has no breathing [no-breathing]"
+    SIGMA = (b"warning: 's' before a bracket is a medial sigma; a final sigma is typed 'j' "
+             b"[sigma-before-bracket]")
+    # Slips that convert to valid Greek, each beside spellings that are not slips,
+    # as (text, status, lines after "-:").
+    SLIPS = [
+        (b"$a)/eide$ $e)n$ $*(a$ $pai+da$ $(>a) >a (b) >a), b$", 0, [
+            b"1:3: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
+            b"letter [beta-code]",
+            b"1:13: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
+            b"letter [beta-code]",
+            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital letter "
+            b"[beta-code]",
+            b"1:27: warning: " + BETA_CODE + b"'+' for a diaeresis; type '=' before the letter "
+            b"[beta-code]"]),
+        (b"$>ou$ $>/eipe$ $to\\u$ $>Ai$ $>a=i$ $i>ou$", 0, [
+            b"1:3: " + DIPHTHONG + b"'o>u' [diphthong-marks]",
+            b"1:10: " + DIPHTHONG + b"'e>/i' [diphthong-marks]",
+            b"1:37: " + NO_BREATHING, b"1:39: " + INSIDE]),
+        (b"$a>/hr$ $>em>oi$ $ka>ut\\os to>/urgon$ $>eg>^|wmai$ $>eteic/isant>o$ $>/a>r<rhn$", 0,
+         [b"1:2: " + NO_BREATHING, b"1:5: " + INSIDE, b"1:14: " + INSIDE]),
+        (b"$anqrwpos$ $o$ $<o$ $\\h$ $^|w$ $O$ $ka\\i$ $o<i$", 0, [
+            b"1:2: " + NO_BREATHING, b"1:13: " + NO_BREATHING, b"1:23: " + NO_BREATHING,
+            b"1:29: " + NO_BREATHING]),
+        (b"$l/ogo[s]$ $l/ogos]]$ $l/ogo[j]$ $l/og[o]s$ $l/ogos}}, >/allos$ $l/ogos]", 0, [
+            b"1:8: " + SIGMA, b"1:18: " + SIGMA, b"1:51: " + SIGMA,
+            b"1:65: warning: the section that this '$' opens is still open at the end of the "
+            b"document [unclosed-section]",
+            b"1:71: " + SIGMA]),
+        (b"<script>$(function(){ $(\".x\").hide(); });</script>\n<STYLE>p{}</STYLE> $>a$\n"
+         b"<scripts>$>a$ <style\n>$>a$", 0, [
+            b"1:9: warning: a section opens inside a script or style; a '$' there is typed '$$' "
+            b"[section-in-script]",
+            b"4:2: warning: a section opens inside a script or style; a '$' there is typed '$$' "
+            b"[section-in-script]"]),
+        # Only the first section to cross a line end, and only after five that did not.
+        (b"$>a$ $>a$ $>a\nb$ $>a$ $>a$ $>a$ $>a$ $>a$ $>a\nb$", 0, []),
+        (b"$>a$ $>a$ $>a$ $>a$ $>a$ $>a\n>a$ $>a\n$", 0, [
+            b"1:26: warning: the section that this '$' opens crosses a line end: is a closing "
+            b"'$' missing? [section-crosses-line]"]),
+        (b"$>a\n<>b$ $>a <>b\n$", 1, [
+            b"2:3: error: Cannot mix different breathings: b with rough smooth",
+            b"1:1: note: the section opened here",
+            b"2:12: error: Cannot mix different breathings: b with rough smooth"]),
+        (b"$mh^nin$ $>^e$ $>a\n>ei/p/$", 1, [
+            b"1:5: error: Invalid diacritic combination: n with circumflex",
+            b"1:3: note: marks go before their letter: '^h'",
+            b"1:13: error: Invalid diacritic combination: e with smooth circumflex",
+            b"2:2: " + DIPHTHONG + b"'e>i' [diphthong-marks]",
+            b"1:16: note: the section opened here",
+            b"2:5: error: Invalid diacritic combination: p with acute",
+            b"2:3: note: marks go before their letter: '/i'",
+            b"1:16: note: the section opened here",
+            b"2:6: warning: mark keys at the end of a section are dropped [dropped-marks]",
+            b"1:16: note: the section opened here"]),
+    ]
+
+    def test_slips_that_convert_to_valid_greek(self):
+        for text, status, lines in self.SLIPS:
+            with self.subTest(text=text):
+                self.expect(["--check"], status, stdin=text,
+                            err=b"".join(b"-:" + line + b"\n" for line in lines))
+
+    def test_a_missing_closing_dollar_is_named_first(self):
+        # The page's first section should have closed at 1:18; what follows is read
+        # the wrong way round, and every line says where the section opened.
+        self.write("page.html", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n"
+                   b"<p>Verb $>/aeide$.</p>\n")
+        opened_1 = b"page.html:1:11: note: the section opened here\n"
+        opened_2 = b"page.html:2:11: note: the section opened here\n"
+        tag = b"warning: an HTML tag inside a section is read as notation [tag-in-section]\n"
+        carried = (b"warning: mark keys are carried over a character that is not a letter to a "
+                   b"later one [carried-marks]\n")
+        self.expect(["--check", "page.html"], 1, err=(
+            b"page.html:1:11: warning: the section that this '$' opens crosses a line end: is a "
+            b"closing '$' missing? [section-crosses-line]\n"
+            b"page.html:1:26: " + tag +
+            b"page.html:1:28: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:1:29: " + carried +
+            b"page.html:2:1: " + tag + opened_1 +
+            b"page.html:2:2: error: Cannot mix different breathings: p with rough smooth\n" +
+            opened_1 +
+            b"page.html:2:3: warning: mark keys at the end of a section are dropped "
+            b"[dropped-marks]\n" + opened_1 +
+            b"page.html:2:19: " + tag +
+            b"page.html:2:21: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:2:22: " + carried +
+            b"page.html:3:1: " + tag + opened_2 +
+            b"page.html:3:2: error: Cannot mix different breathings: p with rough smooth\n" +
+            opened_2 +
+            b"page.html:3:4: error: Invalid diacritic combination: V with smooth\n" + opened_2 +
+            b"page.html:3:19: " + tag +
+            b"page.html:3:21: error: Invalid diacritic combination: p with rough acute\n"
+            b"page.html:3:17: warning: the section that this '$' opens is still open at the end "
+            b"of the document [unclosed-section]\n"
+            b"page.html:3:22: warning: mark keys at the end of a section are dropped "
+            b"[dropped-marks]\n"))
+        # In the Iliad, with the closing $ of line 104 gone, the first line names line 104.
+        lines = self.corpus("iliad-1").split(b"\n")
+        self.assertTrue(lines[103].endswith(b"$"))
+        lines[103] = lines[103][:-1]
+        self.write("iliad.txt", b"\n".join(lines))
+        code, out, err = self.filter("--check", "iliad.txt")
+        self.assertEqual((code, out), (1, b""))
+        self.assertEqual(err.split(b"\n")[:3], [
+            b"iliad.txt:104:1: warning: the section that this '$' opens crosses a line end: is a "
+            b"closing '$' missing? [section-crosses-line]",
+            b"iliad.txt:624:1: warning: mark keys are carried over a character that is not a "
+            b"letter to a later one [carried-marks]",
+            b"iliad.txt:623:57: note: the section opened here"])
+
+    def test_strict_counts_warnings(self):
+        self.write("slip.txt", b"$>ou$\n")
+        self.write("clean.txt", b"$o>u$\n")
+        self.write("greek.txt", "\u03f2\n".encode())
+        warning = (b"slip.txt:1:3: warning: the marks of a diphthong go on its second vowel: "
+                   b"'o>u' [diphthong-marks]\n")
+        self.expect(["--check", "slip.txt"], 0, err=warning)
+        self.expect(["--check", "--strict", "slip.txt", "clean.txt"], 1, err=warning)
+        self.expect(["--strict", "--check", "clean.txt"], 0)
+        no_notation = (b"greek.txt:1:1: warning: no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL "
+                       b"[no-notation]\n")
+        code, out, err = self.filter("--reverse", "--strict", "greek.txt")
+        self.assertEqual((code, err), (1, no_notation))
+        self.assertEqual(self.filter("--reverse", "--strict", "clean.txt")[0], 0)
+
     def test_a_tag_with_an_attribute(self):
         # Letters are compared without case; the tag's keys give their own notes.
         self.expect(["--check"], 1, stdin=b'$<I class="x">a$', err=(
             b"-:1:2: warning: an HTML tag inside a section is read as notation [tag-in-section]\n"
             b"-:1:10: warning: mark keys are carried over a character that is not a letter to a "
             b"later one [carried-marks]\n"
-            b"-:1:13: error: Invalid diacritic combination: x with diaeresis\n"))
+            b"-:1:12: error: Invalid diacritic combination: x with diaeresis\n"))
 
     def test_what_is_not_a_slip(self):
         # Breathings that look like tags, the sigma idiom before an elision mark,
@@ -183,12 +321,12 @@ class Check(FilterCase):
         self.expect(["--check"], 0, stdin=b"$<i >^htor$ $</oss>$' costs $$20 $>/a$ $&$")
 
     def test_every_error_on_every_line(self):
-        self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $/ab$\n")
+        self.write("a.txt", b"$<>a b$\n$/\\x$ and $/b$\n\n  $</=|a$ $>/ab$\n")
         self.expect(["--check", "a.txt"], 1, err=(
-            b"a.txt:1:5: error: Cannot mix different breathings: a with rough smooth\n"
-            b"a.txt:2:5: error: Cannot mix different accents: x with acute grave\n"
-            b"a.txt:2:14: error: Invalid diacritic combination: b with acute\n"
-            b"a.txt:4:9: error: More than three diacritics together: a with rough acute "
+            b"a.txt:1:4: error: Cannot mix different breathings: a with rough smooth\n"
+            b"a.txt:2:4: error: Cannot mix different accents: x with acute grave\n"
+            b"a.txt:2:13: error: Invalid diacritic combination: b with acute\n"
+            b"a.txt:4:8: error: More than three diacritics together: a with rough acute "
             b"diaeresis iota subscript\n"))
 
     def test_unreadable_file_is_skipped(self):
@@ -196,13 +334,68 @@ class Check(FilterCase):
         code, out, err = self.filter("--check", "missing.txt", "b.txt")
         self.assertEqual((code, out), (2, b""))
         self.assertRegex(err, b"^polytag-filter: cannot open 'missing.txt': .+\n"
-                              b"b.txt:1:4: error: Invalid diacritic combination: b with "
+                              b"b.txt:1:3: error: Invalid diacritic combination: b with "
                               b"acute\n$")
 
-    def test_corpus_has_no_slips(self):
+    # The slips of the sources, as CORPUS.md lists them, and nothing else.
+    CORPUS_SLIPS = (
+        b"apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing "
+        b"[no-breathing]\n"
+        b"apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing "
+        b"[no-breathing]\n"
+        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing "
+        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b"thucydides-1.pt.txt:495:435: note: the section opened here\n"
+        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing "
+        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b"thucydides-1.pt.txt:546:99: note: the section opened here\n")
+
+    def test_corpus_has_no_slips_but_its_own(self):
         for name in CORPUS + ["iliad"]:
             self.write(name + ".pt.txt", self.corpus(name))
-        self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0)
+        self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
+                    err=self.CORPUS_SLIPS)
+
+
+class Documentation(FilterCase):
+    def test_the_readme_s_check_example(self):
+        # The page the README describes, and the lines it shows.
+        with open(os.path.join(os.path.dirname(MANUAL), "..", "README.md"), "rb") as f:
+            readme = f.read()
+        shown = re.findall(rb"^    (chapter1\.txt:\d+:\d+: .*\n)", readme, re.M)
+        self.assertEqual(len(shown), 6)
+        self.write("chapter1.txt", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n")
+        code, out, err = self.filter("--check", "chapter1.txt")
+        self.assertEqual((code, out), (1, b""))
+        self.assertEqual(err.splitlines(True)[:6], shown)
+
+    def rules(self):
+        with open(MANUAL, encoding="utf-8") as f:
+            found = re.search(r"^\\&(\.DELETE_ON_ERROR:\n.*?)^\.EE$", f.read(), re.M | re.S)
+        self.assertIsNotNone(found, "the manual has no make rules with .DELETE_ON_ERROR:")
+        return found.group(1).replace("\\-", "-").replace("polytag-filter", shlex.quote(FILTER))
+
+    def make(self, target, limit=""):
+        return subprocess.run(["bash", "-c", limit + 'exec make -s "$0"', target], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+    @unittest.skipIf(WINDOWS or RUNNER or not shutil.which("make"), "make runs the Linux build")
+    def test_the_manual_s_make_rules(self):
+        # A clean page is made; a slip, or a conversion that fails half-way, leaves none.
+        self.write("Makefile", self.rules().encode())
+        self.write("clean.txt", b"$>a$\n")
+        self.write("slip.txt", b"$>ou$\n")
+        self.write("long.txt", b"$>a$\n" * 1000)
+        self.assertEqual(self.make("clean.html").returncode, 0)
+        self.assertEqual(self.read("clean.html"), b"&#x1f00;\n")
+        done = self.make("slip.html")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn(b"[diphthong-marks]", done.stderr)
+        self.assertFalse(os.path.exists(self.path("slip.html")))
+        done = self.make("long.html", limit="trap - XFSZ; ulimit -f 1; ")
+        self.assertIn(b"File too large", done.stderr)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertFalse(os.path.exists(self.path("long.html")))
 
 
 class Reverse(FilterCase):
@@ -292,15 +485,15 @@ class EveryByteIsData(FilterCase):
     """A Ctrl-Z byte, which Windows's text mode takes for the end of the
     input, and CR-LF line ends: the same output, report and status on every
     platform, from a file and from standard input."""
-    DOCUMENT = b"abc $a$ \x1a def $b$\r\nz $/b$\n"
-    ERROR = b":2:6: error: Invalid diacritic combination: b with acute\n"
+    DOCUMENT = b"abc $g$ \x1a def $b$\r\nz $/b$\n"
+    ERROR = b":2:5: error: Invalid diacritic combination: b with acute\n"
     MODES = [
-        ([], 1, b"abc &alpha; \x1a def &beta;\r\nz ", ERROR),
-        (["--nfc"], 1, b"abc &alpha; \x1a def &beta;\r\nz ", ERROR),
-        (["--to=utf8"], 1, "abc α \x1a def β\r\nz ".encode(), ERROR),
-        (["--to=utf8", "--nfc"], 1, "abc α \x1a def β\r\nz ".encode(), ERROR),
+        ([], 1, b"abc &gamma; \x1a def &beta;\r\nz ", ERROR),
+        (["--nfc"], 1, b"abc &gamma; \x1a def &beta;\r\nz ", ERROR),
+        (["--to=utf8"], 1, "abc γ \x1a def β\r\nz ".encode(), ERROR),
+        (["--to=utf8", "--nfc"], 1, "abc γ \x1a def β\r\nz ".encode(), ERROR),
         (["--check"], 1, b"", ERROR),
-        (["--reverse"], 0, b"abc $$a$$ \x1a def $$b$$\r\nz $$/b$$\n", None),
+        (["--reverse"], 0, b"abc $$g$$ \x1a def $$b$$\r\nz $$/b$$\n", None),
     ]
 
     def test_ctrl_z_and_crlf_in_every_mode(self):
@@ -320,14 +513,14 @@ class FileNames(FilterCase):
     def test_greek_names_of_folders_and_files(self):
         os.mkdir(self.path("Ὅμηρος"))
         self.write("Ὅμηρος/μῆνις.txt", b"$m^hnin$ $/b$")
-        report = "Ὅμηρος/μῆνις.txt:1:13: error: Invalid diacritic combination: b with acute\n"
+        report = "Ὅμηρος/μῆνις.txt:1:12: error: Invalid diacritic combination: b with acute\n"
         self.expect(["Ὅμηρος/μῆνις.txt"], 1, out=b"&mu;&#x1fc6;&nu;&iota;&nu; ",
                     err=report.encode())
         self.expect(["--check", "Ὅμηρος/μῆνις.txt"], 1, err=report.encode())
 
     def test_a_pattern_that_matches_nothing_is_a_file_that_cannot_be_opened(self):
-        self.write("a.txt", b"$a$")
-        for args, out in [(["a.txt", "*.none", "a.txt"], b"&alpha;"),
+        self.write("a.txt", b"$g$")
+        for args, out in [(["a.txt", "*.none", "a.txt"], b"&gamma;"),
                           (["--check", "*.none", "a.txt"], b"")]:
             with self.subTest(args=args):
                 self.expect(args, 2, out=out,
@@ -367,7 +560,9 @@ class CommandLine(FilterCase):
                             (["--to"], b"'--to' needs 'html' or 'utf8'"),
                             (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
                             (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
-                             b"no '--to' or '--nfc'")]:
+                             b"no '--to' or '--nfc'"),
+                            (["--strict"], b"'--strict' counts warnings, which only '--check' "
+                             b"and '--reverse' give")]:
             with self.subTest(args=args):
                 self.expect(args, 2, err=b"polytag-filter: " + error +
                             b"\nTry 'polytag-filter --help'.\n")
@@ -448,7 +643,7 @@ class FailingStreams(FilterCase):
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
-        self.write("clean.txt", b"$a$\n")
+        self.write("clean.txt", b"$>a$\n")
         cases = [("warn.txt", "2>&-", 2), ("warn.txt", "2>/dev/full", 2),
                  ("clean.txt", "2>&-", 0), ("clean.txt", "2>/dev/full", 0)]
         for name, redirect, status in cases:

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that memory does not grow with the document, whatever its shape.
-polytag: the peak resident memory for a 256 MB input must be within a few
-hundred KiB of that for a 1 KB input. polytag-filter, in every mode, on
+polytag: the peak resident memory for a 256 MB input must be under 4 MiB and
+within a few hundred KiB of that for a 2 MB input (which fills every block). polytag-filter, in every mode, on
 inputs shaped to hurt (one long line of Greek, a note every few bytes, a
-character without notation every few bytes, one long section): under 4 MiB
+character without notation every few bytes, one long section, one long
+section of slips whose notes wait for a line end that never comes): under 4 MiB
 at 2 MB and at 20 MB, and no more at 20 MB than at 2 MB. Not a timed test:
 it measures memory only.
 
@@ -19,15 +20,16 @@ SLACK_KIB = 256
 LIMIT_KIB = 4096
 MB = 1 << 20
 
-# Each shape repeats one piece to the size asked for; none has a line end.
+# Each shape is a prefix and one piece repeated to the size asked for; none
+# has a line end. A prefix "$" opens a section that is never closed.
 SHAPES = {
-    "one line of Greek": b"$m^hnin >/aeide qe\\a$ ",
-    "a note every few bytes": b"$1$ ",
-    "one long section": None,  # "$", then the piece below, never closed
-    "Greek in UTF-8, one line": "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ".encode(),
-    "no notation every few bytes": "\u03b1\u0304 \u03f3 ".encode(),
+    "one line of Greek": (b"", b"$m^hnin >/aeide qe\\a$ "),
+    "a note every few bytes": (b"", b"$1$ "),
+    "one long section": (b"$", b"m^hnin >/aeide qe\\a \"Phlh=i/adew\" "),
+    "slips in one long section": (b"$", b"anqrwpos a)/eide l/ogo[s] >ou mh^nin "),
+    "Greek in UTF-8, one line": (b"", "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ".encode()),
+    "no notation every few bytes": (b"", "\u03b1\u0304 \u03f3 ".encode()),
 }
-SECTION_PIECE = b"m^hnin >/aeide qe\\a \"Phlh=i/adew\" "
 MODES = {
     "html": [],
     "utf8": ["--to=utf8"],
@@ -57,27 +59,24 @@ def peak_kib(measure, command, directory):
 
 def check_polytag(program, measure, directory):
     page = b"<p>Plain text, then $m^hnin >/aeide qe\\a Phlh=i/adew >Acil^hos$.</p>\n"
-    for name, size in [("small.txt", 1000), ("large.txt", 256 << 20)]:
+    for name, size in [("small.txt", 2 * MB), ("large.txt", 256 * MB)]:
         write_repeated(os.path.join(directory, name), page, size)
         # The output's content is not the point here; it goes nowhere.
         os.symlink("/dev/null", os.path.join(directory, name[:-4] + ".html"))
     small, _ = peak_kib(measure, [program, "small.txt"], directory)
     large, status = peak_kib(measure, [program, "large.txt"], directory)
-    print("polytag: peak resident memory %d KiB for 1 KB, %d KiB for 256 MB (%+d KiB)"
+    print("polytag: peak resident memory %d KiB for 2 MB, %d KiB for 256 MB (%+d KiB)"
           % (small, large, large - small))
-    return status == 0 and large - small <= SLACK_KIB
+    return status == 0 and large <= LIMIT_KIB and large - small <= SLACK_KIB
 
 
 def check_filter(program, measure, directory):
     failed = []
-    for shape, piece in SHAPES.items():
+    for shape, (prefix, piece) in SHAPES.items():
         peaks = {}
         for size in (2 * MB, 20 * MB):
             name = os.path.join(directory, "shape.txt")
-            if piece is None:
-                write_repeated(name, SECTION_PIECE, size, prefix=b"$")
-            else:
-                write_repeated(name, piece, size)
+            write_repeated(name, piece, size, prefix=prefix)
             for mode, options in MODES.items():
                 peaks[mode, size] = peak_kib(measure, [program] + options + ["shape.txt"],
                                              directory)[0]

@@ -109,7 +109,7 @@ class Document(Case):
         self.expect_stop(
             done, "polytag: the mistake reported above is in this Greek, where its line and"
             " column count: $>^e$",
-            "-:1:5: error: Invalid diacritic combination: e with smooth circumflex\n")
+            "-:1:4: error: Invalid diacritic combination: e with smooth circumflex\n")
         self.assertEqual(self.read("notes.html"), b"an earlier version")
 
 
@@ -173,9 +173,9 @@ class Forms(Case):
 
     def test_reports_count_in_the_text_shown(self):
         for markdown, report, shown in [
-            ("```grc\nm^hnin\nqe\\a >^e\n```", "-:2:9: error: Invalid diacritic combination:"
+            ("```grc\nm^hnin\nqe\\a >^e\n```", "-:2:8: error: Invalid diacritic combination:"
              " e with smooth circumflex", "$m^hnin\nqe\\a >^e$"),
-            ("`$ a/$ /b`{.grc}", "-:1:14: error: Invalid diacritic combination: b with acute",
+            ("`$ a/$ /b`{.grc}", "-:1:13: error: Invalid diacritic combination: b with acute",
              "$$$ a/$$$$ /b$"),
         ]:
             with self.subTest(markdown=markdown):

@@ -10,8 +10,8 @@ namespace {
 
 struct Page {
   std::string output;
-  std::string report;  // "LINE:COL MESSAGE", empty when none
-  polytag::Report where;
+  std::string report;    // "LINE:COL MESSAGE", empty when none
+  polytag::Place where;  // the character the report names
 };
 
 Page& page() {
@@ -51,10 +51,11 @@ int polytag_convert(const char* text, int size, int utf8) {
   polytag::Converter converter(options);
   Text in{text, static_cast<std::size_t>(size), 0};
   bool done = converter.convert({read_text, &in, ""}, {keep, &p.output, ""});
-  p.where = converter.report();
+  // The place of the character, as polytag-filter and editors give it.
+  p.where = polytag::place_of(converter.report());
   p.report = done ? ""
                   : std::to_string(p.where.line) + ":" + std::to_string(p.where.column) + " " +
-                        polytag::shown_message(p.where);
+                        polytag::shown_message(converter.report());
   return done ? 1 : 0;
 }
 

@@ -2,12 +2,15 @@
 // through the engine's public interface. A report is an ordinary outcome.
 // The first bytes of the input choose the sink's behaviour: it refuses the
 // write that would pass an input-chosen size, so that failed writes are
-// met at every point of a conversion.
+// met at every point of a conversion. The same bytes are checked too: the
+// check's notes come in the order of their places, and its first error is
+// the conversion's report.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/polytag.h"
 #include "tests/memory_io.h"
@@ -33,6 +36,57 @@ Outcome convert(std::string_view document, bool one_byte_path, std::size_t refus
   return {done, std::move(out.bytes), converter.report()};
 }
 
+bool before(polytag::Place a, polytag::Place b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+struct Notes {
+  std::vector<polytag::Note> notes;
+  polytag::NoteSink sink() {
+    auto note = [](void* context, const polytag::Note& n) {
+      static_cast<Notes*>(context)->notes.push_back(n);
+      return true;
+    };
+    return {note, this, "notes"};
+  }
+};
+
+void check(std::string_view document, const Outcome& converted) {
+  polytag::Converter converter(polytag::Options{});
+  MemorySource in{document, 1 + document.size() % 4099};
+  Notes found;
+  if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
+  // Out of order only when more notes wait at once than the order holds,
+  // and for the two warnings known only at the end of the document.
+  polytag::Place last{0, 0};
+  if (found.notes.size() < 64) {
+    for (const polytag::Note& n : found.notes) {
+      if (polytag::severity_of(n.kind) == polytag::Severity::note ||
+          n.kind == polytag::NoteKind::unclosed_section ||
+          n.kind == polytag::NoteKind::unbalanced_quotes) {
+        continue;
+      }
+      if (before(polytag::place_of(n), last)) std::abort();
+      last = polytag::place_of(n);
+    }
+  }
+  const polytag::Note* first_error = nullptr;
+  for (const polytag::Note& n : found.notes) {
+    if (n.kind == polytag::NoteKind::error) {
+      first_error = &n;
+      break;
+    }
+  }
+  if (converted.done != (first_error == nullptr)) std::abort();
+  if (first_error) {
+    const polytag::Report& r = first_error->report;
+    if (r.kind != converted.report.kind || r.line != converted.report.line ||
+        r.column != converted.report.column) {
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fast.report.line != one_byte.report.line || fast.report.column != one_byte.report.column) {
     std::abort();
   }
+  check(document, fast);
   // A sink that refuses stops the conversion with its report, unless an
   // earlier one stands; what it took is the beginning of the whole output.
   if (refuse_after != std::size_t(-1)) {

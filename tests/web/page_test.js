@@ -123,13 +123,13 @@ const tests = {
     await typeText(page, text);
     const expected = polytagOf(text);
     assert.strictEqual(await page.$eval("#report", (e) => e.textContent), expected.report);
-    assert.ok(expected.report.startsWith("1:14 Cannot mix different breathings: a"));
-    // The character just before the column named is selected in the text
-    // area when the typing pauses; the keys typed were not taken by it.
+    assert.ok(expected.report.startsWith("1:13 Cannot mix different breathings: a"));
+    // The character at the column named is selected in the text area when
+    // the typing pauses; the keys typed were not taken by it.
     assert.strictEqual(await page.$eval("#notation", (a) => a.value), text);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const selection = await page.$eval("#notation", (a) => [a.selectionStart, a.selectionEnd]);
-    assert.deepStrictEqual(selection, [expected.column - 2, expected.column - 1]);
+    assert.deepStrictEqual(selection, [expected.column - 1, expected.column]);
     // The output so far stays shown.
     assert.strictEqual(await shown(page), expected.html);
     // Columns count bytes: after Greek letters the character is found all the same.

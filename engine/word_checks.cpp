@@ -1,0 +1,286 @@
+#include "engine/word_checks.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/checks.h"
+#include "engine/section_steps.h"
+
+namespace polytag {
+
+namespace {
+
+constexpr MarkSet breathings = SMOOTH | ROUGH;
+constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
+
+// The keys of the vowels, and the pairs of them that make a diphthong.
+constexpr std::string_view vowels = "aehiouw";
+constexpr std::string_view diphthongs[] = {"ai", "au", "ei", "eu", "hu", "oi", "ou", "ui", "wu"};
+// The small vowels that begin a diphthong whose marks go on its second vowel.
+constexpr std::string_view diphthong_starts = "aeo";
+constexpr std::string_view diphthong_ends = "iu";
+constexpr int rho = 'r';
+
+// Beta Code's signs, which the notation copies as they are, and what they
+// mean there: a mark, whose key the message names, or the capital sign.
+struct BetaSign {
+  int sign;
+  MarkSet mark;
+  const char* meaning;
+};
+constexpr BetaSign beta_signs[] = {
+    {')', SMOOTH, "a smooth breathing"},
+    {'(', ROUGH, "a rough breathing"},
+    {'+', DIAERESIS, "a diaeresis"},
+    {'*', 0, "a capital"},
+};
+
+bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
+bool is_vowel(int c) {
+  return is_letter(c) && vowels.find(static_cast<char>(lowercase(c))) != vowels.npos;
+}
+bool is_parenthesis(int c) { return c == '(' || c == ')'; }
+bool is_beta_sign(int c) {
+  for (const BetaSign& b : beta_signs) {
+    if (b.sign == c) return true;
+  }
+  return false;
+}
+
+bool is_diphthong(int first, int second) {
+  if (!is_letter(first) || !is_letter(second)) return false;
+  const char pair[] = {static_cast<char>(lowercase(first)), static_cast<char>(lowercase(second))};
+  for (std::string_view d : diphthongs) {
+    if (d == std::string_view(pair, 2)) return true;
+  }
+  return false;
+}
+
+bool is_mark_key(const SectionSteps& steps, int c) {
+  return c != end_of_input && steps.step[c].kind == StepKind::add_mark;
+}
+
+// A bracket keeps s medial, as a letter or a mark key does.
+bool is_bracket(const SectionSteps& steps, int c) {
+  return c != end_of_input && steps.keeps_medial[c] && !is_letter(c) && !is_mark_key(steps, c);
+}
+
+// What ends a word after s and its brackets; so does the end of the section.
+bool ends_word(int c) {
+  return c == end_of_input ||
+         std::string_view(" \t\r\n,.:;").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string key_of(MarkSet mark) {
+  for (const KeyBinding& k : notation().key_table) {
+    if (k.action == KeyAction::add_mark && k.mark == mark)
+      return std::string(1, static_cast<char>(k.key));
+  }
+  return {};
+}
+
+void warn_beta_code(ConverterState& s, int sign, Place at) {
+  for (const BetaSign& b : beta_signs) {
+    if (b.sign != sign) continue;
+    std::string text = std::string("'") + static_cast<char>(sign) + "' for " + b.meaning;
+    text +=
+        b.mark ? "; type '" + key_of(b.mark) + "' before the letter" : "; type the capital letter";
+    warn(s, NoteKind::beta_code, at, std::move(text));
+  }
+  s.check.word.explained = true;
+}
+
+// The word warnings give way to Beta Code and to a tag read as notation,
+// which explain them.
+void warn_word(ConverterState& s, NoteKind kind, Place at, std::string value = {}) {
+  if (!s.check.word.explained) warn(s, kind, at, std::move(value));
+}
+
+std::string spelled(const SeenLetter& letter) {
+  return std::string(letter.keys.keys, static_cast<std::size_t>(letter.keys.count));
+}
+
+// A word's first vowel with no breathing is a slip unless the next letter
+// makes a diphthong with it and carries the breathing; a capital alone is
+// no word.
+void decide_no_breathing(ConverterState& s, bool next_in_word, int next, MarkSet marks,
+                         bool broken) {
+  WordState& w = s.check.word;
+  bool slip = !is_capital(w.last.c);
+  if (next_in_word) {
+    bool diphthong = is_diphthong(w.last.c, next) && !(marks & DIAERESIS);
+    slip = !broken && !(diphthong && (marks & breathings));
+  }
+  if (slip) warn_word(s, NoteKind::no_breathing, w.last.at);
+}
+
+// What the letter read last waited for, decided by the character after it:
+// a letter of the same word with the marks pending for it, or anything else.
+void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet marks, bool broken) {
+  CheckState& k = s.check;
+  WordState& w = k.word;
+  if (w.no_breathing) {
+    w.no_breathing = false;
+    if (is_parenthesis(c) && k.previous == w.last.c) {
+      w.after_parenthesis = true;  // it may be Beta Code's breathing
+    } else {
+      decide_no_breathing(s, next_in_word, c, marks, broken);
+    }
+  }
+  if (w.diphthong) {
+    w.diphthong = false;
+    bool unmarked_end = next_in_word && marks == 0 &&
+                        diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+    if (unmarked_end) {
+      std::string moved = std::string(1, static_cast<char>(w.last.c)) + spelled(w.last);
+      warn_word(s, NoteKind::diphthong_marks, w.last.at, moved + static_cast<char>(c));
+    }
+  }
+  if (w.second_breathing) {
+    w.second_breathing = false;
+    if (next_in_word) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+  }
+  if (w.rho) {
+    w.rho = false;
+    bool rough_rho = next_in_word && !broken && lowercase(c) == rho && (marks & ROUGH);
+    if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+  }
+}
+
+// A breathing on a letter that directly follows another of its word:
+// whether it is out of place, or may be once the next character is read.
+bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
+  WordState& w = s.check.word;
+  const SeenLetter& before = w.last;
+  bool smooth_rho = lowercase(letter.c) == rho && (letter.marks & SMOOTH);
+  bool rough_after_smooth_rho = lowercase(letter.c) == rho && (letter.marks & ROUGH) &&
+                                lowercase(before.c) == rho && (before.marks & SMOOTH);
+  if (before.broken || rough_after_smooth_rho) return false;
+  bool diphthong =
+      is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
+  bool after_vowel = is_vowel(before.c) && !diphthong;
+  // A second breathing, unless it is crasis, whose vowel is long: ἐγᾦμαι.
+  bool second = w.breathing && !(letter.marks & CIRCUMFLEX);
+  if (!after_vowel && !second) return false;
+  if (smooth_rho) {
+    w.rho = true;  // right before a rough rho: ῤῥ
+  } else if (after_vowel) {
+    warn_word(s, NoteKind::breathing_inside_word, letter.at);
+  } else {
+    // On a word's last letter it is an elision mark that the source typed
+    // as a breathing (ἐτειχίσαντὀ), not a typing slip: the next letter decides.
+    w.second_breathing = true;
+  }
+  return true;
+}
+
+void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
+  WordState& w = s.check.word;
+  if (!in_word) w.breathing = false;
+  // A breathing out of place is said once: moving it to the diphthong's
+  // second vowel would not mend it.
+  bool misplaced =
+      in_word && !letter.broken && (letter.marks & breathings) && check_inner_breathing(s, letter);
+  if (!letter.broken) {
+    w.no_breathing = !in_word && is_vowel(letter.c) && !(letter.marks & breathings);
+    w.diphthong = !misplaced &&
+                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos &&
+                  (letter.marks & (breathings | accents));
+    w.breathing = w.breathing || (letter.marks & breathings);
+  }
+  w.last = std::move(letter);
+}
+
+// The Beta Code sign read last, decided by `c`: a parenthesis is a
+// breathing before a letter or mark key; a star is the capital sign before
+// a letter, a parenthesis or an accent.
+void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
+  SignState& g = s.check.signs;
+  WordState& w = s.check.word;
+  if (g.beta_sign == 0) return;
+  bool before_letter = c != end_of_input && is_letter(c);
+  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c) ||
+                                        (c != end_of_input && (mark_of_key(c) & accents))
+                                  : before_letter || is_mark_key(steps, c);
+  if (typed) warn_beta_code(s, g.beta_sign, g.beta_at);
+  if (w.after_parenthesis) {
+    w.after_parenthesis = false;
+    if (!typed) decide_no_breathing(s, false, end_of_input, 0, false);
+  }
+  g.beta_sign = 0;
+}
+
+void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
+  SignState& g = s.check.signs;
+  if (g.sigma == 0) return;
+  if (is_bracket(steps, c)) {
+    g.sigma = 2;
+    return;
+  }
+  if (g.sigma == 2 && ends_word(c)) warn(s, NoteKind::sigma_before_bracket, g.sigma_at);
+  g.sigma = 0;
+}
+
+}  // namespace
+
+void start_words(ConverterState& s) {
+  s.check.word = {};
+  s.check.signs = {};
+}
+
+void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
+  CheckState& k = s.check;
+  SignState& g = k.signs;
+  decide_beta_sign(s, steps, c);
+  decide_sigma(s, steps, c);
+  if (is_parenthesis(c) && (is_vowel(k.previous) || lowercase(k.previous) == rho)) {
+    g.beta_sign = c;
+    g.beta_at = here(s);
+  } else if (c == '*') {
+    g.beta_sign = c;
+    g.beta_at = here(s);
+  } else if (c == '+' && (k.previous == 'i' || k.previous == 'u')) {
+    warn_beta_code(s, c, here(s));
+  }
+  if (steps.step[c].kind == StepKind::sigma) {
+    g.sigma = 1;
+    g.sigma_at = here(s);
+  }
+}
+
+void check_word(ConverterState& s, const SectionSteps& steps, int c) {
+  CheckState& k = s.check;
+  WordState& w = k.word;
+  // Mark keys are the next letter's; a bracket, as in l/og[o]s, leaves the word open.
+  if (is_mark_key(steps, c) || (w.open && is_bracket(steps, c))) return;
+  MarkSet marks = s.marks;
+  bool letter = is_letter(c);
+  bool in_word = letter && w.open && !(marks != 0 && k.carried);
+  bool broken = letter && marks != 0 && !carries(steps, c, marks);
+  decide_last_letter(s, c, in_word, marks, broken);
+  w.open = letter;
+  if (letter) {
+    SeenLetter seen{c, marks, broken, here(s), {}};
+    if (marks != 0) seen.keys = k.typed;
+    take_letter(s, std::move(seen), in_word);
+  } else if (!is_beta_sign(c)) {
+    w.explained = false;  // a space or a sign ends what Beta Code or a tag explains
+  }
+}
+
+void end_words(ConverterState& s, const SectionSteps& steps) {
+  decide_beta_sign(s, steps, end_of_input);
+  decide_sigma(s, steps, end_of_input);
+  decide_last_letter(s, end_of_input, false, 0, false);
+}
+
+void bound_words(const CheckState& k, Place& open) {
+  const WordState& w = k.word;
+  hold_back(open,
+            w.no_breathing || w.after_parenthesis || w.diphthong || w.rho || w.second_breathing,
+            w.last.at);
+  hold_back(open, k.signs.beta_sign != 0, k.signs.beta_at);
+  hold_back(open, k.signs.sigma != 0, k.signs.sigma_at);
+}
+
+}  // namespace polytag
