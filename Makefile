@@ -5,7 +5,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test bench chart web install package clean
+.PHONY: all build example test bench chart web npm python install package clean
 
 BENCH_SIZE ?= 20
 BENCH_WHERE ?= build
@@ -29,8 +29,10 @@ example: $(BUILD)/CMakeCache.txt
 	@echo
 	@echo "Converted examples/iliad-opening.txt; open examples/iliad-opening.html in a browser."
 
+# After the tests, what was skipped for want of a package, and what to install.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	  python3 tests/skipped.py $(BUILD); exit $$status
 
 # Prints a table of speeds and memory against baselines timed in the same
 # rounds, in the build tree's file system (BENCH_WHERE=shm: in /dev/shm;
@@ -49,6 +51,19 @@ web:
 	  -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF -DPOLYTAG_STATIC=OFF
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_web
 	@echo "Wrote $(WEB_BUILD)/polytag.html: open it in a browser."
+
+# The npm package, $(WEB_BUILD)/npm/polytag-VERSION.tgz: one ES module with the
+# converter compiled to WebAssembly inside it (emscripten, and npm to pack it).
+npm:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLYTAG_TESTS=OFF -DPOLYTAG_BENCH=OFF -DPOLYTAG_STATIC=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target polytag_npm
+	@echo "Wrote $$(ls $(WEB_BUILD)/npm/polytag-*.tgz): npm install it."
+
+# The Python package's sdist and wheel in $(BUILD)/python (Debian's python3-build),
+# run from python/, where no build tree named build/ stands in for the module.
+python:
+	cd python && python3 -m build --no-isolation --outdir $(abspath $(BUILD))/python .
 
 # Installs the program and its manual page under $(PREFIX), within $(DESTDIR).
 install: build

@@ -5,7 +5,8 @@ compared under NFD.
 
 Usage: browser_test.py PATH-TO-POLYTAG DATA-DIRECTORY [NAME...]
 Chromium is found on PATH (chromium, chromium-browser or google-chrome), or
-named by the environment variable CHROMIUM.
+named by the environment variable CHROMIUM; without it the test exits with
+status 77, which CTest counts as skipped, and says what to install.
 """
 import html.parser
 import os
@@ -16,6 +17,8 @@ import tempfile
 import unicodedata
 
 from harness import convert_corpus
+
+SKIPPED = 77
 
 PROBE = (b'<script>document.body.setAttribute("data-polytag-text", '
          b'document.querySelector(".grc").innerText);</script>\n</body>')
@@ -33,7 +36,9 @@ def browser():
     for name in [os.environ.get("CHROMIUM"), "chromium", "chromium-browser", "google-chrome"]:
         if name and shutil.which(name):
             return shutil.which(name)
-    sys.exit("no Chromium found: install Debian's chromium or set CHROMIUM")
+    print("The converted pages are not shown in a browser here: Chromium is missing"
+          " (Debian: chromium)")
+    sys.exit(SKIPPED)
 
 
 def shown_text(chromium, page, profile):

@@ -1,0 +1,65 @@
+// polytag: ancient Greek typed in a Latin transliteration between $ signs,
+// written as HTML character references or UTF-8.
+
+/** How the Greek is written: as HTML character references, or as UTF-8. */
+export type Form = "html" | "utf8";
+
+export interface ConvertOptions {
+  /** "html" (the default) writes character references, as polytag does; "utf8" the characters. */
+  to?: Form;
+  /** Writes the Greek in Unicode's NFC (with "html", as numeric references). */
+  nfc?: boolean;
+}
+
+/**
+ * An error, a warning of a likely slip, or a note that says more about the
+ * error or warning just before it, at a place of the text.
+ */
+export interface Note {
+  /** Counted from 1. */
+  line: number;
+  /** Counted from 1, in bytes of the UTF-8 text, as polytag-filter reports it. */
+  column: number;
+  severity: "error" | "warning" | "note";
+  /** A warning's or note's name, such as "dropped-marks"; null for an error. */
+  name: string | null;
+  /** What it is, in polytag-filter's words. */
+  message: string;
+}
+
+export interface ReverseOptions {
+  /** Called with each thing that has no notation and is left as it was. */
+  onWarning?: (note: Note) => void;
+}
+
+/** A mistake in the text, which stops its conversion; `message` is "line:column: reason". */
+export declare class ConversionError extends Error {
+  readonly name: "ConversionError";
+  readonly line: number;
+  readonly column: number;
+  /** The mistake in polytag-filter's words. */
+  readonly reason: string;
+  /** The text converted before the mistake, as polytag writes it, in the text's type. */
+  readonly output: string | Uint8Array;
+}
+
+/**
+ * Converts the Greek between $ signs and returns the whole text, the rest
+ * as it was. A string gives a string, bytes give bytes.
+ * @throws {ConversionError} at a mistake in the Greek.
+ */
+export declare function convert(text: string, options?: ConvertOptions): string;
+export declare function convert(text: Uint8Array, options?: ConvertOptions): Uint8Array;
+
+/** The way back: Greek in UTF-8 or character references, written in the notation between $ signs. */
+export declare function reverse(text: string, options?: ReverseOptions): string;
+export declare function reverse(text: Uint8Array, options?: ReverseOptions): Uint8Array;
+
+/**
+ * Every mistake and likely slip of the text, converting nothing, in the
+ * order of their places, each note just after the error or warning it is about.
+ */
+export declare function check(text: string | Uint8Array): Note[];
+
+/** polytag's version. */
+export declare const version: string;

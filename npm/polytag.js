@@ -1,0 +1,169 @@
+// polytag: ancient Greek typed in a Latin transliteration between $ signs,
+// written as HTML character references or UTF-8, exactly as the polytag
+// and polytag-filter programs write it.
+//
+// One ES module with polytag's engine compiled to WebAssembly inside it:
+// nothing is fetched when it loads, in Node.js 18 and later or in a
+// browser. Its only exports are at its end, so that a page which cannot
+// import a file (one opened from file://) can carry this text as it is in
+// a <script type="module"> of its own, followed by the page's script.
+
+const engineBase64 = "@ENGINE_WASM_BASE64@";
+
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+// The engine ended itself (it aborts when it runs out of memory).
+class EngineExit extends Error {}
+
+// All that the engine asks of its host: to hear that its memory grew, and
+// to stop if it ever aborts.
+const host = {
+  env: { emscripten_notify_memory_growth() {} },
+  wasi_snapshot_preview1: {
+    proc_exit(status) {
+      throw new EngineExit(`it exited with status ${status}`);
+    },
+  },
+};
+
+function started(instance) {
+  instance.exports._initialize();
+  return instance.exports;
+}
+
+const { module: compiled, instance } = await WebAssembly.instantiate(
+  decodeBase64(engineBase64), host);
+let engine = started(instance);
+
+const encoder = new TextEncoder();
+// Output of text in valid UTF-8 is valid UTF-8: anything else is a fault.
+const decoder = new TextDecoder("utf-8", { fatal: true });
+
+// The engine's memory as bytes, seen afresh: it may have grown since.
+function memory(at, size) {
+  return new Uint8Array(engine.memory.buffer, at >>> 0, size >>> 0);
+}
+
+function cString(at) {
+  const bytes = new Uint8Array(engine.memory.buffer, at >>> 0);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The engine's severities, by their numbers.
+const severities = ["error", "warning", "note"];
+
+function notes() {
+  const list = [];
+  for (let i = 0; i < engine.polytag_note_count(); ++i) {
+    list.push({
+      line: engine.polytag_note_line(i),
+      column: engine.polytag_note_column(i),
+      severity: severities[engine.polytag_note_severity(i)],
+      name: cString(engine.polytag_note_name(i)) || null,
+      message: cString(engine.polytag_note_message(i)),
+    });
+  }
+  return list;
+}
+
+// A string with half of a surrogate pair has no UTF-8, and TextEncoder
+// would write U+FFFD in its place: refused, with where it is.
+const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+
+function refuseLoneSurrogate(text) {
+  if (text.isWellFormed?.()) return;  // at once, where the check is built in
+  const found = loneSurrogate.exec(text);
+  if (found) {
+    const code = found[0].charCodeAt(0).toString(16).toUpperCase();
+    throw new TypeError(`polytag: the text has a lone surrogate, U+${code}, at index ${found.index}`);
+  }
+}
+
+// Runs `job(at, size)` of the engine on the text's bytes; the output comes
+// back in the text's type, a string for a string and bytes for bytes.
+function run(text, job) {
+  const isString = typeof text === "string";
+  if (!isString && !(text instanceof Uint8Array)) {
+    throw new TypeError("polytag: the text must be a string or a Uint8Array");
+  }
+  if (isString) refuseLoneSurrogate(text);
+  const bytes = isString ? encoder.encode(text) : text;
+  const at = engine.polytag_alloc(bytes.length);
+  if (at === 0) throw new RangeError(`polytag: no room for a text of ${bytes.length} bytes`);
+  let done, output, found;
+  let restarted = false;
+  try {
+    memory(at, bytes.length).set(bytes);
+    done = job(at, bytes.length) === 1;
+    const out = memory(engine.polytag_output(), engine.polytag_output_size());
+    output = isString ? decoder.decode(out) : out.slice();
+    found = notes();
+  } catch (error) {
+    if (!(error instanceof WebAssembly.RuntimeError || error instanceof EngineExit)) throw error;
+    // The engine stopped inside, most likely for want of memory: its heap
+    // cannot be trusted, so the next call has an engine started afresh.
+    engine = started(new WebAssembly.Instance(compiled, host));
+    restarted = true;
+    throw new RangeError(`polytag: the engine stopped on a text of ${bytes.length} bytes ` +
+                         `(${error.message}); it has been started again`, { cause: error });
+  } finally {
+    if (!restarted) {
+      engine.polytag_free(at);
+      engine.polytag_release();
+    }
+  }
+  return { done, output, notes: found };
+}
+
+// A mistake in the text, which stops its conversion: `line` and `column`
+// (counted from 1, the column in bytes of the UTF-8 text, of the character
+// the report names), `reason`, in polytag-filter's words, and
+// `output`, the text converted before the mistake, as polytag writes it.
+class ConversionError extends Error {
+  constructor(note, output) {
+    super(`${note.line}:${note.column}: ${note.message}`);
+    this.name = "ConversionError";
+    this.line = note.line;
+    this.column = note.column;
+    this.reason = note.message;
+    this.output = output;
+  }
+}
+
+// How the Greek is written, by the names polytag-filter's --to takes.
+const utf8ByForm = { html: 0, utf8: 1 };
+
+// The extended notation's choice, when the engine has it, joins these
+// options (notation: ...) and goes to the engine with the form.
+function convert(text, { to = "html", nfc = false } = {}) {
+  if (!Object.hasOwn(utf8ByForm, to)) {
+    throw new RangeError(`polytag: "to" must be "html" or "utf8", not ${JSON.stringify(to)}`);
+  }
+  const utf8 = utf8ByForm[to];
+  const result = run(text, (at, size) => engine.polytag_convert(at, size, utf8, nfc ? 1 : 0));
+  if (!result.done) throw new ConversionError(result.notes[0], result.output);
+  return result.output;
+}
+
+// The way back: Greek in UTF-8 or references, in the notation; each thing
+// that has no notation is left as it was and goes to `onWarning` as a note.
+function reverse(text, { onWarning } = {}) {
+  const result = run(text, (at, size) => engine.polytag_reverse(at, size));
+  if (onWarning) result.notes.forEach((note) => onWarning(note));
+  return result.output;
+}
+
+// Every mistake and likely slip in the order of their places, each note
+// just after the error or warning it is about.
+function check(text) {
+  return run(text, (at, size) => engine.polytag_check(at, size)).notes;
+}
+
+const version = cString(engine.polytag_version());
+
+export { convert, reverse, check, ConversionError, version };

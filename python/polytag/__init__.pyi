@@ -1,0 +1,38 @@
+# The types of polytag's functions and classes; __init__.py has their code and manual.
+# (mypy.stubtest holds the two together.)
+from typing import List, Literal, NamedTuple, Optional, Union, overload
+
+__version__: str
+__all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
+
+_Bytes = Union[bytes, bytearray, memoryview]
+_Form = Literal["html", "utf8"]
+
+class ConversionError(ValueError):
+    path: str
+    line: int
+    column: int
+    message: str
+    def __init__(self, path: str, line: int, column: int, message: str) -> None: ...
+
+class Note(NamedTuple):
+    path: str
+    line: int
+    column: int
+    severity: str
+    name: Optional[str]
+    message: str
+
+class NotationWarning(UserWarning):
+    note: Note
+    def __init__(self, note: Note) -> None: ...
+
+@overload
+def convert(text: str, to: _Form = ..., nfc: bool = ..., *, path: str = ...) -> str: ...
+@overload
+def convert(text: _Bytes, to: _Form = ..., nfc: bool = ..., *, path: str = ...) -> bytes: ...
+@overload
+def reverse(text: str, *, path: str = ...) -> str: ...
+@overload
+def reverse(text: _Bytes, *, path: str = ...) -> bytes: ...
+def check(text: Union[str, _Bytes], path: str = ...) -> List[Note]: ...

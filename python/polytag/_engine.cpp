@@ -1,0 +1,317 @@
+// polytag._engine: the engine for Python, through engine/polytag.h alone.
+// Each call makes its own Converter, reads the caller's text in place and
+// converts with the GIL released, so that threads convert side by side.
+// The public API, its types and its errors are polytag/__init__.py's; this
+// module hands back plain values.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/polytag.h"
+#include "polytag/str_text.h"
+
+namespace {
+
+// The caller's text, read in place for the whole call: a str through its
+// UTF-8 (made a block at a time), or the buffer of a bytes-like object,
+// held so that a bytearray cannot be resized under the conversion.
+class Text {
+ public:
+  explicit Text(PyObject* object) : object_(object), is_str_(PyUnicode_Check(object)) {
+    if (is_str_) {
+#if PY_VERSION_HEX < 0x030C0000
+      if (PyUnicode_READY(object) < 0) return;
+#endif
+      str_.emplace(object);
+      ok_ = true;
+    } else if (PyObject_CheckBuffer(object)) {
+      ok_ = held_ = PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) == 0;
+    } else {
+      PyErr_Format(PyExc_TypeError, "text must be str or bytes, not %.100s",
+                   Py_TYPE(object)->tp_name);
+    }
+  }
+  ~Text() {
+    if (held_) PyBuffer_Release(&view_);
+  }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+
+  bool ok() const { return ok_; }
+  bool is_str() const { return is_str_; }
+  PyObject* object() const { return object_; }
+
+  std::ptrdiff_t read(unsigned char* block, std::size_t size) {
+    if (str_) return str_->read(block, size);
+    std::size_t n = std::min(size, static_cast<std::size_t>(view_.len) - next_);
+    std::memcpy(block, static_cast<const char*>(view_.buf) + next_, n);
+    next_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  PyObject* object_;
+  bool is_str_;
+  bool ok_ = false;
+  bool held_ = false;
+  std::optional<StrReader> str_;
+  Py_buffer view_{};
+  std::size_t next_ = 0;
+};
+
+std::ptrdiff_t read_text(void* context, unsigned char* block, std::size_t size) {
+  return static_cast<Text*>(context)->read(block, size);
+}
+
+// Output that cannot grow is a refused write, which stops the conversion
+// with write_failed; the caller turns that into MemoryError.
+bool keep(void* context, const char* bytes, std::size_t size) {
+  return static_cast<Output*>(context)->write(bytes, size);
+}
+
+// A note as the Python side takes it, made without the GIL, at the place
+// that polytag-filter gives it.
+struct PlainNote {
+  polytag::Place place;
+  polytag::Severity severity;
+  const char* name;  // null for an error
+  std::string message;
+};
+
+bool keep_note(void* context, const polytag::Note& note) {
+  try {
+    static_cast<std::vector<PlainNote>*>(context)->push_back(
+        {polytag::place_of(note), polytag::severity_of(note.kind), polytag::name_of(note.kind),
+         polytag::shown_message(note)});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// What one call of the engine leaves: its output, its notes, its report,
+// and for a str the shape of the str that the output makes.
+struct Run {
+  Output output;
+  std::vector<PlainNote> notes;
+  polytag::Report report;
+  StrShape shape;
+  bool done = false;
+  bool out_of_memory = false;
+};
+
+enum class Job { convert, check, reverse };
+
+// The engine's work, with the GIL released: it touches no Python object.
+void run_engine(Job job, const polytag::Options& options, Text& text, const char* path, Run& run) {
+  Py_BEGIN_ALLOW_THREADS;
+  try {
+    polytag::Converter converter(options);
+    polytag::Source source{read_text, &text, path};
+    polytag::Sink sink{keep, &run.output, "the output"};
+    polytag::NoteSink notes{keep_note, &run.notes, "the notes"};
+    if (job == Job::convert) run.done = converter.convert(source, sink);
+    if (job == Job::check) run.done = converter.check(source, notes);
+    if (job == Job::reverse) run.done = converter.reverse(source, sink, &notes);
+    run.report = converter.report();
+    // The only write that fails is a block that could not be had.
+    run.out_of_memory = run.report.kind == polytag::ReportKind::write_failed;
+    if (text.is_str() && run.done) run.shape = shape_of(run.output);
+  } catch (const std::bad_alloc&) {
+    run.out_of_memory = true;
+  }
+  Py_END_ALLOW_THREADS;
+}
+
+// The output as one bytes object.
+PyObject* output_bytes(const Output& output) {
+  PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(output.size()));
+  if (!bytes) return nullptr;
+  char* at = PyBytes_AS_STRING(bytes);
+  for (const std::string& block : output.blocks()) {
+    std::memcpy(at, block.data(), block.size());
+    at += block.size();
+  }
+  return bytes;
+}
+
+// The output as a str, decoded with the GIL released into a str that no
+// other thread can reach yet. Output that is not valid UTF-8 goes to
+// Python's own decoder, for its error.
+PyObject* output_str(const Run& run) {
+  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(run.shape.length), run.shape.max_char);
+  if (!str) return nullptr;
+  bool decoded = true;
+  if (run.shape.length > 0) {
+    Py_BEGIN_ALLOW_THREADS;
+    decoded = decode_into(run.output, str);
+    Py_END_ALLOW_THREADS;
+  }
+  if (decoded) return str;
+  Py_DECREF(str);
+  PyObject* bytes = output_bytes(run.output);
+  if (!bytes) return nullptr;
+  str = PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes), PyBytes_GET_SIZE(bytes), nullptr);
+  Py_DECREF(bytes);
+  return str;
+}
+
+// The output in the caller's type: str for a str, bytes for bytes.
+PyObject* output_object(const Run& run, const Text& text) {
+  return text.is_str() ? output_str(run) : output_bytes(run.output);
+}
+
+// A str with a lone surrogate fails to read: Python's encoder says why.
+bool unreadable(const Run& run, const Text& text) {
+  if (run.report.kind != polytag::ReportKind::read_failed) return false;
+  Py_ssize_t size;
+  if (PyUnicode_AsUTF8AndSize(text.object(), &size))
+    PyErr_SetString(PyExc_SystemError, "polytag could not read its text");
+  return true;
+}
+
+// (path, line, column, message) of the report that stopped a conversion,
+// at the place that polytag-filter gives it.
+PyObject* report_tuple(const polytag::Report& report, const char* path) {
+  polytag::Place at = polytag::place_of(report);
+  return Py_BuildValue("(sLLs)", report.path ? report.path : path, static_cast<long long>(at.line),
+                       static_cast<long long>(at.column), polytag::shown_message(report).c_str());
+}
+
+const char* severity_word(polytag::Severity severity) {
+  switch (severity) {
+    case polytag::Severity::error:
+      return "error";
+    case polytag::Severity::warning:
+      return "warning";
+    case polytag::Severity::note:
+      break;
+  }
+  return "note";
+}
+
+// [(path, line, column, severity, name, message), ...]
+PyObject* note_list(const std::vector<PlainNote>& notes, const char* path) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(notes.size()));
+  for (std::size_t i = 0; list && i < notes.size(); ++i) {
+    const PlainNote& n = notes[i];
+    PyObject* item = Py_BuildValue("(sLLszs)", path, static_cast<long long>(n.place.line),
+                                   static_cast<long long>(n.place.column),
+                                   severity_word(n.severity), n.name, n.message.c_str());
+    if (!item) {
+      Py_CLEAR(list);
+      break;
+    }
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item);
+  }
+  return list;
+}
+
+// A run's end as Python sees it: false with an exception set after a
+// failure that is no report of the text.
+bool finished(const Run& run, const Text& text) {
+  if (run.out_of_memory) {
+    PyErr_NoMemory();
+    return false;
+  }
+  return !unreadable(run, text);
+}
+
+// The engine's settings for a conversion, in one place. The notation
+// option of the extended notation, when the engine has it, is set here.
+polytag::Options settings(int utf8, int nfc) {
+  polytag::Options options;
+  options.form.utf8 = utf8 != 0;
+  options.form.nfc = nfc != 0;
+  return options;
+}
+
+const char convert_doc[] =
+    "convert(text, utf8, nfc, path) -> (output, report)\n--\n\n"
+    "The conversion; report is None, or (path, line, column, message).";
+
+PyObject* convert(PyObject*, PyObject* args) {
+  PyObject* object;
+  int utf8, nfc;
+  const char* path;
+  if (!PyArg_ParseTuple(args, "Opps:convert", &object, &utf8, &nfc, &path)) return nullptr;
+  Text text(object);
+  if (!text.ok()) return nullptr;
+  Run run;
+  run_engine(Job::convert, settings(utf8, nfc), text, path, run);
+  if (!finished(run, text)) return nullptr;
+  PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path);
+  if (!result) return nullptr;
+  return run.done ? Py_BuildValue("(NO)", result, Py_None) : Py_BuildValue("(ON)", Py_None, result);
+}
+
+const char check_doc[] =
+    "check(text, path) -> notes\n--\n\n"
+    "The notes of a check: [(path, line, column, severity, name, message), ...].";
+
+PyObject* check(PyObject*, PyObject* args) {
+  PyObject* object;
+  const char* path;
+  if (!PyArg_ParseTuple(args, "Os:check", &object, &path)) return nullptr;
+  Text text(object);
+  if (!text.ok()) return nullptr;
+  Run run;
+  run_engine(Job::check, settings(0, 0), text, path, run);
+  if (!finished(run, text)) return nullptr;
+  return note_list(run.notes, path);
+}
+
+const char reverse_doc[] =
+    "reverse(text, path) -> (output, notes)\n--\n\n"
+    "The way back, and its warnings as check gives them.";
+
+PyObject* reverse(PyObject*, PyObject* args) {
+  PyObject* object;
+  const char* path;
+  if (!PyArg_ParseTuple(args, "Os:reverse", &object, &path)) return nullptr;
+  Text text(object);
+  if (!text.ok()) return nullptr;
+  Run run;
+  run_engine(Job::reverse, settings(0, 0), text, path, run);
+  if (!finished(run, text)) return nullptr;
+  PyObject* output = output_object(run, text);
+  PyObject* notes = output ? note_list(run.notes, path) : nullptr;
+  if (!notes) {
+    Py_XDECREF(output);
+    return nullptr;
+  }
+  return Py_BuildValue("(NN)", output, notes);
+}
+
+PyMethodDef methods[] = {
+    {"convert", convert, METH_VARARGS, convert_doc},
+    {"check", check, METH_VARARGS, check_doc},
+    {"reverse", reverse, METH_VARARGS, reverse_doc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef module = {
+    PyModuleDef_HEAD_INIT,
+    "polytag._engine",
+    "polytag's engine; use the functions of the polytag module.",
+    0,
+    methods,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__engine() {
+  PyObject* m = PyModule_Create(&module);
+  if (m && PyModule_AddStringConstant(m, "version", POLYTAG_VERSION) < 0) Py_CLEAR(m);
+  return m;
+}

@@ -1,0 +1,70 @@
+"""Builds polytag's extension module from the engine's own sources.
+
+`engine` here is the repository's engine/ (a link in a checkout, the files
+themselves in an sdist), so the package compiles exactly the code that the
+programs do, and calls it only through engine/polytag.h.
+"""
+import os
+import re
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+HERE = Path(__file__).resolve().parent
+
+
+def project_version():
+    """The project's version: CMakeLists.txt's in a checkout, PKG-INFO's in an sdist."""
+    pkg_info = HERE / "PKG-INFO"
+    if pkg_info.exists():
+        found = re.search(r"^Version: (\S+)$", pkg_info.read_text(encoding="utf-8"), re.M)
+    else:
+        cmake = HERE.parent / "CMakeLists.txt"
+        found = re.search(r"project\(polytag VERSION (\S+)", cmake.read_text(encoding="utf-8"))
+    if not found:
+        raise SystemExit("polytag: no version in PKG-INFO or ../CMakeLists.txt")
+    return found.group(1)
+
+
+class BuildEngine(build_ext):
+    """C++17 and the programs' optimisation for every compiler, and the
+    engine's files compiled side by side."""
+
+    FLAGS = {
+        "msvc": ["/std:c++17", "/O2", "/EHsc"],
+        # -g0 drops the debug data that Python's own flags ask for.
+        "unix": ["-std=c++17", "-O3", "-g0", "-fvisibility=hidden"],
+    }
+
+    def finalize_options(self):
+        super().finalize_options()
+        if self.parallel is None:
+            self.parallel = min(8, os.cpu_count() or 1)
+
+    def build_extensions(self):
+        flags = self.FLAGS.get(self.compiler.compiler_type, self.FLAGS["unix"])
+        for extension in self.extensions:
+            extension.extra_compile_args = flags
+        super().build_extensions()
+
+
+version = project_version()
+
+def sources(folder):
+    return sorted(str(p.relative_to(HERE)) for p in (HERE / folder).glob("*.cpp"))
+
+
+setup(
+    version=version,
+    ext_modules=[
+        Extension(
+            "polytag._engine",
+            sources=sources("polytag") + sources("engine"),
+            include_dirs=[str(HERE)],
+            define_macros=[("POLYTAG_VERSION", '"%s"' % version)],
+            language="c++",
+        )
+    ],
+    cmdclass={"build_ext": BuildEngine},
+)

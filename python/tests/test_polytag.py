@@ -1,0 +1,211 @@
+"""The installed polytag package against polytag-filter: the same bytes for
+the corpus in every form, the same way back, the same notes and reports."""
+import doctest
+import pickle
+import pydoc
+import random
+import re
+import subprocess
+import sys
+import threading
+import warnings
+from pathlib import Path
+
+import pytest
+
+import polytag
+from conftest import CORPUS, DATA, FIXTURES, FORMS, REPOSITORY, assert_same, need
+
+
+@pytest.fixture(scope="module", params=CORPUS)
+def page(request):
+    return DATA / (request.param + ".pt.txt")
+
+
+@pytest.mark.parametrize("form", FORMS)
+def test_corpus_converts_to_the_cli_bytes(cli, page, form):
+    keywords, options = FORMS[form]
+    expected, errors, status = cli.run(options, page)
+    assert (status, errors) == (0, b"")
+    data = page.read_bytes()
+    assert_same(polytag.convert(data, **keywords), expected, "bytes")
+    assert_same(polytag.convert(data.decode("utf-8"), **keywords), expected.decode("utf-8"), "str")
+
+
+@pytest.mark.parametrize("name", CORPUS)
+def test_corpus_reverses_like_the_cli(cli, name):
+    path = DATA / (name + ".grc.txt")
+    expected, errors, status = cli.run(["--reverse"], path)
+    assert status == 0
+    data = path.read_bytes()
+    for text, out in [(data, expected), (data.decode("utf-8"), expected.decode("utf-8"))]:
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            assert_same(polytag.reverse(text, path=path.name), out, type(text).__name__)
+        lines = "".join(str(w.message) + "\n" for w in caught)
+        assert lines.encode() == errors
+        assert all(isinstance(w.message, polytag.NotationWarning) for w in caught)
+
+
+def test_unwritable_greek_warns_with_its_note():
+    with pytest.warns(polytag.NotationWarning) as caught:
+        assert polytag.reverse("α\nϲ", path="p.html") == "$a$\nϲ"
+    assert [w.message.note for w in caught] == [polytag.Note(
+        "p.html", 2, 1, "warning", "no-notation", "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL")]
+
+
+@pytest.mark.parametrize("fixture", sorted((FIXTURES / "check").glob("*.txt")), ids=lambda p: p.name)
+def test_check_gives_the_cli_notes(cli, fixture):
+    _, expected, status = cli.run(["--check"], fixture)
+    data = fixture.read_bytes()
+    for text in [data, data.decode("utf-8")]:
+        notes = polytag.check(text, fixture.name)
+        assert "".join(str(note) + "\n" for note in notes).encode() == expected
+        assert status == (1 if any(n.severity == "error" for n in notes) else 0)
+        assert all(n.path == fixture.name and (n.name is None) == (n.severity == "error")
+                   for n in notes)
+
+
+LINE = re.compile(rb"^(?P<path>[^:]+):(?P<line>\d+):(?P<column>\d+): error: (?P<message>.*)\n\Z")
+
+
+@pytest.mark.parametrize("fixture", sorted((FIXTURES / "report").glob("*.txt")), ids=lambda p: p.name)
+@pytest.mark.parametrize("form", ["html", "utf8"])
+def test_report_raises_at_the_cli_position(cli, fixture, form):
+    _, errors, status = cli.run(FORMS[form][1], fixture)
+    assert status == 1
+    where = LINE.match(errors)
+    data = fixture.read_bytes()
+    for text in [data, data.decode("utf-8")]:
+        with pytest.raises(polytag.ConversionError) as raised:
+            polytag.convert(text, to=form, path=fixture.name)
+        error = raised.value
+        assert (error.path, error.line, error.column, error.message) == (
+            where["path"].decode(), int(where["line"]), int(where["column"]),
+            where["message"].decode())
+        assert str(error) + "\n" == errors.decode().replace(": error:", ":", 1)
+
+
+def test_eight_threads_at_once_give_the_serial_results():
+    text = (DATA / "iliad.pt.txt").read_text(encoding="utf-8")
+    jobs = [dict(keywords) for keywords, _ in FORMS.values()]
+    expected = [polytag.convert(text, **keywords) for keywords in jobs]
+    start = threading.Barrier(8)
+    results = {}
+
+    def work(worker):
+        start.wait()
+        results[worker] = [polytag.convert(text, **keywords) for keywords in jobs * 3]
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for worker in range(8):
+        assert len(results[worker]) == len(expected) * 3
+        for got, wanted in zip(results[worker], expected * 3):
+            assert_same(got, wanted, f"thread {worker}")
+
+
+# Characters of every width in UTF-8 and of every kind of str.
+WIDE = ["a", "é", "ÿ", "ά", "€", "\uffff", "\U0001f600", "\U0010ffff"]
+# polytag reads 64 KiB blocks and writes 1 MiB ones: characters cut by either.
+EDGES = [2**16, 2**20]
+
+
+@pytest.mark.parametrize("char", WIDE)
+@pytest.mark.parametrize("edge", EDGES)
+def test_str_text_crosses_the_block_edges_whole(char, edge):
+    for cut in range(4):
+        text = "x" * (edge - cut) + char * 3 + "$a$"
+        assert_same(polytag.convert(text), text[:-3] + "&alpha;", f"{char!r} cut {cut}")
+        assert_same(polytag.convert(text, to="utf8"), text[:-3] + "α", f"{char!r} cut {cut}")
+
+
+def test_random_str_text_converts_as_its_utf8():
+    rng = random.Random(7)
+    pieces = WIDE + ["$", "$$", ">/", "m^hnin", "<", "ἄ", "\n", "&alpha;", '"']
+    for _ in range(300):
+        text = "".join(rng.choice(pieces) for _ in range(rng.randrange(40)))
+        for keywords, _ in FORMS.values():
+            try:
+                expected = polytag.convert(text.encode(), **keywords).decode()
+            except polytag.ConversionError as error:
+                with pytest.raises(polytag.ConversionError) as raised:
+                    polytag.convert(text, **keywords)
+                assert str(raised.value) == str(error)
+            else:
+                assert polytag.convert(text, **keywords) == expected
+        assert polytag.reverse(text) == polytag.reverse(text.encode()).decode()
+        assert polytag.check(text) == polytag.check(text.encode())
+
+
+@pytest.mark.parametrize("text", ["\ud800", "ab\udcffcd", "x" * 100_000 + "\udfff"])
+def test_a_lone_surrogate_is_refused(text):
+    for call in [polytag.convert, polytag.reverse, polytag.check]:
+        with pytest.raises(UnicodeEncodeError):
+            call(text)
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: polytag.convert("$a$", to="latin"), ValueError),
+    (lambda: polytag.convert("$a$", to=None), ValueError),
+    (lambda: polytag.convert(42), TypeError),
+    (lambda: polytag.check(["$a$"]), TypeError),
+    (lambda: polytag.check("$a$", path="a\0b"), ValueError),
+])
+def test_bad_arguments_raise(call, error):
+    with pytest.raises(error):
+        call()
+
+
+def test_bytes_like_text_gives_bytes():
+    for text in [b"$a$ \xff", bytearray(b"$a$ \xff"), memoryview(b"$a$ \xff")]:
+        assert polytag.convert(text) == b"&alpha; \xff"
+    assert polytag.reverse(bytearray("α".encode())) == b"$a$"
+
+
+def test_a_conversion_error_survives_pickling():
+    with pytest.raises(polytag.ConversionError) as raised:
+        polytag.convert("$<>a$")
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert (again.path, again.line, again.column, str(again)) == (
+        "-", 1, 4, "-:1:4: Cannot mix different breathings: a with rough smooth")
+
+
+def test_the_version_is_the_programs(cli):
+    out, _, _ = cli.run(["--version"])
+    assert out == f"polytag-filter {polytag.__version__}\n".encode()
+
+
+def test_the_manual_examples_hold():
+    failed, tried = doctest.testmod(polytag, extraglobs={"polytag": polytag})
+    assert (failed, tried > 0) == (0, True)
+
+
+@pytest.mark.parametrize("readme", ["README.md", "python/README.md"])
+def test_the_readme_examples_hold(readme):
+    failed, tried = doctest.testfile(str(REPOSITORY / readme), module_relative=False,
+                                     optionflags=doctest.ELLIPSIS)
+    assert (failed, tried > 0) == (0, True)
+
+
+def test_the_stubs_are_the_module_s_and_type_a_user_s_code(tmp_path):
+    need("mypy", "python3-mypy")
+    mypy = [sys.executable, "-m", "mypy", "--cache-dir", str(tmp_path)]
+    for command in [[sys.executable, "-m", "mypy.stubtest", "--mypy-config-file", "/dev/null",
+                     "polytag"],
+                    mypy + ["--strict", str(Path(__file__).with_name("typed_use.py"))]]:
+        done = subprocess.run(command, cwd=tmp_path, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL)
+        assert done.returncode == 0, done.stdout + done.stderr
+
+
+def test_help_reads_as_a_manual():
+    text = pydoc.render_doc(polytag, renderer=pydoc.plaintext)
+    for heading in ["THE NOTATION", "TEXT IN AND OUT", "MISTAKES", "THREADS"]:
+        assert heading in text
+    for name in polytag.__all__:
+        assert getattr(polytag, name).__doc__, name
+    assert "convert(text, to='html', nfc=False, *, path='-')" in text

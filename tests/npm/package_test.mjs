@@ -1,0 +1,170 @@
+// The installed npm package against polytag-filter: the same bytes for the
+// corpus in every form, the same way back, the same notes and reports.
+// Run from a folder where `npm install ./polytag-VERSION.tgz` put the package.
+// Usage: node package_test.mjs POLYTAG-FILTER REPOSITORY
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
+import { test } from "node:test";
+
+import { check, ConversionError, convert, reverse, version } from "polytag";
+
+const [filter, repository] = process.argv.slice(2);
+const data = join(repository, "tests", "data");
+const fixtures = join(repository, "tests", "fixtures");
+const decoder = new TextDecoder("utf-8", { fatal: true });
+
+// polytag-filter on a file named as it is in its folder, standard input closed.
+function cli(options, path) {
+  const names = path ? [basename(path)] : [];
+  const done = spawnSync(filter, [...options, ...names], {
+    cwd: path ? dirname(path) : undefined,
+    stdio: ["ignore", "pipe", "pipe"],
+    maxBuffer: 1 << 28,
+  });
+  if (done.error) throw done.error;
+  return { stdout: done.stdout, stderr: done.stderr.toString(), status: done.status };
+}
+
+function files(folder, ending) {
+  return readdirSync(folder).filter((name) => name.endsWith(ending)).sort()
+    .map((name) => join(folder, name));
+}
+
+// A note as polytag-filter prints it.
+function line(path, note) {
+  const named = note.severity === "warning" ? ` [${note.name}]` : "";
+  return `${path}:${note.line}:${note.column}: ${note.severity}: ${note.message}${named}\n`;
+}
+
+// convert's options for each form, with polytag-filter's.
+const forms = [
+  [{ to: "html" }, []],
+  [{ to: "utf8" }, ["--to=utf8"]],
+  [{ to: "utf8", nfc: true }, ["--to=utf8", "--nfc"]],
+  [{ to: "html", nfc: true }, ["--nfc"]],
+];
+
+test("the corpus converts to the program's bytes in every form", () => {
+  for (const page of files(data, ".pt.txt")) {
+    const bytes = readFileSync(page);
+    for (const [options, flags] of forms) {
+      const expected = cli(flags, page);
+      assert.equal(expected.status, 0);
+      const what = `${basename(page)} ${flags.join(" ")}`;
+      assert.ok(Buffer.from(convert(new Uint8Array(bytes), options)).equals(expected.stdout), what);
+      assert.equal(convert(decoder.decode(bytes), options), decoder.decode(expected.stdout), what);
+    }
+  }
+});
+
+test("the corpus goes back as the program takes it back, warnings and all", () => {
+  for (const page of files(data, ".grc.txt")) {
+    const expected = cli(["--reverse"], page);
+    assert.equal(expected.status, 0);
+    const bytes = readFileSync(page);
+    for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
+      const warned = [];
+      const out = reverse(text, { onWarning: (note) => warned.push(line(basename(page), note)) });
+      const outBytes = typeof out === "string" ? Buffer.from(out) : Buffer.from(out);
+      assert.ok(outBytes.equals(expected.stdout), basename(page));
+      assert.equal(warned.join(""), expected.stderr);
+    }
+  }
+});
+
+test("a character without notation is left as it was, with its note", () => {
+  const warned = [];
+  assert.equal(reverse("α\nϲ", { onWarning: (note) => warned.push(note) }), "$a$\nϲ");
+  assert.deepEqual(warned, [{ line: 2, column: 1, severity: "warning", name: "no-notation",
+                              message: "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL" }]);
+});
+
+test("check gives the program's notes", () => {
+  for (const fixture of files(join(fixtures, "check"), ".txt")) {
+    const expected = cli(["--check"], fixture);
+    const bytes = readFileSync(fixture);
+    for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
+      const notes = check(text);
+      assert.equal(notes.map((note) => line(basename(fixture), note)).join(""), expected.stderr);
+      assert.equal(expected.status, notes.some((note) => note.severity === "error") ? 1 : 0);
+      assert.ok(notes.every((note) => (note.name === null) === (note.severity === "error")));
+    }
+  }
+});
+
+test("a mistake throws a ConversionError at the program's place", () => {
+  const report = /^([^:]+):(\d+):(\d+): error: (.*)\n$/;
+  for (const fixture of files(join(fixtures, "report"), ".txt")) {
+    for (const [options, flags] of forms.slice(0, 2)) {
+      const expected = cli(flags, fixture);
+      assert.equal(expected.status, 1);
+      const [, , lineNumber, column, reason] = report.exec(expected.stderr);
+      const bytes = readFileSync(fixture);
+      for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
+        assert.throws(() => convert(text, options), (error) => {
+          assert.ok(error instanceof ConversionError);
+          assert.deepEqual([error.line, error.column, error.reason],
+                           [Number(lineNumber), Number(column), reason]);
+          assert.equal(error.message, `${lineNumber}:${column}: ${reason}`);
+          // What was converted before the mistake, as the program writes it.
+          assert.ok(Buffer.from(error.output).equals(expected.stdout));
+          assert.equal(typeof error.output, typeof text);
+          return true;
+        }, basename(fixture));
+      }
+    }
+  }
+});
+
+test("text that no conversion can take is refused, saying why", () => {
+  const cases = [
+    [() => convert("$a$ \uD800"), TypeError, /lone surrogate, U\+D800, at index 4/],
+    [() => reverse("x".repeat(100000) + "\uDFFF"), TypeError, /U\+DFFF, at index 100000/],
+    [() => check("\uDC00\uD800"), TypeError, /U\+DC00, at index 0/],
+    [() => convert("$a$", { to: "latin" }), RangeError, /"to" must be "html" or "utf8"/],
+    [() => convert(42), TypeError, /a string or a Uint8Array/],
+    [() => check(["$a$"]), TypeError, /a string or a Uint8Array/],
+  ];
+  for (const [call, type, message] of cases) assert.throws(call, { name: type.name, message });
+  // A pair is one character, not a lone half.
+  assert.equal(convert("\uD83D\uDE00 $a$"), "\u{1F600} &alpha;");
+});
+
+test("bytes give bytes, whatever their encoding outside the Greek", () => {
+  const out = convert(new Uint8Array([0x24, 0x61, 0x24, 0x20, 0xff]));
+  assert.ok(out instanceof Uint8Array);
+  assert.deepEqual([...out], [...Buffer.from("&alpha; "), 0xff]);
+});
+
+test("one call's text does not reach the next", () => {
+  assert.throws(() => convert("$<>a$"), ConversionError);
+  assert.equal(convert("$b$"), "&beta;");
+  assert.deepEqual(check("$b$"), []);
+  assert.equal(convert(new Uint8Array(0)).length, 0);
+});
+
+test("the version is the program's", () => {
+  assert.equal(cli(["--version"]).stdout.toString(), `polytag-filter ${version}\n`);
+});
+
+// Each example of the READMEs, `convert(...);  // 'result'`, the result on
+// the line or on the next, gives its result.
+test("the READMEs' examples hold", () => {
+  const example = /^\s*((?:convert|reverse)\(.*\));\s*(?:\/\/ ('.*'))?$/;
+  const result = /^\/\/ ('.*')$/;
+  let tried = 0;
+  for (const readme of ["README.md", join("npm", "README.md")]) {
+    const lines = readFileSync(join(repository, readme), "utf8").split("\n");
+    lines.forEach((text, i) => {
+      const found = example.exec(text);
+      const shown = found && (found[2] || result.exec(lines[i + 1] ?? "")?.[1]);
+      if (!shown) return;
+      const call = new Function("convert", "reverse", `return ${found[1]};`);
+      assert.equal(call(convert, reverse), JSON.parse(shown.replace(/^'|'$/g, '"')), text);
+      tried++;
+    });
+  }
+  assert.ok(tried >= 4, `${tried} examples found`);
+});
