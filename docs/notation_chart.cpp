@@ -1,8 +1,11 @@
 // Writes the notation chart, an HTML page of every key and what it writes,
 // from the converter's own tables: `notation_chart docs/notation.html`.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include <cstring>
 
 #include "engine/polytag.h"
 
@@ -74,9 +77,9 @@ std::string_view mark_name(MarkSet mark) {
   return {};
 }
 
-int key_of_mark(MarkSet mark) {
+int key_of_mark(MarkSet mark, NotationKind notation = NotationKind::standard) {
   for (int c = 0; c < 256; ++c) {
-    if (mark_of_key(c) == mark) return c;
+    if (mark_of_key(c, notation) == mark) return c;
   }
   return 0;
 }
@@ -197,6 +200,127 @@ void marked_letters() {
   put("</table>\n");
 }
 
+// What the converter writes for `keys` in the extended notation: the
+// chart's rows of letters without a precomposed character are the
+// converter's own output.
+std::string extended_output(const std::string& keys) {
+  Options options;
+  options.notation = NotationKind::extended;
+  Converter converter(options);
+  struct Text {
+    std::string bytes;
+    std::size_t next = 0;
+  } in{"$" + keys + "$"}, out;
+  auto read = [](void* context, unsigned char* block, std::size_t size) -> std::ptrdiff_t {
+    auto& t = *static_cast<Text*>(context);
+    std::size_t n = std::min(size, t.bytes.size() - t.next);
+    std::memcpy(block, t.bytes.data() + t.next, n);
+    t.next += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+  auto write = [](void* context, const char* bytes, std::size_t size) {
+    static_cast<Text*>(context)->bytes.append(bytes, size);
+    return true;
+  };
+  bool done = converter.convert({read, &in, "chart"}, {write, &out, "chart"});
+  return done ? out.bytes : std::string();
+}
+
+std::string typed_marks(MarkSet marks) {
+  std::string keys;
+  for (const WrittenMark& m : tables.written_order) {
+    if (marks & m.mark) keys += static_cast<char>(key_of_mark(m.mark, NotationKind::extended));
+  }
+  return keys;
+}
+
+void extended_marks() {
+  put("<h2 id=\"extended\">The extended notation</h2>\n<p>With <kbd>polytag-filter "
+      "--notation=extended</kbd>, or the page's notation switch, these keys work as well; "
+      "the standard notation, which "
+      "<kbd>polytag</kbd> reads, copies them unchanged. Every key above means the same in "
+      "both.</p>\n");
+  table_head("Macron, breve and dot below",
+             "Mark keys like the others, typed before the letter in any order. Macron and breve "
+             "go on &alpha; &iota; &upsilon; and never together; the dot below goes on every "
+             "letter. They do not count toward the three marks of one letter. A question mark "
+             "typed as one would dot the next letter: the Greek question mark is <kbd>;</kbd>, "
+             "and <kbd>polytag-filter --check</kbd> warns of a <kbd>?</kbd> before a space or "
+             "the end of a section.");
+  for (const KeyBinding& k : tables.extended_keys) {
+    if (k.action != KeyAction::add_mark) continue;
+    for (int letter : {'a', 'b'}) {
+      if (!(marks_allowed_on(letter) & k.mark)) continue;
+      std::string keys = key_text(k.key) + key_text(letter);
+      row(keys, extended_output(keys), mark_name(k.mark));
+    }
+  }
+  put("</table>\n");
+}
+
+// Letters with marks that no one precomposed character carries: the marks
+// in their fixed order, whatever order they were typed in.
+void extended_combinations() {
+  std::string order;
+  for (const WrittenMark& m : tables.written_order) {
+    if (!order.empty()) order += ", ";
+    order += std::string(mark_name(m.mark));
+  }
+  table_head("Marks together",
+             "The marks are written after their letter in one order: " + order +
+                 " (the dot below first and the iota subscript last, as Unicode sorts them). A "
+                 "letter with marks that one character carries is that character; any other is "
+                 "the letter and its marks composed as Unicode's NFC does.");
+  const MarkSet examples[] = {MACRON | ACUTE,         BREVE | SMOOTH,
+                              BREVE | SMOOTH | ACUTE, MACRON | ROUGH | DIAERESIS,
+                              DOT_BELOW | ACUTE,      DOT_BELOW | SMOOTH | ACUTE | IOTA_SUBSCRIPT,
+                              SMOOTH | DIAERESIS};
+  for (MarkSet marks : examples) {
+    int letter = marks & DIAERESIS ? 'u' : 'a';
+    if (marks == (SMOOTH | DIAERESIS)) letter = 'i';
+    std::string keys = typed_marks(marks) + static_cast<char>(letter), names;
+    for (const WrittenMark& m : tables.written_order) {
+      if (!(marks & m.mark)) continue;
+      if (!names.empty()) names += ", ";
+      names += mark_name(m.mark);
+    }
+    row(escaped(keys), extended_output(keys), names);
+  }
+  put("</table>\n");
+  table_head("Letters with macron or breve",
+             "The precomposed characters with macron or breve: nothing else goes with them in "
+             "one character.");
+  for (const CombinationRow& r : tables.length_rows)
+    row(key_text(key_of_mark(r.marks, NotationKind::extended)) + key_text(r.letter), r.reference,
+        mark_name(r.marks));
+  put("</table>\n");
+}
+
+std::string code_key() {
+  for (const KeyBinding& k : tables.extended_keys) {
+    if (k.action == KeyAction::code) return key_text(k.key);
+  }
+  return {};
+}
+
+void extended_codes() {
+  std::string key = code_key();
+  table_head("Numeral signs, archaic letters, koronis and brackets",
+             "<kbd>" + key +
+                 "</kbd> and what follows it: the longest code that the keys "
+                 "match; <kbd>" +
+                 key + "</kbd> alone is the keraia, and <kbd>" + key + key +
+                 "</kbd> before a number the capital. After <kbd>s</kbd> a letter or a numeral "
+                 "sign keeps it medial (200 is &sigma;&#x374;), a bracket or the koronis makes "
+                 "it final. The archaic letters take the dot below.",
+             "codes");
+  for (const CodeRow& c : tables.codes) {
+    std::string note(c.name);
+    row(key + escaped(c.typed), c.reference, note);
+  }
+  put("</table>\n");
+}
+
 // The rule for Greek text, fonts and all: the chart's, and the page's too.
 constexpr char greek_style[] =
     ".grc { font-family: \"GFS Didot\", \"Gentium Plus\", \"Gentium\", \"Noto Serif\", "
@@ -228,6 +352,9 @@ int main(int argc, char** argv) {
   mark_keys();
   sequence_keys();
   marked_letters();
+  extended_marks();
+  extended_combinations();
+  extended_codes();
   std::string tables_html = page;
   std::string chart = std::string(R"(<!DOCTYPE html>
 <!-- Generated by docs/notation_chart.cpp (make chart) from polytag's own tables. Do not edit. -->

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/example.png, the converted example page, docs/brackets.png,
+# Makes docs/example.png, the converted example page, docs/extended.png,
+# the page typed in the extended notation (tests/fixtures), docs/brackets.png,
 # the chart's rows of quotation marks, doubled signs and sigma, and
 # docs/web.png, the page that converts in the browser (when make web has
 # built it), as headless Chromium draws them. Needs chromium, a polytonic
@@ -19,6 +20,14 @@ flags=(--headless --disable-gpu --no-first-run --disable-background-networking
 "$browser" "${flags[@]}" --window-size=860,540 --screenshot="$PWD/docs/example.png" \
   "file://$PWD/examples/iliad-opening.html" 2>/dev/null
 echo "Wrote docs/example.png"
+# The extended notation's fixture, with the chart's rule for Greek text.
+cmake --build build --target polytag-filter >/dev/null
+build/polytag-filter --notation=extended tests/fixtures/extended-notation.txt \
+  >"$scratch/extended-notation.html"
+cp docs/notation-greek.css "$scratch/"
+"$browser" "${flags[@]}" --window-size=860,760 --screenshot="$PWD/docs/extended.png" \
+  "file://$scratch/extended-notation.html" 2>/dev/null
+echo "Wrote docs/extended.png"
 # The chart's head and its table of sequences, on a page of their own.
 python3 - docs/notation.html "$scratch/brackets.html" <<'PY'
 import sys

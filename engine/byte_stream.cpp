@@ -102,6 +102,33 @@ bool refill_input(ByteStream& s) {
   return true;
 }
 
+bool ensure_ahead(ByteStream& s, std::size_t size) {
+  std::size_t left = static_cast<std::size_t>(s.in_end - s.in_next);
+  if (left >= size) return true;
+  if (s.input_ended) return false;
+  // The block up to in_next is done with: its line ends are counted, and the
+  // block starts again at in_next.
+  count_lines_to(s, s.in_next);
+  s.block_line = s.position.line;
+  s.block_line_start = s.position.line_start;
+  s.block_offset += s.in_next - s.in_block;
+  std::memmove(s.in_block, s.in_next, left);
+  s.in_next = s.counted_to = s.in_block;
+  s.in_end = s.in_block + left;
+  while (left < size) {
+    std::ptrdiff_t n = s.source.read(s.source.context, s.in_block + left, block_size - left);
+    if (n <= 0) {
+      // The bytes already read are still read to their end.
+      s.input_ended = true;
+      if (n < 0 && !s.report) s.report = report_here(s, ReportKind::read_failed, s.source.name);
+      return false;
+    }
+    left += static_cast<std::size_t>(n);
+    s.in_end = s.in_block + left;
+  }
+  return true;
+}
+
 // Bytes for the sink; after a refused write nothing more is offered.
 static void write_to_sink(ByteStream& s, const char* bytes, std::size_t size) {
   if (s.output_failed || size == 0) return;

@@ -62,6 +62,12 @@ void start_stream(ByteStream& s, const Source& source, const Sink& sink);
 
 // Refills the input block; false at the end of input.
 bool refill_input(ByteStream& s);
+// At least `size` unread bytes in the block, for a reader that looks ahead,
+// unless the input ends first: the unread bytes move to the front of the
+// block and the source fills the rest. False when fewer are left. The bytes
+// before in_next are gone afterwards, so nothing read before it can be
+// given back. `size` is at most block_size / 2.
+bool ensure_ahead(ByteStream& s, std::size_t size);
 // Hands the output block to the sink; a failed write stops the stream.
 void flush_output(ByteStream& s);
 

@@ -9,9 +9,10 @@
 namespace polytag {
 
 // Mark keys as typed before a letter, each once, in the order typed: the
-// spelling a note gives back. Seven keys are all there are.
+// spelling a note gives back. Ten keys are all there are, in the extended
+// notation.
 struct TypedKeys {
-  char keys[8] = {};
+  char keys[12] = {};
   int count = 0;
 };
 
@@ -67,6 +68,7 @@ struct CheckState {
   Place quote_at;
   int tag = 0, entity = 0;  // where the tag and reference shapes stand
   Place tag_at, entity_at;
+  Place dot_at;  // the last dot-below key of the extended notation
   char tag_name[16] = {};
   int tag_name_size = 0, tag_quote = 0;
   // Sections that cross a line end: only the document's first can be a slip.

@@ -15,11 +15,14 @@ namespace polytag {
 
 Place here(ConverterState& s) { return last_byte_place(s); }
 
-static_assert(std::extent_v<decltype(SectionSteps::rule)> ==
-              std::extent_v<decltype(SectionSteps::combination), 1>);
+// The table of marked letters indexes the standard marks; the rules, all of them.
+static_assert(std::extent_v<decltype(SectionSteps::combination), 1> == standard_mark_sets);
+static_assert(std::extent_v<decltype(SectionSteps::rule)> == mark_sets);
 bool carries(const SectionSteps& steps, int letter, MarkSet marks) {
-  bool indexed = is_letter(letter) && marks >= 0 && marks < static_cast<int>(std::size(steps.rule));
-  return indexed && steps.rule[marks] == ReportKind::none && steps.combination[letter][marks] != 0;
+  bool indexed = is_letter(letter) && marks > 0 && marks < static_cast<int>(std::size(steps.rule));
+  if (!indexed || steps.rule[marks] != ReportKind::none) return false;
+  if (marks < standard_mark_sets && steps.combination[letter][marks] != 0) return true;
+  return steps.extended && (marks & ~steps.allowed[letter]) == 0;
 }
 
 // A note, the hint that may follow it, and where the section opened when
@@ -204,6 +207,19 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   }
 }
 
+// The extended notation's dot-below key is a question mark elsewhere: one
+// before a space or the end of the section was likely meant as one.
+void check_dot_below_key(ConverterState& s, const SectionSteps& steps, int c) {
+  CheckState& k = s.check;
+  auto is_dot_key = [&](int key) {
+    return key >= 0 && steps.step[key].kind == StepKind::add_mark &&
+           steps.step[key].mark == DOT_BELOW;
+  };
+  bool ends = c == end_of_input || c == s.options.escape_char || is_space(c);
+  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, k.dot_at);
+  if (is_dot_key(c)) k.dot_at = here(s);
+}
+
 // ---- <script> and <style>: a '$' between their tags is code, not notation.
 
 constexpr std::string_view script_tags[] = {"script", "style", "/script", "/style"};
@@ -312,6 +328,7 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   }
   check_tag(s, c);
   check_entity(s, c);
+  check_dot_below_key(s, steps, c);
   watch_script_tags(k.script, c, false);
   k.previous = c;
 }
@@ -353,6 +370,7 @@ void check_after_step(ConverterState& s) {
 
 void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
+  check_dot_below_key(s, steps, c);
   if (s.marks != 0) {
     // One mark key between s and the closing escape character keeps the
     // sigma medial before an elision mark outside the section: $</oss>$.

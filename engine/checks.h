@@ -38,7 +38,7 @@ void warn(ConverterState& s, NoteKind kind, Place at, std::string value = {});
 Place here(ConverterState& s);
 
 // Whether `letter` takes `marks` together: they break no rule and it has a
-// row for them (none for marks that the tables do not index).
+// row for them, or in the extended notation takes each of them.
 bool carries(const SectionSteps& steps, int letter, MarkSet marks);
 
 // An ASCII letter in lower case; any other byte as it is.

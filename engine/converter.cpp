@@ -11,7 +11,7 @@ ConverterState::~ConverterState() = default;
 
 Converter::Converter(const Options& options) : state_(std::make_unique<ConverterState>()) {
   state_->options = options;
-  state_->steps = &steps_for(options.form);
+  state_->steps = &steps_for(options.form, options.notation);
 }
 
 Converter::~Converter() = default;
@@ -52,9 +52,9 @@ bool Converter::check(const Source& source, const NoteSink& notes) {
 bool Converter::reverse(const Source& source, const Sink& sink, const NoteSink* notes) {
   ConverterState& s = *state_;
   if (!s.reverse) s.reverse = std::make_unique<ReverseState>();
-  bool done = reverse_document(*s.reverse, source, sink, notes);
-  s.report = s.reverse->report;
-  return done;
+  start_stream(s, source, sink);
+  reverse_document(s, *s.reverse, notes);
+  return !s.report;
 }
 
 }  // namespace polytag

@@ -2,23 +2,66 @@
 
 namespace polytag {
 
-// The steps of every output form: constant data, made when the program is
-// compiled.
-static constexpr SectionSteps html_steps = derive_steps(key_table);
-static constexpr SectionSteps html_nfc_steps = derive_steps(key_table, {false, true});
-static constexpr SectionSteps utf8_steps = derive_steps(key_table, {true, false});
-static constexpr SectionSteps utf8_nfc_steps = derive_steps(key_table, {true, true});
-static_assert(html_steps.complete && html_nfc_steps.complete && utf8_steps.complete &&
-              utf8_nfc_steps.complete);
+namespace {
 
-const SectionSteps& steps_for(OutputForm form) {
-  if (form.utf8) return form.nfc ? utf8_nfc_steps : utf8_steps;
-  return form.nfc ? html_nfc_steps : html_steps;
+// The steps of every output form in both notations: constant data, made
+// when the program is compiled.
+template <NotationKind notation, class Keys>
+struct FormSteps {
+  static constexpr SectionSteps html = derive_steps(Keys::table, {}, notation);
+  static constexpr SectionSteps html_nfc = derive_steps(Keys::table, {false, true}, notation);
+  static constexpr SectionSteps html_nfd =
+      derive_steps(Keys::table, {false, false, true}, notation);
+  static constexpr SectionSteps utf8 = derive_steps(Keys::table, {true, false}, notation);
+  static constexpr SectionSteps utf8_nfc = derive_steps(Keys::table, {true, true}, notation);
+  static constexpr SectionSteps utf8_nfd = derive_steps(Keys::table, {true, false, true}, notation);
+  static_assert(html.complete && html_nfc.complete && html_nfd.complete && utf8.complete &&
+                utf8_nfc.complete && utf8_nfd.complete);
+
+  static const SectionSteps& of(OutputForm form) {
+    if (form.utf8) return form.nfc ? utf8_nfc : form.nfd ? utf8_nfd : utf8;
+    return form.nfc ? html_nfc : form.nfd ? html_nfd : html;
+  }
+};
+
+struct StandardKeys {
+  static constexpr const auto& table = key_table;
+};
+struct ExtendedKeys {
+  static constexpr const auto& table = extended_key_table;
+};
+
+using Standard = FormSteps<NotationKind::standard, StandardKeys>;
+using Extended = FormSteps<NotationKind::extended, ExtendedKeys>;
+
+// The written order names each standard mark by the combining mark that the
+// way back reads as it.
+constexpr bool same_combining_marks() {
+  for (const WrittenMark& w : written_order) {
+    if (w.mark >= standard_mark_sets) continue;
+    bool found = false;
+    for (const CombiningMark& c : combining_marks)
+      found = found || (c.marks == w.mark && c.code_point == w.code_point);
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(same_combining_marks());
+
+}  // namespace
+
+const SectionSteps& steps_for(OutputForm form, NotationKind notation) {
+  return notation == NotationKind::extended ? Extended::of(form) : Standard::of(form);
 }
 
-MarkSet mark_of_key(int c) {
-  const SectionStep& step = html_steps.step[c];
+MarkSet mark_of_key(int c, NotationKind notation) {
+  if (c < 0 || c > 255) return 0;
+  const SectionStep& step = steps_for({}, notation).step[c];
   return step.kind == StepKind::add_mark ? step.mark : 0;
+}
+
+MarkSet marks_allowed_on(int letter) {
+  return letter >= 0 && letter < 128 ? Extended::html.allowed[letter] : 0;
 }
 
 }  // namespace polytag

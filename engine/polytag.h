@@ -36,6 +36,7 @@ struct Sink {
 };
 
 // The diacritic marks typed before a letter, packed as the sum of their bits.
+// The last three are the extended notation's.
 using MarkSet = int;
 enum : MarkSet {
   SMOOTH = 1,
@@ -45,6 +46,9 @@ enum : MarkSet {
   CIRCUMFLEX = 16,
   DIAERESIS = 32,
   IOTA_SUBSCRIPT = 64,
+  MACRON = 128,
+  BREVE = 256,
+  DOT_BELOW = 512,
 };
 
 // Why a conversion stopped.
@@ -59,6 +63,7 @@ enum class ReportKind : std::uint8_t {
   mixed_accents,
   too_many_marks,
   invalid_combination,
+  mixed_lengths,  // macron and breve on one letter (the extended notation)
 };
 
 // A place in a document: line and column, counted from 1, the column in bytes.
@@ -104,6 +109,7 @@ enum class NoteKind : std::uint8_t {
   no_breathing,
   sigma_before_bracket,
   section_in_script,
+  dot_below_key,       // the extended notation's dot-below key before a space or the section's end
   section_opened,      // a note: where the section of the one before opened
   marks_after_letter,  // a note: the spelling that puts the marks before their letter
 };
@@ -151,13 +157,23 @@ std::string shown_message(const Note& note);
 // How the Greek of a conversion is written: as character references, or as
 // the UTF-8 of the characters they name; either as the notation's tables
 // have them, or in Unicode's NFC. Text outside the sections is never touched.
+// With `nfd`, in Unicode's NFD instead: every letter apart from its marks.
 struct OutputForm {
   bool utf8 = false;
   bool nfc = false;
+  bool nfd = false;  // not together with nfc
 };
+
+// Which keys a section knows: the standard notation's, or the extended
+// notation's, which adds macron, breve and the dot below, the numeral
+// signs, the archaic letters, the koronis and the brackets of editions,
+// and takes every mark on every letter that Greek puts it on. Every key of
+// the standard notation means the same in both.
+enum class NotationKind : std::uint8_t { standard, extended };
 
 struct Options {
   OutputForm form;
+  NotationKind notation = NotationKind::standard;
   // A checking conversion sends every error and warning to the notes it is
   // given, and goes on after an error.
   bool check = false;
@@ -214,7 +230,8 @@ struct CombinationRow {
 };
 
 // What a key does in place of writing a text of its own.
-enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma };
+// A code key starts a code: what follows it picks a row of `codes`.
+enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma, code };
 
 struct KeyBinding {
   std::int32_t key;
@@ -241,6 +258,28 @@ struct MarkWord {
   std::string_view word;
 };
 
+// What a code key and the keys after it write (the extended notation).
+enum class CodeKind : std::uint8_t {
+  letter,        // an archaic letter: it keeps s medial before it and takes a dot below
+  numeral_sign,  // a keraia: it keeps s medial before it (200 is sigma with keraia)
+  sign,          // a bracket or the koronis
+};
+
+struct CodeRow {
+  std::string_view typed;  // after the code key; the empty row is the key alone
+  std::string_view reference;
+  CodeKind kind;
+  std::string_view name;
+};
+
+// The combining mark that a mark is written as, and its place in the fixed
+// order of the marks after their letter (see Notation::written_order).
+struct WrittenMark {
+  MarkSet mark;
+  char32_t code_point;
+  std::uint8_t combining_class;  // Unicode's: 220 below, 230 above, 240 iota subscript
+};
+
 template <class Row>
 struct Rows {
   const Row* first = nullptr;
@@ -261,11 +300,23 @@ struct Notation {
   LetterName other_sigma;               // the key that is always final sigma
   Rows<CharacterName> character_names;  // the Greek characters the way back names
   std::string_view quote_marks[2], medial_sigma, final_sigma, sigma_followers;
+  // The extended notation: its keys beyond key_table, the rows of its code
+  // key, the precomposed letters with macron or breve, and every mark in the
+  // order it is written after its letter.
+  Rows<KeyBinding> extended_keys;
+  Rows<CodeRow> codes;
+  Rows<CombinationRow> length_rows;
+  Rows<WrittenMark> written_order;
 };
 
 const Notation& notation();
 
 // The mark that the key `c` adds in a section, or 0 when it is no mark key.
-MarkSet mark_of_key(int c);
+MarkSet mark_of_key(int c, NotationKind notation = NotationKind::standard);
+
+// The marks that `letter` takes in the extended notation: each mark it
+// carries in some precomposed character, macron and breve on the letters
+// that have them, and the dot below on every letter.
+MarkSet marks_allowed_on(int letter);
 
 }  // namespace polytag

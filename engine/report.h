@@ -22,8 +22,9 @@ inline constexpr const char* report_formats[] = {
     "Cannot mix different accents: %s",                  // mixed_accents
     "More than three diacritics together: %s",           // too_many_marks
     "Invalid diacritic combination: %s",                 // invalid_combination
+    "Cannot mix macron and breve: %s",                   // mixed_lengths
 };
-static_assert(std::size(report_formats) == static_cast<int>(ReportKind::invalid_combination) + 1);
+static_assert(std::size(report_formats) == static_cast<int>(ReportKind::mixed_lengths) + 1);
 
 // What a check says, by kind: an error, whose text is its report's; warnings
 // of typing slips that convert without a report; and notes that say more
@@ -59,21 +60,23 @@ inline constexpr NoteText note_texts[] = {
      "'s' before a bracket is a medial sigma; a final sigma is typed 'j'"},
     {"section-in-script", Severity::warning,
      "a section opens inside a script or style; a '$' there is typed '$$'"},
+    {"dot-below-key", Severity::warning,
+     "'?' is the dot below, put on the next letter; a question mark is ';' outside the section"},
     {"section-opened", Severity::note, "the section opened here"},
     {"marks-after-letter", Severity::note, "marks go before their letter: '%s'"},
 };
 static_assert(std::size(note_texts) == static_cast<int>(NoteKind::marks_after_letter) + 1);
 
-// Rough is named before smooth, although its bit is the higher one.
+// Rough is named before smooth, although its bit is the higher one. The
+// extended notation's marks stand before the iota subscript, whose word
+// has always ended the reports without a space.
 inline constexpr MarkWord mark_words[] = {
-    {ROUGH, "rough "},
-    {SMOOTH, "smooth "},
-    {ACUTE, "acute "},
-    {GRAVE, "grave "},
-    {CIRCUMFLEX, "circumflex "},
-    {DIAERESIS, "diaeresis "},
-    {IOTA_SUBSCRIPT, "iota subscript"},
+    {ROUGH, "rough "},           {SMOOTH, "smooth "},
+    {ACUTE, "acute "},           {GRAVE, "grave "},
+    {CIRCUMFLEX, "circumflex "}, {DIAERESIS, "diaeresis "},
+    {MACRON, "macron "},         {BREVE, "breve "},
+    {DOT_BELOW, "dot below "},   {IOTA_SUBSCRIPT, "iota subscript"},
 };
-static_assert(std::size(mark_words) == 7);
+static_assert(std::size(mark_words) == 10);
 
 }  // namespace polytag

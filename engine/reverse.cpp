@@ -1,478 +1,464 @@
 #include "engine/reverse.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 
-#include "engine/reverse_table.h"
-#include "engine/tables/greek_names.h"
+#include "engine/tables/page_parsing.h"
 
 namespace polytag {
 
 namespace {
 
-constexpr ReverseTable reverse_table = derive_reverse_table();
-static_assert(reverse_table.complete);
-
-// The key of each mark, in the order the marks are typed before a letter:
-// breathing, diaeresis, accent, iota subscript.
-constexpr MarkSet typing_order[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
-                                    GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
-
-constexpr char key_of(MarkSet mark) {
-  for (const KeyBinding& binding : key_table) {
-    if (binding.action == KeyAction::add_mark && binding.mark == mark) {
-      return static_cast<char>(binding.key);
-    }
-  }
-  return 0;
-}
-
-bool has_row(int letter, MarkSet marks) {
-  return marks == 0 || (letter < 128 && steps_for({}).combination[letter][marks] != 0);
-}
-
-// Which first keys of what follows keep an s medial: letters and followers.
-bool keeps_sigma_medial(char c) {
-  return c != 0 && steps_for({}).keeps_medial[static_cast<unsigned char>(c)];
-}
-
-// --- output
-
-Report report_at(const ReverseState& s, ReportKind kind, const char* value) {
-  Report r;
-  r.kind = kind;
-  r.path = s.source.name;
-  r.line = s.line;
-  r.column = s.column;
-  r.value = value;
-  return r;
-}
-
-void flush(ReverseState& s) {
-  if (s.out.empty() || s.output_failed) {
-    s.out.clear();
-    return;
-  }
-  if (!s.sink.write(s.sink.context, s.out.data(), s.out.size())) {
-    s.output_failed = true;
-    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.sink.name);
-  }
-  s.out.clear();
-}
-
-void put(ReverseState& s, std::string_view bytes) {
-  s.out += bytes;
-  if (s.out.size() >= block_size) flush(s);
-}
-
-// Text outside the sections: every '$' doubled, so that it stays a '$'.
-void put_outside(ReverseState& s, std::string_view bytes) {
-  for (char c : bytes) {
-    if (c == '$') s.out += '$';
-    s.out += c;
-  }
-  if (s.out.size() >= block_size) flush(s);
-}
-
-void warn_no_notation(ReverseState& s, const RunItem& item) {
-  if (!s.notes || s.notes_failed) return;
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(item.code_point));
-  std::string value = code;
-  for (const CharacterName& n : greek_names) {
-    if (n.code_point == item.code_point) value += " " + std::string(n.name);
-  }
-  Note note{NoteKind::no_notation, {}};
-  note.report.path = s.source.name;
-  note.report.line = item.line;
-  note.report.column = item.column;
-  note.report.value = value;
-  if (!s.notes->note(s.notes->context, note)) {
-    s.notes_failed = true;
-    if (!s.report) s.report = report_at(s, ReportKind::write_failed, s.notes->name);
-  }
-}
-
-// --- input
-
-bool refill(ReverseState& s) {
-  if (s.input_ended) return false;
-  s.window.erase(0, s.at);
-  s.at = 0;
-  std::size_t had = s.window.size();
-  s.window.resize(had + block_size);
-  std::ptrdiff_t n =
-      s.source.read(s.source.context, reinterpret_cast<unsigned char*>(&s.window[had]), block_size);
-  s.window.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
-  if (n <= 0) {
-    s.input_ended = true;
-    if (n < 0 && !s.report) s.report = report_at(s, ReportKind::read_failed, s.source.name);
-  }
-  return n > 0;
-}
-
-// At least `n` bytes ahead, unless the input ends first.
-void ensure(ReverseState& s, std::size_t n) {
-  while (s.window.size() - s.at < n && refill(s)) {}
-}
-
-std::string_view ahead(const ReverseState& s) { return std::string_view(s.window).substr(s.at); }
-
-void advance(ReverseState& s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.window[s.at + i] == '\n') {
-      ++s.line;
-      s.column = 1;
-    } else {
-      ++s.column;
-    }
-  }
-  s.at += n;
-}
-
-struct Token {
-  std::string_view raw;  // as written
-  char32_t code_point = 0;
-  GreekChar greek;  // kind none: not Greek
-  std::int64_t line = 0, column = 0;
-};
-
-// A character reference to a character that the table knows: named as
-// polytag names them, or by number in hexadecimal or decimal; 0 otherwise.
-char32_t reference_at(std::string_view text, std::size_t& size) {
-  std::size_t end = text.find(';');
-  if (end == std::string_view::npos || end < 2 || end > 12) return 0;
-  std::string_view body = text.substr(1, end - 1);
-  char32_t c = 0;
-  if (body[0] == '#') {
-    bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-    std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 6) return 0;
-    for (char d : digits) {
-      int v = section_steps_detail::hex_digit(d);
-      if (v < 0 || (!hex && v > 9)) return 0;
-      c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
-    }
-  } else {
-    c = section_steps_detail::named_code_point(body);
-  }
-  size = end + 1;
-  return c;
-}
-
-// One UTF-8 character, or 0 for a byte that does not start a valid one.
-char32_t utf8_at(std::string_view text, std::size_t& size) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = b(0);
-  std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-  if (n == 0 || lead > 0xf4 || text.size() < n) return 0;
-  char32_t c = lead & (0x7f >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xc0) != 0x80) return 0;
-    c = (c << 6) | (b(i) & 0x3f);
-  }
-  bool shortest = (n == 2) || (n == 3 && c >= 0x800) || (n == 4 && c >= 0x10000);
-  if (!shortest || (c >= 0xd800 && c < 0xe000) || c > 0x10ffff) return 0;
-  size = n;
-  return c;
-}
-
-Token next_token(ReverseState& s) {
-  ensure(s, 16);
-  Token t;
-  t.line = s.line;
-  t.column = s.column;
-  std::string_view text = ahead(s);
-  std::size_t size = 1;
-  char32_t c = 0;
-  unsigned char first = static_cast<unsigned char>(text[0]);
-  if (first == '&') {
-    c = reference_at(text, size);
-  } else if (first >= 0x80) {
-    c = utf8_at(text, size);
-  }
-  if (c) t.greek = reverse_table.find(c);
-  if (t.greek.kind == GreekKind::none) size = 1;  // a byte, copied as it is
-  t.code_point = c;
-  t.raw = text.substr(0, size);
-  advance(s, size);
+constexpr TextStops every_byte() {
+  TextStops t;
+  for (bool& stop : t.stop)
+    stop = true;
   return t;
 }
 
-// --- where a browser decodes no references: comments, scripts and styles
+// By ReverseState::Context; the attribute values take theirs from below.
+constexpr TextStops context_stops[] = {
+    text_stops("<&", true),    // text
+    text_stops("-", false),    // comment
+    text_stops("<->", false),  // raw_text: a script's escapes too
+    text_stops("", false),     // plain_text
+    text_stops(">", false),    // bogus_comment
+    text_stops("]", false),    // cdata
+    every_byte(),              // tag_name
+    every_byte(),              // before_attribute
+    every_byte(),              // attribute_name
+    every_byte(),              // after_attribute_name
+    every_byte(),              // before_value
+    every_byte(),              // value_double
+    every_byte(),              // value_single
+    every_byte(),              // value_unquoted
+    every_byte(),              // after_value
+};
+static_assert(std::size(context_stops) == ReverseState::after_value + 1);
+constexpr TextStops decoded_double = text_stops("\"&", true);
+constexpr TextStops copied_double = text_stops("\"", false);
+constexpr TextStops decoded_single = text_stops("'&", true);
+constexpr TextStops copied_single = text_stops("'", false);
+constexpr TextStops decoded_unquoted = text_stops(" \t\n\r\f>&", true);
+constexpr TextStops copied_unquoted = text_stops(" \t\n\r\f>", false);
 
-bool starts_with_nocase(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
+// ---- the page: where a browser decodes references, and where not
+
+// Whether the unread bytes at `offset` are `word`, in any case.
+bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word) {
+  if (unread(s) < offset + word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    int c = s.in_next[offset + i];
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
     if (c != word[i]) return false;
   }
   return true;
 }
 
-bool tag_starts(std::string_view text, std::string_view name) {
-  if (!starts_with_nocase(text, name)) return false;
-  if (text.size() == name.size()) return true;
-  char after = text[name.size()];
-  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' ||
-         after == '\r';
+constexpr bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// The context that begins or ends at the next byte, looked at before it is read.
-void follow_context(ReverseState& s) {
-  ensure(s, 10);
-  std::string_view text = ahead(s);
-  switch (s.context) {
-    case ReverseState::text:
-      if (text.substr(0, 4) == "<!--") s.context = ReverseState::comment;
-      if (tag_starts(text, "<script")) s.context = ReverseState::script;
-      if (tag_starts(text, "<style")) s.context = ReverseState::style;
-      return;
-    case ReverseState::comment:
-      if (text.substr(0, 3) == "-->") {
-        put_outside(s, "--");
-        advance(s, 2);
-        s.context = ReverseState::text;
-      }
-      return;
-    case ReverseState::script:
-      if (tag_starts(text, "</script")) s.context = ReverseState::text;
-      return;
-    case ReverseState::style:
-      if (tag_starts(text, "</style")) s.context = ReverseState::text;
-      return;
+constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Copies `size` bytes of the page's structure as they are.
+void pass(ConverterState& s, std::size_t size) { write_raw(s, take_input(s, size), size); }
+
+// Copies the next byte, the escape character doubled.
+void pass_byte(ConverterState& s) { put_outside(s, *take_input(s, 1)); }
+
+void clear_name(FoldedName& name) { name.size = 0; }
+
+void fold_into(FoldedName& name, int c) {
+  if (name.size < FoldedName::capacity) {
+    name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
+  ++name.size;
 }
 
-// --- a run of Greek
-
-RunItem item_of(const Token& t, RunItem::Kind kind) {
-  RunItem item{kind, std::string(t.greek.keys, t.greek.size), std::string(t.raw)};
-  item.code_point = t.code_point;
-  item.line = t.line;
-  item.column = t.column;
-  return item;
+bool is_named(const FoldedName& name, std::string_view word) {
+  return name.size == word.size() && std::string_view(name.bytes, name.size) == word;
 }
 
-// The combining marks after the last letter: the letter takes what makes
-// one of its precomposed characters, in the order they came when it cannot
-// take them all; the rest have no notation.
-void settle_marks(ReverseState& s) {
-  if (s.marks.empty()) return;
-  // The letter is copied out: the marks it cannot take join the run behind
-  // it, which may move the run's items.
-  bool has_letter = !s.run.empty() && s.run.back().kind == RunItem::letter;
-  std::size_t letter_at = s.run.size() - 1;
-  RunItem taker;
-  RunItem* letter = nullptr;
-  if (has_letter) {
-    taker = s.run.back();
-    letter = &taker;
-  }
-  MarkSet all = letter ? letter->marks : 0;
-  bool apart = false;  // a mark twice
-  for (const RunItem& mark : s.marks) {
-    apart = apart || (all & mark.marks);
-    all |= mark.marks;
-  }
-  if (letter && !apart && has_row(letter->key, all)) {
-    letter->marks = all;
-  } else {
-    for (RunItem& mark : s.marks) {
-      bool takes = letter && !(letter->marks & mark.marks) &&
-                   has_row(letter->key, letter->marks | mark.marks);
-      if (takes) {
-        letter->marks |= mark.marks;
-      } else {
-        warn_no_notation(s, mark);
-        s.run.push_back(std::move(mark));
-      }
+// The next byte of a name, folded and copied.
+void pass_name_byte(FoldedName& name, ConverterState& s) {
+  fold_into(name, *s.in_next);
+  pass_byte(s);
+}
+
+// Whether the end tag of the element whose raw text this is stands next.
+// Whether `opening` ("</", "<") and `name` stand next, and then the end of a tag's name.
+bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view opening,
+               std::string_view name) {
+  std::size_t size = opening.size() + name.size();
+  std::size_t available = look_ahead(r.runs, s, size + 1);
+  if (!ahead_is(s, 0, opening) || !ahead_is(s, opening.size(), name)) return false;
+  if (available == size) return true;
+  int after = s.in_next[size];
+  return is_space(after) || after == '/' || after == '>';
+}
+
+bool end_tag_ahead(ReverseState& r, ConverterState& s) {
+  return tag_ahead(r, s, "</", raw_text_elements[r.raw_element]);
+}
+
+// A script's text: inside "<!--", "<script" begins a part in which
+// "</script" ends nothing but that part, and "-->" ends the escape.
+void in_script(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (r.script == ReverseState::script_data) {
+    if (c == '<' && end_tag_ahead(r, s)) {
+      r.context = ReverseState::text;
+      return;
     }
+    if (c == '<' && (look_ahead(r.runs, s, 4), ahead_is(s, 0, "<!--"))) {
+      r.script = ReverseState::script_escaped;
+      r.dashes = 2;
+      return pass(s, 4);
+    }
+    return pass_byte(s);
   }
-  if (has_letter) s.run[letter_at].marks = letter->marks;
-  s.marks.clear();
+  if (c == '-') {
+    r.dashes = r.dashes < 2 ? r.dashes + 1 : 2;
+    return pass_byte(s);
+  }
+  bool dashes = r.dashes == 2;
+  r.dashes = 0;
+  if (c == '>' && dashes) {
+    r.script = ReverseState::script_data;
+  } else if (r.script == ReverseState::script_escaped && c == '<') {
+    if (end_tag_ahead(r, s)) {
+      r.script = ReverseState::script_data;
+      r.context = ReverseState::text;
+      return;
+    }
+    if (tag_ahead(r, s, "<", "script")) {
+      r.script = ReverseState::script_double_escaped;
+      return pass(s, 7);
+    }
+  } else if (c == '<' && tag_ahead(r, s, "</", "script")) {
+    r.script = ReverseState::script_escaped;
+    return pass(s, 8);
+  }
+  pass_byte(s);
 }
 
-// A quotation key where polytag's pairing gives that very mark back.
-void settle_quote(ReverseState& s, RunItem& item) {
-  if (item.kind != RunItem::quote) return;
-  if (item.closing == (s.quote_parity == 1)) {
-    s.quote_parity ^= 1;
+std::uint32_t hash_of(const FoldedName& name) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < std::min(name.size, FoldedName::capacity); ++i)
+    h = (h ^ static_cast<unsigned char>(name.bytes[i])) * 16777619u;
+  return h ^ static_cast<std::uint32_t>(name.size);
+}
+
+bool is_one_of(const FoldedName& name, const std::string_view* words, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (is_named(name, words[i])) return true;
+  }
+  return false;
+}
+
+template <std::size_t n>
+bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
+  return is_one_of(name, words, n);
+}
+
+// What a tag does to foreign content, whose elements are counted from the
+// outermost svg or math in: an HTML element that a browser lets end it
+// ends it; inside it, where HTML comes back (foreignObject, mtext and the
+// like), the elements are HTML's again until that element ends.
+void follow_foreign(ReverseState& r) {
+  bool root = is_named(r.tag, "svg") || is_named(r.tag, "math");
+  if (r.foreign_depth == 0) {
+    if (!root || r.end_tag || r.after_slash) return;
+    r.open_names[0] = hash_of(r.tag);
+    r.foreign_depth = 1;
     return;
   }
-  warn_no_notation(s, item);
-  item.kind = RunItem::hole;
-}
-
-std::string keys_of(const RunItem& letter) {
-  std::string keys;
-  for (MarkSet mark : typing_order) {
-    if (letter.marks & mark) keys += key_of(mark);
-  }
-  return keys + static_cast<char>(letter.key);
-}
-
-// What the item writes first in its section, or 0 when the section ends
-// before it.
-char first_key(const std::vector<RunItem>& items, std::size_t i) {
-  if (i >= items.size() || items[i].kind == RunItem::hole) return 0;
-  const RunItem& item = items[i];
-  return item.kind == RunItem::letter ? keys_of(item)[0] : item.text[0];
-}
-
-void write_run(ReverseState& s) {
-  settle_marks(s);
-  std::vector<RunItem>& items = s.run;
-  bool in_section = false;
-  auto open = [&] {
-    if (!in_section) put(s, "$");
-    in_section = true;
-  };
-  auto close = [&] {
-    if (in_section) put(s, "$");
-    in_section = false;
-  };
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    RunItem& item = items[i];
-    if (item.kind == RunItem::hole) {
-      close();
-      put_outside(s, item.raw);
-      continue;
-    }
-    open();
-    if (item.kind != RunItem::letter) {
-      put(s, item.text);
-      continue;
-    }
-    std::string keys = keys_of(item);
-    if (item.key == 's' || item.key == 'j') {
-      // s is medial or final by what follows it in the section.
-      bool medial_after = keeps_sigma_medial(first_key(items, i + 1));
-      if (item.key == 'j' && !medial_after) keys = "s";
-      if (item.key == 's' && !medial_after) {
-        // A mark key and the end of the section keep it medial: $</oss>$.
-        put(s, "s>");
-        close();
-        continue;
+  if (r.end_tag) {
+    // The innermost open element of its name ends, and those inside it; a
+    // name that none has ends nothing. Deeper than the names kept, the
+    // innermost is taken to be it.
+    std::size_t kept =
+        std::min<std::size_t>(static_cast<std::size_t>(r.foreign_depth), ReverseState::kept_names);
+    if (static_cast<std::size_t>(r.foreign_depth) > kept) {
+      --r.foreign_depth;
+    } else {
+      for (std::size_t i = kept; i-- > 0;) {
+        if (r.open_names[i] == hash_of(r.tag)) {
+          r.foreign_depth = static_cast<std::int64_t>(i);
+          break;
+        }
       }
     }
-    put(s, keys);
+    if (r.foreign_depth < r.html_again_at) r.html_again_at = 0;
+    return;
   }
-  close();
-  items.clear();
+  bool html = r.html_again_at != 0;
+  if (!html && (r.font_breakout || is_one_of(r.tag, foreign_breakout_elements))) {
+    r.foreign_depth = 0;
+    return;
+  }
+  if (r.after_slash || (html && is_one_of(r.tag, void_elements))) return;
+  if (static_cast<std::size_t>(r.foreign_depth) < ReverseState::kept_names) {
+    r.open_names[r.foreign_depth] = hash_of(r.tag);
+  }
+  ++r.foreign_depth;
+  if (!html && is_one_of(r.tag, html_integration_points)) r.html_again_at = r.foreign_depth;
 }
 
-// The run ends: its spaces and signs after the last Greek character are
-// written as they were.
-void end_run(ReverseState& s) {
-  if (!s.run.empty() || !s.marks.empty()) write_run(s);
-  for (const RunItem& item : s.after)
-    put_outside(s, item.raw);
-  s.after.clear();
+// The '>' that ends a tag: a start tag of raw or plain text begins it, as
+// HTML reads it; in foreign content such elements hold text like any other.
+void end_tag(ReverseState& r, ConverterState& s) {
+  pass(s, 1);
+  r.context = ReverseState::text;
+  follow_foreign(r);
+  bool foreign = r.foreign_depth != 0 && r.html_again_at == 0;
+  if (r.end_tag || foreign) return;
+  for (std::size_t i = 0; i < std::size(raw_text_elements); ++i) {
+    if (is_named(r.tag, raw_text_elements[i])) {
+      r.context = ReverseState::raw_text;
+      r.raw_element = static_cast<std::uint8_t>(i);
+    }
+  }
+  if (is_named(r.tag, plain_text_element)) r.context = ReverseState::plain_text;
 }
 
-// A Greek character joins the run, and with it the spaces and signs before it.
-void join_run(ReverseState& s, RunItem item) {
-  settle_marks(s);
-  // The spaces and signs between Greek words are the run's own.
-  for (RunItem& between : s.after)
-    s.run.push_back(std::move(between));
-  s.after.clear();
-  if (item.kind == RunItem::quote) settle_quote(s, item);
-  s.run.push_back(std::move(item));
+void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
+  pass(s, size);
+  clear_name(r.tag);
+  r.end_tag = end;
+  r.font_breakout = false;
+  r.context = ReverseState::tag_name;
 }
 
-bool in_run(const ReverseState& s) { return !s.run.empty(); }
+// A '<' in the page's text: a tag, a comment, or a '<' of the text.
+void tag_open(ReverseState& r, ConverterState& s) {
+  end_run(r.runs, s);
+  std::size_t available = look_ahead(r.runs, s, 9);
+  int next = available > 1 ? s.in_next[1] : -1;
+  int after = available > 2 ? s.in_next[2] : -1;
+  if (is_alpha(next)) return begin_tag(r, s, 1, false);
+  if (next == '/' && is_alpha(after)) return begin_tag(r, s, 2, true);
+  if (next == '/' && after == '>') return pass(s, 3);  // "</>" is nothing at all
+  if (next == '!' && ahead_is(s, 2, "--")) {
+    r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment
+    return pass(s, 2);
+  }
+  if (next == '!' && r.foreign_depth > 0 && r.html_again_at == 0 && available >= 9 &&
+      std::memcmp(s.in_next, "<![CDATA[", 9) == 0) {
+    r.context = ReverseState::cdata;
+    return pass(s, 9);
+  }
+  if (next == '!' || next == '?' || (next == '/' && after != -1)) {
+    r.context = ReverseState::bogus_comment;
+    return pass(s, next == '?' ? 1 : 2);
+  }
+  pass_byte(s);
+}
 
-void take_greek(ReverseState& s, const Token& t) {
-  switch (t.greek.kind) {
-    case GreekKind::letter: {
-      RunItem item = item_of(t, RunItem::letter);
-      item.key = t.greek.keys[0];
-      item.marks = t.greek.marks;
-      return join_run(s, std::move(item));
-    }
-    case GreekKind::mark: {
-      RunItem mark = item_of(t, RunItem::hole);
-      mark.marks = t.greek.marks;
-      if (in_run(s) && s.after.empty()) return s.marks.push_back(std::move(mark));
-      // A mark with no letter to take it.
-      warn_no_notation(s, mark);
-      if (in_run(s)) return join_run(s, std::move(mark));
-      return put_outside(s, mark.raw);
-    }
-    case GreekKind::opening_quote:
-    case GreekKind::closing_quote: {
-      RunItem quote = item_of(t, RunItem::quote);
-      quote.closing = t.greek.kind == GreekKind::closing_quote;
-      return join_run(s, std::move(quote));
-    }
-    case GreekKind::sign: {
-      if (!in_run(s)) return put_outside(s, t.raw);
-      // Psili and dasia are Greek characters: the run takes them at once.
-      // The other signs are its own only when more Greek follows.
-      bool greek = reverse_detail::is_greek(t.code_point);
-      RunItem sign = item_of(t, RunItem::sign);
-      if (greek) return join_run(s, std::move(sign));
-      settle_marks(s);
-      return s.after.push_back(std::move(sign));
-    }
-    case GreekKind::outside:
-      end_run(s);
-      return put_outside(s, {t.greek.keys, t.greek.size});
-    case GreekKind::other_greek: {
-      RunItem hole = item_of(t, RunItem::hole);
-      warn_no_notation(s, hole);
-      return join_run(s, std::move(hole));
-    }
-    case GreekKind::none:
-      break;
+void in_cdata(ReverseState& r, ConverterState& s) {
+  look_ahead(r.runs, s, 3);
+  if (ahead_is(s, 0, "]]>")) {
+    r.context = ReverseState::text;
+    return pass(s, 3);
+  }
+  pass_byte(s);
+}
+
+void in_comment(ReverseState& r, ConverterState& s) {
+  look_ahead(r.runs, s, 3);
+  if (ahead_is(s, 0, "-->")) {
+    r.context = ReverseState::text;
+    return pass(s, 3);
+  }
+  pass_byte(s);
+}
+
+// A tag's whitespace, '/' and '>'; false for any other byte.
+bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {
+  if (c == '>') {
+    end_tag(r, s);
+  } else if (is_space(c) || c == '/') {
+    r.context = ReverseState::before_attribute;
+    r.slash = c == '/';
+    pass(s, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void in_tag_name(ReverseState& r, ConverterState& s) {
+  if (!tag_punctuation(r, s, *s.in_next)) pass_name_byte(r.tag, s);
+}
+
+void begin_attribute(ReverseState& r) {
+  clear_name(r.attribute);
+  r.context = ReverseState::attribute_name;
+}
+
+void before_attribute(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (c == '/' || is_space(c)) return pass(s, 1);
+  if (tag_punctuation(r, s, c)) return;
+  begin_attribute(r);
+  if (c == '=') pass_name_byte(r.attribute, s);  // the first byte of a name, even '='
+}
+
+void in_attribute_name(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  bool ends = c == '=' || c == '/' || c == '>' || is_space(c);
+  // A font with a color, a face or a size ends foreign content as well.
+  if (ends && is_named(r.tag, "font") && is_one_of(r.attribute, font_breakout_attributes)) {
+    r.font_breakout = true;
+  }
+  if (c == '=') {
+    r.context = ReverseState::before_value;
+    return pass(s, 1);
+  }
+  if (is_space(c)) {
+    r.context = ReverseState::after_attribute_name;
+    return pass(s, 1);
+  }
+  if (!tag_punctuation(r, s, c)) pass_name_byte(r.attribute, s);
+}
+
+void after_attribute_name(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (is_space(c)) return pass(s, 1);
+  if (c == '=') {
+    r.context = ReverseState::before_value;
+    return pass(s, 1);
+  }
+  if (!tag_punctuation(r, s, c)) begin_attribute(r);
+}
+
+// A value is converted unless it is a URL: a link's bytes are what it points to.
+void begin_value(ReverseState& r, ReverseState::Context context) {
+  r.value_decoded = true;
+  for (std::string_view url : url_attributes) {
+    if (is_named(r.attribute, url)) r.value_decoded = false;
+  }
+  r.context = context;
+}
+
+void before_value(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  if (is_space(c)) return pass(s, 1);
+  if (c == '>') return end_tag(r, s);
+  if (c == '"' || c == '\'') {
+    begin_value(r, c == '"' ? ReverseState::value_double : ReverseState::value_single);
+    return pass(s, 1);
+  }
+  begin_value(r, ReverseState::value_unquoted);
+}
+
+void in_value(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  bool unquoted = r.context == ReverseState::value_unquoted;
+  int quote = r.context == ReverseState::value_double ? '"' : '\'';
+  if (unquoted ? (is_space(c) || c == '>') : c == quote) {
+    end_run(r.runs, s);
+    if (unquoted) return static_cast<void>(tag_punctuation(r, s, c));
+    r.context = ReverseState::after_value;
+    return pass(s, 1);
+  }
+  if (r.value_decoded) return take_character(r.runs, s);
+  pass_byte(s);
+}
+
+void after_value(ReverseState& r, ConverterState& s) {
+  if (!tag_punctuation(r, s, *s.in_next)) r.context = ReverseState::before_attribute;
+}
+
+// One step of the page, at a byte that the context's stops hold.
+void step(ReverseState& r, ConverterState& s) {
+  int c = *s.in_next;
+  r.after_slash = r.slash;
+  r.slash = false;
+  switch (r.context) {
+    case ReverseState::text:
+      if (c == '<') return tag_open(r, s);
+      return take_character(r.runs, s);
+    case ReverseState::comment:
+      return in_comment(r, s);
+    case ReverseState::raw_text:
+      if (raw_text_elements[r.raw_element] == "script") return in_script(r, s);
+      if (c == '<' && end_tag_ahead(r, s)) {
+        r.context = ReverseState::text;
+        return;
+      }
+      return pass_byte(s);
+    case ReverseState::plain_text:
+      return pass_byte(s);
+    case ReverseState::bogus_comment:
+      if (c == '>') r.context = ReverseState::text;
+      return pass_byte(s);
+    case ReverseState::cdata:
+      return in_cdata(r, s);
+    case ReverseState::tag_name:
+      return in_tag_name(r, s);
+    case ReverseState::before_attribute:
+      return before_attribute(r, s);
+    case ReverseState::attribute_name:
+      return in_attribute_name(r, s);
+    case ReverseState::after_attribute_name:
+      return after_attribute_name(r, s);
+    case ReverseState::before_value:
+      return before_value(r, s);
+    case ReverseState::value_double:
+    case ReverseState::value_single:
+    case ReverseState::value_unquoted:
+      return in_value(r, s);
+    case ReverseState::after_value:
+      return after_value(r, s);
   }
 }
 
-void take_token(ReverseState& s, const Token& t) {
-  if (s.context != ReverseState::text) {
-    end_run(s);  // the run before the comment, script or style
-    return put_outside(s, t.raw);
+// The bytes up to the next one that matters here are copied at once.
+void copy_plain(ReverseState& r, ConverterState& s, const TextStops& stops) {
+  const unsigned char* p = s.in_next;
+  while (p < s.in_end && !stops.stop[*p])
+    ++p;
+  std::size_t size = static_cast<std::size_t>(p - s.in_next);
+  if (size == 0) return;
+  write_raw(s, take_input(s, size), size);
+  r.dashes = 0;
+}
+
+const TextStops& stops_for(const ReverseState& r) {
+  switch (r.context) {
+    case ReverseState::value_double:
+      return r.value_decoded ? decoded_double : copied_double;
+    case ReverseState::value_single:
+      return r.value_decoded ? decoded_single : copied_single;
+    case ReverseState::value_unquoted:
+      return r.value_decoded ? decoded_unquoted : copied_unquoted;
+    default:
+      return context_stops[r.context];
   }
-  if (t.greek.kind != GreekKind::none) return take_greek(s, t);
-  if (t.raw == " " && in_run(s)) {
-    settle_marks(s);
-    RunItem space{RunItem::space, " ", " "};
-    return s.after.push_back(std::move(space));
-  }
-  end_run(s);
-  put_outside(s, t.raw);
+}
+
+void start_document(ReverseState& r, const NoteSink* notes) {
+  ReverseText runs = r.runs;
+  r = {};
+  r.runs = runs;
+  start_text(r.runs, notes);
 }
 
 }  // namespace
 
-bool reverse_document(ReverseState& s, const Source& source, const Sink& sink,
-                      const NoteSink* notes) {
-  s.source = source;
-  s.sink = sink;
-  s.notes = notes;
-  s.notes_failed = false;
-  s.report = {};
-  s.window.clear();
-  s.at = 0;
-  s.input_ended = false;
-  s.line = s.column = 1;
-  s.context = ReverseState::text;
-  s.run.clear();
-  s.after.clear();
-  s.marks.clear();
-  s.out.clear();
-  s.output_failed = false;
+void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
+  start_document(r, notes);
   for (;;) {
-    ensure(s, 1);
-    if (s.at == s.window.size() || s.report) break;
-    follow_context(s);
-    take_token(s, next_token(s));
+    if (s.in_next == s.in_end && !refill(r.runs, s)) break;
+    if (s.report) break;
+    if (!r.runs.run.active) copy_plain(r, s, stops_for(r));
+    if (s.in_next != s.in_end) step(r, s);
   }
-  end_run(s);
-  flush(s);
-  return !s.report;
+  end_run(r.runs, s);
+  flush_output(s);
 }
 
 }  // namespace polytag

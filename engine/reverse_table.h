@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/section_steps.h"
 
@@ -96,6 +97,32 @@ constexpr bool is_greek(char32_t c) {
   return (c >= 0x370 && c < 0x400 && !(c >= 0x3e2 && c <= 0x3ef)) || (c >= 0x1f00 && c < 0x2000);
 }
 
+// The key that does `action`, from the key table.
+constexpr int key_doing(KeyAction action) {
+  for (const KeyBinding& binding : key_table) {
+    if (binding.action == action) return binding.key;
+  }
+  return 0;
+}
+
+// The key of a mark, from the key table.
+constexpr char key_of(MarkSet mark) {
+  for (const KeyBinding& binding : key_table) {
+    if (binding.action == KeyAction::add_mark && binding.mark == mark) {
+      return static_cast<char>(binding.key);
+    }
+  }
+  return 0;
+}
+
+// The key whose letter_table text is the final sigma.
+constexpr int final_sigma_key() {
+  for (int c = 32; c < 128; ++c) {
+    if (letter_table[c - 32] == final_sigma) return c;
+  }
+  return 0;
+}
+
 }  // namespace reverse_detail
 
 constexpr ReverseTable derive_reverse_table() {
@@ -112,7 +139,7 @@ constexpr ReverseTable derive_reverse_table() {
     char key = static_cast<char>(c);
     set(t, named, is_letter(c) ? letter(c) : keys(GreekKind::sign, {&key, 1}));
   }
-  set(t, single_reference(medial_sigma), letter('s'));
+  set(t, single_reference(medial_sigma), letter(key_doing(KeyAction::sigma)));
   for (const CombinationRow& row : combination_table)
     set(t, single_reference(row.reference), letter(row.letter, row.marks));
   for (const KeyBinding& binding : key_table) {
@@ -120,8 +147,9 @@ constexpr ReverseTable derive_reverse_table() {
     char doubled[2] = {static_cast<char>(binding.key), static_cast<char>(binding.key)};
     set(t, single_reference(binding.pair_output), keys(GreekKind::sign, {doubled, 2}));
   }
-  set(t, single_reference(quote_marks[0]), keys(GreekKind::opening_quote, "\""));
-  set(t, single_reference(quote_marks[1]), keys(GreekKind::closing_quote, "\""));
+  char quote = static_cast<char>(key_doing(KeyAction::quote));
+  set(t, single_reference(quote_marks[0]), keys(GreekKind::opening_quote, {&quote, 1}));
+  set(t, single_reference(quote_marks[1]), keys(GreekKind::closing_quote, {&quote, 1}));
   for (const CombiningMark& mark : combining_marks) {
     GreekChar g;
     g.kind = GreekKind::mark;

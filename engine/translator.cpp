@@ -22,8 +22,12 @@ static void start_sequence(ConverterState& s, const SectionSteps& steps, int c) 
       return on_quote(s, steps);
     case StepKind::pair:
       return on_pair(s, c, step.text, step.size);
+    case StepKind::code:
+      return on_code(s, steps, c);
+    case StepKind::long_text:
+      return write_long_text(s, steps, c);
     case StepKind::sigma:
-      return on_sigma(s, steps);
+      return on_sigma(s, steps, c);
   }
 }
 
@@ -39,30 +43,17 @@ static inline __attribute__((always_inline)) void take_step(ConverterState& s,
   }
 }
 
-// A rule that the pending marks break, or a letter without a row for them:
-// the end of a conversion, or in a check a note, after which the check goes
-// on with the next character and no marks pending.
-static void marks_broken(ConverterState& s, const SectionSteps& steps, ReportKind kind, int c) {
-  Report r = report_here(s, kind, describe_marks(c, s.marks));
-  r.character = c;
-  r.marks = s.marks;
-  r.character_place = last_byte_place(s);
-  if (!s.checking) return stop(s, std::move(r));
-  check_error(s, steps, std::move(r));
-  s.marks = 0;
-}
-
 // A character read while marks are pending: the marks must be ones that
 // Greek can carry together, and a letter takes them.
 static inline __attribute__((always_inline)) void take_step_with_marks(ConverterState& s,
                                                                        const SectionSteps& steps,
                                                                        int c) {
   if (ReportKind rule = steps.rule[s.marks]; rule != ReportKind::none) {
-    return marks_broken(s, steps, rule, c);
+    return marks_broken(s, steps, rule, c, last_byte_place(s));
   }
   if (!is_letter(c)) return take_step(s, steps, c);
-  int found = steps.combination[c][s.marks];
-  if (found == 0) return marks_broken(s, steps, ReportKind::invalid_combination, c);
+  int found = s.marks < standard_mark_sets ? steps.combination[c][s.marks] : 0;
+  if (found == 0 || steps.combined_long[found]) return on_composed_letter(s, steps, c, found != 0);
   const PaddedText& text = steps.combined[found];
   write_fixed<padded_text_size>(s, text.bytes, text.size);
   s.marks = 0;
@@ -78,6 +69,7 @@ constexpr std::size_t min_fast_room = 64;
 
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
+  if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
   std::size_t left = static_cast<std::size_t>(s.in_end - in);
   if (left < 2) return;

@@ -60,9 +60,16 @@ bool is_mark_key(const SectionSteps& steps, int c) {
   return c != end_of_input && steps.step[c].kind == StepKind::add_mark;
 }
 
+// The extended notation's code key: a numeral sign, an archaic letter, a
+// koronis or a bracket of editions follows it.
+bool is_code_key(const SectionSteps& steps, int c) {
+  return c != end_of_input && steps.step[c].kind == StepKind::code;
+}
+
 // A bracket keeps s medial, as a letter or a mark key does.
 bool is_bracket(const SectionSteps& steps, int c) {
-  return c != end_of_input && steps.keeps_medial[c] && !is_letter(c) && !is_mark_key(steps, c);
+  return c != end_of_input && steps.keeps_medial[c] && !is_letter(c) && !is_mark_key(steps, c) &&
+         !is_code_key(steps, c);
 }
 
 // What ends a word after s and its brackets; so does the end of the section.
@@ -253,6 +260,9 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   WordState& w = k.word;
   // Mark keys are the next letter's; a bracket, as in l/og[o]s, leaves the word open.
   if (is_mark_key(steps, c) || (w.open && is_bracket(steps, c))) return;
+  // A word beside a numeral sign is a numeral, whose letters take no
+  // breathing: the code key explains the word warnings as Beta Code does.
+  if (is_code_key(steps, c)) w.explained = true;
   MarkSet marks = s.marks;
   bool letter = is_letter(c);
   bool in_word = letter && w.open && !(marks != 0 && k.carried);
@@ -263,7 +273,7 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
     SeenLetter seen{c, marks, broken, here(s), {}};
     if (marks != 0) seen.keys = k.typed;
     take_letter(s, std::move(seen), in_word);
-  } else if (!is_beta_sign(c)) {
+  } else if (!is_beta_sign(c) && !is_code_key(steps, c)) {
     w.explained = false;  // a space or a sign ends what Beta Code or a tag explains
   }
 }

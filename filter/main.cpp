@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   if (options.files.empty()) options.files.push_back("-");
   polytag::Options settings;
   settings.form = options.form;
+  settings.notation = options.notation;
   polytag::Converter converter(settings);  // one run, all its documents
   NoteLines lines{standard.usable[2], options.strict};
   if (options.reverse) return reverse(options, converter, lines);

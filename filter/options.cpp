@@ -3,8 +3,8 @@
 #include <cstring>
 
 const char usage_text[] =
-    "Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"
-    "       polytag-filter --check [--strict] [FILE...]\n"
+    "Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] [--notation=NAME] [FILE...]\n"
+    "       polytag-filter --check [--strict] [--notation=NAME] [FILE...]\n"
     "       polytag-filter --reverse [--strict] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
@@ -16,6 +16,12 @@ const char usage_text[] =
     "  --to=utf8   Greek as UTF-8 characters\n"
     "  --nfc       Greek in Unicode NFC: tonos in place of oxia, and the angle\n"
     "              brackets U+3008 and U+3009\n"
+    "  --nfd       Greek in Unicode NFD: every letter apart from its marks\n"
+    "  --notation=extended\n"
+    "              also macron, breve and dot below, the numeral signs, the\n"
+    "              archaic letters, the koronis and the brackets of editions\n"
+    "  --notation=standard\n"
+    "              the notation polytag reads (default)\n"
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
@@ -41,11 +47,24 @@ bool set_form(Options& o, const std::string& value) {
   return true;
 }
 
+bool set_notation(Options& o, const std::string& value) {
+  if (value == "standard") {
+    o.notation = polytag::NotationKind::standard;
+  } else if (value == "extended") {
+    o.notation = polytag::NotationKind::extended;
+  } else {
+    o.error = "'--notation' takes 'standard' or 'extended', not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
   Options o;
   bool given_form = false;
+  bool given_notation = false;
   bool only_files = false;
   for (int i = 1; i < argc && o.error.empty(); ++i) {
     std::string arg = argv[i];
@@ -61,6 +80,16 @@ Options parse_options(int argc, char** argv) {
       o.strict = true;
     } else if (arg == "--nfc") {
       o.form.nfc = given_form = true;
+    } else if (arg == "--nfd") {
+      o.form.nfd = true;
+    } else if (arg.compare(0, 11, "--notation=") == 0) {
+      given_notation = set_notation(o, arg.substr(11));
+    } else if (arg == "--notation") {
+      if (i + 1 == argc) {
+        o.error = "'--notation' needs 'standard' or 'extended'";
+      } else {
+        given_notation = set_notation(o, argv[++i]);
+      }
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
@@ -77,11 +106,23 @@ Options parse_options(int argc, char** argv) {
       o.error = "unknown option '" + arg + "'";
     }
   }
+  if (o.error.empty() && o.form.nfc && o.form.nfd) {
+    o.error = "'--nfc' and '--nfd' are two different forms: give one";
+  }
+  if (o.error.empty() && (o.check || o.reverse) && o.form.nfd) {
+    o.error = std::string(o.check ? "'--check' writes no conversion"
+                                  : "'--reverse' writes the notation") +
+              ": it takes no '--nfd'";
+  }
   if (o.error.empty() && o.check && given_form) {
     o.error = "'--check' writes no conversion: it takes no '--to' or '--nfc'";
   }
   if (o.error.empty() && o.reverse && (given_form || o.check)) {
     o.error = "'--reverse' writes the notation: it takes no '--to', '--nfc' or '--check'";
+  }
+  if (o.error.empty() && o.reverse && given_notation &&
+      o.notation != polytag::NotationKind::standard) {
+    o.error = "'--reverse' writes the standard notation only: it takes no '--notation=extended'";
   }
   if (o.error.empty() && o.strict && !o.check && !o.reverse) {
     o.error = "'--strict' counts warnings, which only '--check' and '--reverse' give";

@@ -13,6 +13,7 @@ struct Options {
   bool help = false;
   bool version = false;
   polytag::OutputForm form;
+  polytag::NotationKind notation = polytag::NotationKind::standard;
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };

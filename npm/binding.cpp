@@ -63,12 +63,13 @@ bool keep_note(void* context, const polytag::Note& note) {
   return true;
 }
 
-// The engine's settings, in one place. The notation option of the
-// extended notation, when the engine has it, is set here.
-polytag::Options settings(int utf8, int nfc) {
+// The engine's settings, in one place: the form, and the notation read,
+// the standard one or (`extended`) the extended one.
+polytag::Options settings(int utf8, int nfc, int extended) {
   polytag::Options options;
   options.form.utf8 = utf8 != 0;
   options.form.nfc = nfc != 0;
+  options.notation = extended ? polytag::NotationKind::extended : polytag::NotationKind::standard;
   return options;
 }
 
@@ -85,9 +86,10 @@ EMSCRIPTEN_KEEPALIVE void polytag_free(void* bytes) { std::free(bytes); }
 // Converts `size` bytes at `text`. Returns 1 when the whole text was
 // converted, 0 after a report, which is then note 0; the output is then
 // what was converted before it, as polytag writes it.
-EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int utf8, int nfc) {
+EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int utf8, int nfc,
+                                         int extended) {
   Result& r = result();
-  polytag::Converter converter(settings(utf8, nfc));
+  polytag::Converter converter(settings(utf8, nfc, extended));
   Text in{text, size, 0};
   if (converter.convert({read_text, &in, "-"}, {keep, &r.output, "-"})) return 1;
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
@@ -95,8 +97,8 @@ EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int
 }
 
 // The notes of a check, errors and warnings in the order of their places.
-EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size) {
-  polytag::Converter converter(settings(0, 0));
+EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size, int extended) {
+  polytag::Converter converter(settings(0, 0, extended));
   Text in{text, size, 0};
   converter.check({read_text, &in, "-"}, {keep_note, &result().notes, "-"});
   return static_cast<int>(result().notes.size());
@@ -105,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size) {
 // The way back; what has no notation is in the notes.
 EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size) {
   Result& r = result();
-  polytag::Converter converter(settings(0, 0));
+  polytag::Converter converter(settings(0, 0, 0));
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
   return converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes) ? 1 : 0;

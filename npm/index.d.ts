@@ -4,11 +4,25 @@
 /** How the Greek is written: as HTML character references, or as UTF-8. */
 export type Form = "html" | "utf8";
 
+/**
+ * The notation read: polytag's, or the extended one, which also types macron,
+ * breve and dot below, the numeral signs, the archaic letters, the koronis and
+ * the brackets of editions (polytag-filter --notation).
+ */
+export type Notation = "standard" | "extended";
+
 export interface ConvertOptions {
   /** "html" (the default) writes character references, as polytag does; "utf8" the characters. */
   to?: Form;
   /** Writes the Greek in Unicode's NFC (with "html", as numeric references). */
   nfc?: boolean;
+  /** "standard" (the default) or "extended". */
+  notation?: Notation;
+}
+
+export interface CheckOptions {
+  /** "standard" (the default) or "extended". */
+  notation?: Notation;
 }
 
 /**
@@ -59,7 +73,7 @@ export declare function reverse(text: Uint8Array, options?: ReverseOptions): Uin
  * Every mistake and likely slip of the text, converting nothing, in the
  * order of their places, each note just after the error or warning it is about.
  */
-export declare function check(text: string | Uint8Array): Note[];
+export declare function check(text: string | Uint8Array, options?: CheckOptions): Note[];
 
 /** polytag's version. */
 export declare const version: string;

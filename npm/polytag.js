@@ -138,14 +138,25 @@ class ConversionError extends Error {
 // How the Greek is written, by the names polytag-filter's --to takes.
 const utf8ByForm = { html: 0, utf8: 1 };
 
-// The extended notation's choice, when the engine has it, joins these
-// options (notation: ...) and goes to the engine with the form.
-function convert(text, { to = "html", nfc = false } = {}) {
+// The notation read, by the names polytag-filter's --notation takes.
+const extendedByNotation = { standard: 0, extended: 1 };
+
+function extendedOf(notation) {
+  if (!Object.hasOwn(extendedByNotation, notation)) {
+    throw new RangeError(`polytag: "notation" must be "standard" or "extended", not ` +
+                         JSON.stringify(notation));
+  }
+  return extendedByNotation[notation];
+}
+
+function convert(text, { to = "html", nfc = false, notation = "standard" } = {}) {
   if (!Object.hasOwn(utf8ByForm, to)) {
     throw new RangeError(`polytag: "to" must be "html" or "utf8", not ${JSON.stringify(to)}`);
   }
   const utf8 = utf8ByForm[to];
-  const result = run(text, (at, size) => engine.polytag_convert(at, size, utf8, nfc ? 1 : 0));
+  const extended = extendedOf(notation);
+  const result = run(text, (at, size) =>
+    engine.polytag_convert(at, size, utf8, nfc ? 1 : 0, extended));
   if (!result.done) throw new ConversionError(result.notes[0], result.output);
   return result.output;
 }
@@ -160,8 +171,9 @@ function reverse(text, { onWarning } = {}) {
 
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
-function check(text) {
-  return run(text, (at, size) => engine.polytag_check(at, size)).notes;
+function check(text, { notation = "standard" } = {}) {
+  const extended = extendedOf(notation);
+  return run(text, (at, size) => engine.polytag_check(at, size, extended)).notes;
 }
 
 const version = cString(engine.polytag_version());

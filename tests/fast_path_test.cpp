@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/conversion.h"
 
@@ -14,39 +16,61 @@ namespace {
 constexpr std::size_t MiB = 1 << 20;
 
 // Mark keys that make `marks` pending, breathings last, so that the state
-// is reached when a rule allows it.
-std::string keys_for(MarkSet marks) {
+// is reached when a rule allows it; empty when a mark has no key.
+std::string keys_for(MarkSet marks, NotationKind notation) {
   std::string keys;
-  for (int c = 0; c < 128; ++c) {
-    MarkSet mark = mark_of_key(c);
-    if (mark && (marks & mark) && !(mark & (SMOOTH | ROUGH))) keys += static_cast<char>(c);
+  MarkSet typed = 0;
+  for (MarkSet breathings : {0, SMOOTH | ROUGH}) {
+    for (int c = 0; c < 128; ++c) {
+      MarkSet mark = mark_of_key(c, notation);
+      if (!mark || !(marks & mark) || ((mark & (SMOOTH | ROUGH)) != 0) != (breathings != 0))
+        continue;
+      keys += static_cast<char>(c);
+      typed |= mark;
+    }
   }
-  for (int c = 0; c < 128; ++c) {
-    MarkSet mark = mark_of_key(c);
-    if (mark && (marks & mark) && (mark & (SMOOTH | ROUGH))) keys += static_cast<char>(c);
-  }
-  return keys;
+  return typed == marks ? keys : std::string();
 }
 
-Options with(OutputForm form, bool one_byte_path) {
+Options with(OutputForm form, NotationKind notation, bool one_byte_path) {
   Options options;
   options.form = form;
+  options.notation = notation;
   options.one_byte_path = one_byte_path;
   return options;
 }
 
+struct Setting {
+  OutputForm form;
+  NotationKind notation;
+  MarkSet mark_sets;
+};
+
 TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
   // What follows the byte: a letter, a follower of s, an ending of s, the
-  // escape character, a quotation key, a byte above 127.
-  const std::string after[] = {"a", ">", "[", " ", "$", "\"", "\xe9"};
+  // escape character, a quotation key, a byte above 127; and in the
+  // extended notation a code key, its codes for a letter and a bracket,
+  // and a dot below. The extended notation's marks keep the fast loop out
+  // until a letter takes them: after them fewer followers tell.
+  const std::vector<std::string> after = {"a",    ">", "[",  " ",  "$", "\"",
+                                          "\xe9", "#", "#2", "#>", "?a"};
+  const std::vector<std::string> after_new_marks = {"a", " ", "#>"};
+  const NotationKind standard = NotationKind::standard, extended = NotationKind::extended;
+  const Setting runs[] = {{{false, false}, standard, 128},
+                          {{true, true}, standard, 128},
+                          {{false, false, true}, standard, 128},
+                          {{false, false}, extended, 1024},
+                          {{true, false, true}, extended, 1024}};
   int compared = 0;
-  for (OutputForm form : {OutputForm{false, false}, OutputForm{true, true}}) {
+  for (const Setting& run : runs) {
     // Two runs in step: their quotation marks pair alike.
-    Converter fast(with(form, false)), one_byte(with(form, true));
-    for (MarkSet marks = 0; marks < 128; ++marks) {
-      std::string keys = keys_for(marks);
+    Converter fast(with(run.form, run.notation, false));
+    Converter one_byte(with(run.form, run.notation, true));
+    for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
+      std::string keys = keys_for(marks, run.notation);
+      if (marks != 0 && keys.empty()) continue;
       for (int c = 0; c < 256; ++c) {
-        for (const std::string& next : after) {
+        for (const std::string& next : marks < 128 ? after : after_new_marks) {
           std::string input = "x $b" + keys + std::string(1, static_cast<char>(c)) + next + "ab$";
           Conversion a = convert_text(input, fast);
           Conversion b = convert_text(input, one_byte);
@@ -57,21 +81,29 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
       }
     }
   }
-  EXPECT_EQ(compared, 2 * 128 * 256 * 7);
+  EXPECT_EQ(compared, (5 * 128 * 11 + 2 * 896 * 3) * 256);
 }
 
 // Long sections cross the input block and fill the output block: the
-// stretches end where they must.
+// stretches end where they must; a code is read across a block's end.
 TEST(FastPath, AcrossBlocks) {
-  std::string input = "$";
-  for (int i = 0; input.size() < 3 * MiB; ++i)
-    input += i % 7 ? ">/a s a|w " : "<^|w sa>$";
-  Converter fast(with({}, false)), one_byte(with({}, true));
-  for (std::size_t chunk : {std::size_t(-1), std::size_t(4093)}) {
-    Conversion a = convert_text(input, fast, chunk);
-    Conversion b = convert_text(input, one_byte, chunk);
-    EXPECT_EQ(a.output, b.output);
-    EXPECT_GT(a.output.size(), 3 * MiB);
+  const std::pair<NotationKind, std::string> texts[] = {
+      {NotationKind::standard, ">/a s a|w "},
+      {NotationKind::extended, ">/a s#2 ##1 s#> ?_>/a #22 "},
+  };
+  for (const auto& [notation, text] : texts) {
+    std::string input = "$";
+    for (int i = 0; input.size() < 3 * MiB; ++i)
+      input += i % 7 ? text : "<^|w sa>$";
+    Converter fast(with({}, notation, false));
+    Converter one_byte(with({}, notation, true));
+    for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
+      Conversion a = convert_text(input, fast, chunk);
+      Conversion b = convert_text(input, one_byte, chunk);
+      EXPECT_EQ(a.output, b.output);
+      EXPECT_EQ(a.status, 0);
+      EXPECT_GT(a.output.size(), 3 * MiB);
+    }
   }
 }
 

@@ -9,6 +9,7 @@ POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
 import html
 import os
+import random
 import re
 import shlex
 import shutil
@@ -403,14 +404,49 @@ class Reverse(FilterCase):
     CASES = [
         # Mixed lines: one section a run, spaces between Greek words inside it.
         ("Sing, μῆνιν ἄειδε, goddess\n", b"Sing, $m^hnin >/aeide$, goddess\n"),
+        # A run takes in what a section copies as it is: spaces, punctuation
+        # that is not a key, digits, and signs beyond ASCII that are not Greek;
+        # not ? _ ~ #, keys of the extended notation, so that both read it alike.
+        ("θεά, (α) 12 β! γ? δ: ε. ζ — «η» ‘θ’ ι.\nκ",
+         "$qe/a, (a) 12 b! g$? $d: e. z — «h» ‘q’ i$.\n$k$".encode()),
+        # Not a key, nor a mark that combines with the letter before it.
+        ("α-β α--β α;β α\u0304 β", "$a$-$b a$--$b a$;$b a$\u0304 $b$".encode()),
+        # A medial sigma before an elision mark or a space keeps its idiom; what
+        # stands between the two sections is written as it is.
         ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
+        ("ὅσσ καὶ", b"$</oss>$ $ka\\i$"),
         ("λόγος λόγος.", b"$l/ogos l/ogos$."),
         # Greek in a script, a style and a comment stays; $ is doubled everywhere.
         ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
          b"<script>var a = '\xce\xb1$$';</script><style>p{content:'\xce\xb2'}</style>"
          b"<!-- \xce\xb3 --> $d$ $$5"),
-        # Greek in tags and attributes is converted: a browser decodes references there.
+        # Greek in attribute values is converted: a browser decodes references there.
         ('<p title="λόγος">α</p>', b'<p title="$l/ogos$">$a$</p>'),
+        ("<p title='α' alt=β class=γ>", b"<p title='$a$' alt=$b$ class=$g$>"),
+        # What a browser shows as it is written stays so: raw text, plain
+        # text, bogus comments, tag and attribute names, and URLs (whose
+        # bytes are what they point to).
+        ("<noscript>α</noscript><XMP>α</xmp><iframe>α</iframe><noembed>α</noembed>"
+         "<noframes>α</noframes><SCRIPT>α</SCRIPT >β",
+         "<noscript>α</noscript><XMP>α</xmp><iframe>α</iframe><noembed>α</noembed>"
+         "<noframes>α</noframes><SCRIPT>α</SCRIPT >$b$".encode()),
+        ("<?α?>β<!xα>γ</1α>δ<!DOCTYPE α>", "<?α?>$b$<!xα>$g$</1α>$d$<!DOCTYPE α>".encode()),
+        ('<p data-α="β" href="/πιθανός" src=α&#x3b1;>', '<p data-α="$b$" href="/πιθανός" '
+         'src=α&#x3b1;>'.encode()),
+        ("<plaintext>α</plaintext>β $", "<plaintext>α</plaintext>β $$".encode()),
+        # A script's escapes: inside "<!--", a "<script" makes "</script" end
+        # only that part; "-->" ends the escape.
+        ("<script><!--<script>α</script>β</script>γ<script><!--<script>α--></script>δ",
+         "<script><!--<script>α</script>β</script>$g$<script><!--<script>α--></script>$d$"
+         .encode()),
+        ("<script><!-->α</script>β<script>a--></script>γ",
+         "<script><!-->α</script>$b$<script>a--></script>$g$".encode()),
+        # In SVG and MathML a CDATA section ends at "]]>"; elsewhere it is a
+        # bogus comment, ended by the first '>'.
+        ("<svg><![CDATA[α>β]]>γ</svg>δ<![CDATA[ε>ζ]]><math/><![CDATA[η>θ]]>",
+         "<svg><![CDATA[α>β]]>$g$</svg>$d$<![CDATA[ε>$z$]]><math/><![CDATA[η>$q$]]>".encode()),
+        # A '>' inside a quoted value does not end the tag; "<!-->" is a whole comment.
+        ('<a title=">" href="α>">α</a><!-->α', b'<a title=">" href="\xce\xb1>">$a$</a><!-->$a$'),
         # References in both cases and in decimal; a reference without ';' stays.
         ("&#x1F04;&#x1f04;&#8052;&alpha;&Omega; &#x1f04 &amp;", b"$>/a>/a\\h" b"aW$ &#x1f04 &amp;"),
         # Decomposed, tonos and oxia alike.
@@ -420,6 +456,10 @@ class Reverse(FilterCase):
          b"$a;b' g`d a--b a[[b]]g a{{b}}g a{{b}}g \"a\" \"b\"$"),
         # Sigma: final before a bracket is j; medial before the end of a run keeps the idiom.
         ("λόγος〚α ὅσσ〚α", b"$l/ogoj[[a </oss[[a$"),
+        # The Greek question mark is a ';', but where that ';' would end a
+        # reference that the page leaves open.
+        ("<p>&#945\u037e &amp\u037e α\u037e &#945;\u037e & \u037e",
+         "<p>&#945\u037e &amp\u037e $a$; $a$; & ;".encode()),
         # Invalid UTF-8 is copied as it is.
         (b"\xff\xce \xce\xb1 \xce\xb1\xce", b"\xff\xce $a a$\xce"),
     ]
@@ -441,11 +481,114 @@ class Reverse(FilterCase):
                 (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
                 ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
                 ("ε\u0342", b"U+0342 COMBINING GREEK PERISPOMENI", "$e$\u0342"),
+                ("ἀ\u0313", b"U+0313 COMBINING COMMA ABOVE", "$>a$\u0313"),
                 ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
                 self.assertEqual((code, got), (0, out.encode()))
                 self.assertRegex(err, b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named) + b"$")
+
+    def test_marks_as_unicode_composes_them(self):
+        # A letter takes a mark where canonical composition would: past the
+        # marks of its class that it has, and not past a mark left over.
+        for text, out, warnings in [
+                ("\u03b1\u0313\u0301\u0345", "$>/|a$", 0),
+                ("\u03b1\u0345\u0313", "$>|a$", 0),  # iota subscript is of a class of its own
+                ("\u03b9\u0344", "$=/i$", 0),
+                ("\u03b1\u0301\u0313", "$/a$\u0313", 1),
+                ("\u03b7\u0300\u0313", "$\\h$\u0313", 1),
+                ("\u03b5\u0308\u0301", "$e$\u0308\u0301", 2),
+                ("\u03b1\u0308\u0300", "$a$\u0308\u0300", 2)]:
+            with self.subTest(text=text):
+                code, got, err = self.filter("--reverse", stdin=text.encode())
+                self.assertEqual((code, got), (0, out.encode()))
+                self.assertEqual(err.count(b"[no-notation]"), warnings)
+
+    def test_any_greek_comes_back(self):
+        # Letters with up to three marks, precomposed, decomposed or as typed:
+        # reversed, then converted, the same text under NFD.
+        rng = random.Random(7)
+        marks = [chr(c) for c in (0x300, 0x301, 0x304, 0x306, 0x308, 0x313, 0x314, 0x323,
+                                  0x342, 0x345)]
+        words = []
+        for _ in range(3000):
+            letter = rng.choice("αεηιουωρΑΕΗΙΟΥΩΡσς") + "".join(
+                rng.choice(marks) for _ in range(rng.randint(0, 3)))
+            form = rng.choice(["NFC", "NFD", None])
+            words.append(unicodedata.normalize(form, letter) if form else letter)
+            if rng.random() < 0.3:
+                words.append(rng.choice([" ", ", ", "\n"]))
+        text = "".join(words)
+        code, notation, _ = self.filter("--reverse", stdin=text.encode())
+        self.assertEqual(code, 0)
+        code, page, err = self.filter(stdin=notation)
+        self.assertEqual((code, err), (0, b""))
+        self.assertTrue(sections_nfd(page) == unicodedata.normalize("NFD", text))
+
+    def test_long_stretches_stream(self):
+        # Longer than a block and than what the way back keeps of a run:
+        # nothing is lost, and a reference or character that two reads split
+        # is read whole.
+        by_number = "&#x3BB;&#x3CC;&#x3B3;&#x3BF;&#x3C2; "
+        for text, expected, warnings in [
+                ("λόγος " * 100000 + "\n", b"$" + b"l/ogos " * 99999 + b"l/ogos$ \n", 0),
+                (by_number * 20000, b"$" + b"l/ogos " * 19999 + b"l/ogos$ ", 0),
+                # Spaces beyond what a run keeps end it before them.
+                ("α" + " " * 1000 + "β", b"$a$" + b" " * 1000 + b"$b$", 0),
+                # So do marks beyond what a letter keeps: each stays as written.
+                ("α" + "\u0308" * 1000 + "\u0301", ("$a$" + "\u0308" * 1000 + "\u0301").encode(),
+                 1001)]:
+            with self.subTest(text=text[:12]):
+                code, got, err = self.filter("--reverse", stdin=text.encode())
+                # Compared whole, but not shown whole when they differ.
+                self.assertEqual(code, 0)
+                self.assertTrue(got == expected, "differs from byte %d" % next(
+                    (i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+                    min(len(got), len(expected))))
+                self.assertEqual(err.count(b"[no-notation]"), warnings)
+
+    def test_reference_left_open_across_reads(self):
+        # The '&' in one block of the input, the Greek question mark in the
+        # next (a reference may have any number of leading zeros).
+        for before, kept in [("&#" + "0" * 20 + "9", True), ("&#9;", False),
+                             ("&" + "x" * 20, True), (" ", False)]:
+            with self.subTest(before=before):
+                text = ("x" * (65536 - len(before)) + before + "45\u037e").encode()
+                self.write("page.html", text)
+                code, got, _ = self.filter("--reverse", "page.html")
+                self.assertEqual(code, 0)
+                self.assertTrue(got == (text if kept else text[:-2] + b";"))
+
+    # What a section writes as it is, of ASCII: a run takes it in between Greek words.
+    COPIED = " !#%()*+,.0123456789:?@_~"
+
+    def test_sections_as_a_person_types_them(self):
+        # No two sections of a line stand apart with only what a section
+        # copies between them, but after a sigma's idiom ($</oss>$ʼ); on the
+        # texts typed a section a line, about as many '$' as by hand.
+        def copied(text):
+            return text and all(c in self.COPIED or (ord(c) > 0x7f and not 0x370 <= ord(c) < 0x400
+                                                     and not 0x1f00 <= ord(c) < 0x2000
+                                                     and not unicodedata.combining(c))
+                                for c in text)
+        for name in CORPUS + ["iliad"]:
+            with self.subTest(name=name):
+                with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
+                    self.write("text.txt", f.read())
+                code, notation, _ = self.filter("--reverse", "text.txt")
+                self.assertEqual(code, 0)
+                by_hand = self.corpus(name).count(b"$")
+                print("%s: %d '$' signs, %d by hand" % (name, notation.count(b"$"), by_hand),
+                      file=sys.stderr)
+                if name in ("iliad-1", "antigone"):
+                    self.assertLess(abs(notation.count(b"$") - by_hand), by_hand / 10)
+                for line in notation.decode("utf-8").splitlines():
+                    # Outside, inside, outside, ...: each outside part between two sections.
+                    pieces = re.split(r"\$", line.replace("$$", "\0\0"))
+                    for i in range(2, len(pieces) - 1, 2):
+                        if copied(pieces[i].replace("\0\0", "$")):
+                            self.assertTrue(re.search(r"s[<>\\/^=|]$", pieces[i - 1]),
+                                            "%s: %r" % (name, line))
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
@@ -546,12 +689,235 @@ class WindowsWildcards(FilterCase):
                     self.assertEqual((done.stdout, done.stderr, done.returncode),
                                      (out, err, 0 if out else 2))
 
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
+                       "extended-notation.txt")
+EXTENDED = "--notation=extended"
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+
+
+def fixture_paragraphs(page):
+    """Each Greek paragraph of a page, and the comment after it."""
+    return re.findall(r'<p class="grc">(.*?)</p>\r?\n<!-- shows: (.*?) -->', page, re.S)
+
+
+class ExtendedNotation(FilterCase):
+    FORMS = [[], ["--to=utf8"], ["--nfc"], ["--to=utf8", "--nfc"], ["--nfd"], ["--to=utf8", "--nfd"]]
+
+    def test_corpus_is_the_same_in_both_notations(self):
+        # The corpus types no new key: both notations write the same bytes.
+        for name in CORPUS:
+            self.write(name + ".txt", self.corpus(name))
+            for form in self.FORMS + [["--check"]]:
+                with self.subTest(name=name, form=form):
+                    standard = self.filter(*form, name + ".txt")
+                    self.assertEqual(standard[0], 0)
+                    self.assertEqual(self.filter(*form, "--notation=standard", name + ".txt"),
+                                     standard)
+                    self.assertEqual(self.filter(*form, EXTENDED, name + ".txt"), standard)
+
+    def test_fixture_shows_what_its_comments_say(self):
+        with open(FIXTURE, "rb") as f:
+            page = f.read()
+        code, nfc, err = self.filter(EXTENDED, "--to=utf8", "--nfc", stdin=page)
+        self.assertEqual((code, err), (0, b""))
+        shown = fixture_paragraphs(nfc.decode("utf-8"))
+        self.assertEqual(len(shown), 5)
+        for greek, comment in shown:
+            self.assertEqual(greek, comment)
+        forms = [([EXTENDED], "NFC"), ([EXTENDED, "--nfd"], "NFD"),
+                 ([EXTENDED, "--to=utf8", "--nfd"], "NFD")]
+        for args, normal in forms:
+            code, out, err = self.filter(*args, stdin=page)
+            self.assertEqual((code, err), (0, b""))
+            paragraphs = fixture_paragraphs(out.decode("utf-8"))
+            self.assertEqual(len(paragraphs), 5)
+            for greek, comment in paragraphs:
+                text = html.unescape(greek)
+                if normal == "NFD":
+                    self.assertEqual(text, unicodedata.normalize("NFD", text))
+                self.assertEqual(unicodedata.normalize(normal, text),
+                                 unicodedata.normalize(normal, comment))
+        self.expect([EXTENDED, "--check"], 0, stdin=page)
+
+    # Typed, and written with --to=utf8 in the extended notation.
+    CASES = [
+        ("$_a ~a ?a _/a /_a$", "ᾱ ᾰ α̣ ᾱ́ ᾱ́"),
+        ("$?>/e ?<^|w ?s ?sa ?j ?J$", "ἔ̣ ᾧ̣ ς̣ σ̣α ς̣ Ϲ̣"),
+        ("$>=i <=/_u |/A$", "ἰ̈ ῡ̔̈́ Άͅ"),
+        ("$# #22 #1 ##1 #2 ##2 #3 ##3 #4 ##4 #5 ##5 #6 ##6 #7 ##7$",
+         "\u0374 ͵ ϟ Ϟ ϛ Ϛ ϙ Ϙ ͱ Ͱ ϡ Ϡ ϻ Ϻ ϲ Ϲ"),
+        ("$#<a#> #[a#] par#'$", "⟨α⟩ ⸢α⸣ παρ᾽"),
+        ("$s#> s#] s#' s# s#22 s#2 s##x$", "ς⟩ ς⸣ ς᾽ σ\u0374 σ͵ σϛ σ\u0374\u0374ξ"),
+        ("$?#1 #2#$", "ϟ̣ ϛ\u0374"),
+        ("$a?b$ a?b", "αβ̣ a?b"),
+    ]
+
+    def test_small_cases(self):
+        for typed, written in self.CASES:
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED, "--to=utf8"], 0, out=written.encode(), stdin=typed.encode())
+
+    def test_the_way_back_types_no_extended_key(self):
+        # The way back's runs end at every ASCII character, so its output
+        # reads the same in both notations, the new keys beside Greek too.
+        pages = [os.path.join(DATA, name + ".grc.txt") for name in CORPUS]
+        self.write("keys.html", "τί? α_β γ~ #δ ε#ζ ?η".encode())
+        for page in pages + ["keys.html"]:
+            with self.subTest(page=page):
+                code, back, _ = self.filter("--reverse", page)
+                self.assertEqual(code, 0)
+                standard = self.filter("--to=utf8", stdin=back)
+                self.assertEqual(standard[0], 0)
+                self.assertEqual(self.filter(EXTENDED, "--to=utf8", stdin=back), standard)
+        self.expect([EXTENDED, "--to=utf8", "--nfc"], 0, out="τί? α_β γ~ #δ ε#ζ ?η".encode(),
+                    stdin=self.filter("--reverse", "keys.html")[1])
+
+    def test_the_readme_lines(self):
+        # Each line of the README's table of the extended notation gives what it shows.
+        with open(README, encoding="utf-8") as f:
+            section = f.read().split("## The extended notation")[1].split("\n## ")[0]
+        rows = re.findall(r"^\| [^|`]+ \| `(.*)` \| (.*) \|$", section, re.M)
+        self.assertEqual(len(rows), 4)
+        for typed, shown in rows:
+            typed = typed.replace("\\|", "|")
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED, "--to=utf8", "--nfc"], 0,
+                            out=unicodedata.normalize("NFC", shown).encode(),
+                            stdin=typed.encode())
+
+    def test_the_standard_notation_copies_the_new_keys(self):
+        self.expect(["--to=utf8"], 0, out="_α ~α ?α #1 ##".encode(), stdin=b"$_a ~a ?a #1 ##$")
+
+    def test_nfc_and_nfd(self):
+        self.expect([EXTENDED, "--nfc"], 0, out=b"&#x2b9; &#x3ac;&#x323; &#x3008;",
+                    stdin=b"$# ?/a {{$")
+        self.expect([EXTENDED, "--nfd"], 0, out=b"&alpha;&#x323;&#x304;&#x313;&#x301;&#x345;",
+                    stdin=b"$|/>_?a$")
+        self.expect(["--nfd"], 0, out=b"&omega;&#x314;&#x342;&#x345; &kappa;&alpha;&iota;&#x300;",
+                    stdin=b"$<^|w &$")
+
+    def test_errors_of_the_new_marks(self):
+        for typed, message in [
+                (b"$_~a$", b"1:4: error: Cannot mix macron and breve: a with macron breve"),
+                (b"$_e$", b"1:3: error: Invalid diacritic combination: e with macron"),
+                (b"$^e$", b"1:3: error: Invalid diacritic combination: e with circumflex"),
+                (b"$/b$", b"1:3: error: Invalid diacritic combination: b with acute"),
+                (b"$>#1$", b"1:3: error: Invalid diacritic combination: # with smooth"),
+                (b"$?>/=|a$", b"1:7: error: More than three diacritics together: "
+                 b"a with smooth acute diaeresis dot below iota subscript")]:
+            with self.subTest(typed=typed):
+                self.expect([EXTENDED], 1, err=b"-:" + message + b"\n", stdin=typed)
+        # The new marks do not count toward three.
+        self.expect([EXTENDED, "--to=utf8"], 0, out="ᾄ̣".encode(), stdin=b"$?>/|a$")
+
+    def test_check_warns_of_a_question_mark(self):
+        warning = (b": warning: '?' is the dot below, put on the next letter; a question mark "
+                   b"is ';' outside the section [dot-below-key]\n")
+        carried = (b": warning: mark keys are carried over a character that is not a letter to "
+                   b"a later one [carried-marks]\n")
+        dropped = b": warning: mark keys at the end of a section are dropped [dropped-marks]\n"
+        self.expect([EXTENDED, "--check"], 0, stdin=b"$ti? b$ $ti?$ $?ti$",
+                    err=b"-:1:4" + warning + b"-:1:4" + carried + b"-:1:12" + warning +
+                    b"-:1:12" + dropped)
+        self.expect(["--check"], 0, stdin=b"$ti? b$ $ti?$")
+
+    def test_a_numeral_takes_no_breathing(self):
+        # A word beside the code key is a numeral; the same word alone is not.
+        self.expect([EXTENDED, "--check"], 0, stdin=b"$>/etous #22awka#, a# ka\\i #1#$ $awka$",
+                    err=b"-:1:34: warning: a word that starts with a vowel has no breathing "
+                    b"[no-breathing]\n")
+
+
+try:
+    import html5lib
+except ImportError:
+    html5lib = None
+
+RAW_TEXT = {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext"}
+URL_ATTRIBUTES = {"href", "src", "action", "cite", "data", "poster", "srcset"}
+
+
+@unittest.skipUnless(html5lib, "this Python lacks html5lib (Debian: python3-html5lib)")
+class BrowserView(FilterCase):
+    """A page reversed and converted again is the page a browser shows: parsed
+    as HTML, its text and attribute values the same under NFD; its URLs, raw
+    text, comments and names the same byte for byte."""
+
+    WORDS = ["μῆνιν", "ἄειδε", "θεά", "ὅσσʼ", "πιθανός", "ά\u0313", "η\u0300\u0313", "&alpha;",
+             "&#x1F04;", "&#945", "\u037e", "&amp;", " ", ", ", "\n", "$", "«", "»", "x", "ϛ",
+             "&#945;\u037e", "&lt;"]
+    ELEMENTS = ["p", "span", "title", "textarea", "script", "style", "xmp", "iframe", "noembed",
+                "noframes", "noscript", "b", "font", "foreignObject", "mtext"]
+    ATTRIBUTES = ["title", "alt", "href", "src", "data-α", "class", "srcset", "color"]
+
+    def text(self, rng):
+        return "".join(rng.choice(self.WORDS) for _ in range(rng.randint(0, 6)))
+
+    def page(self, rng):
+        parts = []
+        for _ in range(rng.randint(1, 12)):
+            kind = rng.randrange(4)
+            if kind == 0:
+                parts.append(self.text(rng))
+            elif kind == 1:
+                parts.append("<!--%s-->" % self.text(rng).replace("-", ""))
+            elif rng.random() < 0.2:
+                parts.append("<script>%s</script>" % "".join(rng.choice(
+                    ["<!--", "<script>", "</script>", "-->", "-", "α", " "])
+                    for _ in range(rng.randint(0, 8))))
+            elif rng.random() < 0.2:
+                parts.append("<%s>%s<![CDATA[%s>%s]]>%s</%s>" % (
+                    "svg" if rng.random() < 0.5 else "math", self.text(rng), self.text(rng),
+                    self.text(rng), self.text(rng), "svg" if rng.random() < 0.5 else "math"))
+            else:
+                name = rng.choice(self.ELEMENTS)
+                attributes = "".join(' %s="%s"' % (rng.choice(self.ATTRIBUTES),
+                                                   self.text(rng).replace('"', ""))
+                                     for _ in range(rng.randint(0, 2)))
+                body = self.text(rng).replace("<", "")
+                parts.append("<%s%s>%s</%s>" % (name, attributes, body, name))
+        if rng.random() < 0.1:
+            parts.append("<plaintext>" + self.text(rng))
+        return "".join(parts)
+
+    def view(self, page):
+        """What a browser shows of `page`, as a list of comparable parts."""
+        tree = html5lib.HTMLParser(namespaceHTMLElements=False).parse(page, scripting=True)
+        nfd = lambda text: unicodedata.normalize("NFD", text or "")
+        shown = []
+        def walk(element, raw):
+            if not isinstance(element.tag, str):  # a comment
+                shown.append(("comment", element.text))
+            else:
+                raw = raw or element.tag in RAW_TEXT
+                shown.append(("element", element.tag))
+                for name, value in sorted(element.attrib.items()):
+                    shown.append((name, value if name in URL_ATTRIBUTES else nfd(value)))
+                shown.append(("text", element.text if raw else nfd(element.text)))
+                for child in element:
+                    walk(child, raw)
+            shown.append(("tail", nfd(element.tail)))
+        walk(tree, False)
+        return shown
+
+    def test_random_pages_look_the_same(self):
+        rng = random.Random(22)
+        for _ in range(300):
+            page = self.page(rng)
+            code, notation, _ = self.filter("--reverse", stdin=page.encode())
+            self.assertEqual(code, 0)
+            code, again, _ = self.filter(stdin=notation)
+            self.assertEqual(code, 0, notation)
+            self.assertEqual(self.view(again.decode()), self.view(page), (page, notation))
+
 
 class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8] [--nfc] [FILE...]\n"))
+        # Its first line whole: the line end is LF alone on every platform.
+        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] "
+                                       b"[--notation=NAME] [FILE...]\n"))
         self.expect(["--version"], 0, out=b"polytag-filter 1.0.0\n")
 
     def test_usage_errors(self):
@@ -561,6 +927,15 @@ class CommandLine(FilterCase):
                             (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
                             (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
                              b"no '--to' or '--nfc'"),
+                            (["--notation=latin"], b"'--notation' takes 'standard' or 'extended', "
+                             b"not 'latin'"),
+                            (["--notation"], b"'--notation' needs 'standard' or 'extended'"),
+                            (["--nfc", "--nfd"], b"'--nfc' and '--nfd' are two different forms: "
+                             b"give one"),
+                            (["--check", "--nfd"], b"'--check' writes no conversion: it takes no "
+                             b"'--nfd'"),
+                            (["--reverse", "--notation=extended"], b"'--reverse' writes the "
+                             b"standard notation only: it takes no '--notation=extended'"),
                             (["--strict"], b"'--strict' counts warnings, which only '--check' "
                              b"and '--reverse' give")]:
             with self.subTest(args=args):
@@ -654,4 +1029,7 @@ class FailingStreams(FilterCase):
 
 
 if __name__ == "__main__":
+    if not html5lib:
+        print("Reversed pages are not read as a browser reads them: this Python lacks"
+              " html5lib (Debian: python3-html5lib)")
     unittest.main(verbosity=1)

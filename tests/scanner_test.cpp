@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "shell/diagnostics.h"
 #include "tests/conversion.h"
+#include "tests/memory_io.h"
 
 using namespace std::string_literals;
 using polytag::ReportKind;
@@ -131,6 +133,46 @@ TEST(Conversion, WriteErrorStopsWithItsReport) {
       std::string whole = convert_text(c.input, reference).output;
       EXPECT_EQ(whole.compare(0, out.bytes.size(), out.bytes), 0);
       EXPECT_EQ(convert_text("$a$", converter).output, "&alpha;");
+    }
+  }
+}
+
+// The way back, too: a sink that refuses a write stops it wherever it
+// stands, in a run of Greek longer than the output block or in the page's
+// own bytes; what the sink took is the beginning of the whole output, and
+// the next document of the run comes back as usual.
+TEST(WayBack, WriteErrorStopsWithItsReport) {
+  std::string greek, page;
+  while (greek.size() < 3000000)
+    greek += "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5, ";
+  while (page.size() < 3000000)
+    page += "<p title=\"x\">Some English prose.</p>\n";
+  struct {
+    std::string input;
+    std::size_t refuse_after;
+  } cases[] = {{greek, 0}, {greek, std::size_t(1) << 20}, {page, std::size_t(1) << 20}};
+  auto reverse = [](polytag::Converter& converter, std::string_view input, std::size_t chunk,
+                    MemorySink& out) {
+    MemorySource in{input, chunk};
+    return converter.reverse(in.source("in.html"), out.sink("out.txt"));
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t(-1), std::size_t(4093)}) {
+      polytag::Converter converter;
+      MemorySink out;
+      out.refuse_after = c.refuse_after;
+      EXPECT_FALSE(reverse(converter, c.input, chunk, out));
+      EXPECT_EQ(converter.report().kind, ReportKind::write_failed);
+      EXPECT_EQ(converter.report().value, "out.txt");
+      EXPECT_EQ(out.refused, 1);
+      polytag::Converter reference;
+      MemorySink whole;
+      EXPECT_TRUE(reverse(reference, c.input, chunk, whole));
+      EXPECT_GT(whole.bytes.size(), out.bytes.size());
+      EXPECT_EQ(whole.bytes.compare(0, out.bytes.size(), out.bytes), 0);
+      MemorySink next;
+      EXPECT_TRUE(reverse(converter, "\u03b1", chunk, next));
+      EXPECT_EQ(next.bytes, "$a$");
     }
   }
 }

@@ -4,7 +4,10 @@
 // derived from these when the program is compiled.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "engine/polytag.h"
 
 namespace polytag {
 
@@ -73,21 +76,24 @@ inline constexpr Equivalent canonical_singletons[] = {
     {0x0343, 0x0313},  // combining koronis: comma above
 };
 
-// The combining marks of decomposed Greek, and the marks they stand for.
+// The combining marks of decomposed Greek, the marks they stand for, and
+// Unicode's canonical combining class of each: a mark composes with a
+// letter only past the marks of its class that the letter already has.
 struct CombiningMark {
   char32_t code_point;
-  int marks;  // a MarkSet
+  MarkSet marks;
+  std::uint8_t combining_class;
 };
 
 inline constexpr CombiningMark combining_marks[] = {
-    {0x0313, 1},       // comma above: smooth breathing
-    {0x0314, 2},       // reversed comma above: rough breathing
-    {0x0301, 4},       // acute (oxia and tonos alike)
-    {0x0300, 8},       // grave
-    {0x0342, 16},      // perispomeni: circumflex
-    {0x0308, 32},      // diaeresis
-    {0x0345, 64},      // ypogegrammeni: iota subscript
-    {0x0344, 32 | 4},  // dialytika tonos: diaeresis and acute
+    {0x0313, SMOOTH, 230},             // comma above
+    {0x0314, ROUGH, 230},              // reversed comma above
+    {0x0301, ACUTE, 230},              // oxia and tonos alike
+    {0x0300, GRAVE, 230},              // varia
+    {0x0342, CIRCUMFLEX, 230},         // perispomeni
+    {0x0308, DIAERESIS, 230},          // dialytika
+    {0x0345, IOTA_SUBSCRIPT, 240},     // ypogegrammeni
+    {0x0344, DIAERESIS | ACUTE, 230},  // dialytika tonos
 };
 
 // The Greek question mark is a semicolon (its NFD); the notation types it

@@ -2,12 +2,13 @@
 // through the engine's public interface. A report is an ordinary outcome.
 // The first bytes of the input choose the sink's behaviour: it refuses the
 // write that would pass an input-chosen size, so that failed writes are
-// met at every point of a conversion. The same bytes are checked too: the
-// check's notes come in the order of their places, and its first error is
-// the conversion's report.
+// met at every point of a conversion, and the notation and output form.
+// The same bytes are checked too: the check's notes come in the order of
+// their places, and its first error is the conversion's report.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,24 @@ struct Outcome {
   polytag::Report report;
 };
 
+// The notation and form that the first byte chooses, above the bits that
+// choose a refusing sink: either notation, and each of the six forms.
+polytag::Options chosen_options(std::uint8_t choice) {
+  constexpr polytag::OutputForm forms[] = {
+      {false, false, false}, {true, false, false}, {false, true, false},
+      {true, true, false},   {false, false, true}, {true, false, true},
+  };
+  polytag::Options options;
+  options.notation =
+      choice / 4 % 2 ? polytag::NotationKind::extended : polytag::NotationKind::standard;
+  options.form = forms[choice / 8 % std::size(forms)];
+  return options;
+}
+
 // Converts with short reads of varying size, so that sections cross block
 // boundaries; `one_byte_path` sends every byte through the one-byte path.
-Outcome convert(std::string_view document, bool one_byte_path, std::size_t refuse_after) {
-  polytag::Options options;
+Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
+                std::size_t refuse_after) {
   options.one_byte_path = one_byte_path;
   polytag::Converter converter(options);
   MemorySource in{document, 1 + document.size() % 7919};
@@ -51,8 +66,10 @@ struct Notes {
   }
 };
 
-void check(std::string_view document, const Outcome& converted) {
-  polytag::Converter converter(polytag::Options{});
+void check(std::string_view document, polytag::NotationKind notation, const Outcome& converted) {
+  polytag::Options options;
+  options.notation = notation;
+  polytag::Converter converter(options);
   MemorySource in{document, 1 + document.size() % 4099};
   Notes found;
   if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
@@ -93,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   // One byte in four refuses: after 0 to 255 times 997 bytes of output.
   std::size_t refuse_after = data[0] % 4 == 0 ? data[1] * std::size_t(997) : std::size_t(-1);
+  polytag::Options options = chosen_options(data[0]);
   std::string_view document(reinterpret_cast<const char*>(data + 2), size - 2);
-  Outcome fast = convert(document, false, std::size_t(-1));
+  Outcome fast = convert(document, options, false, std::size_t(-1));
   // Text without an escape character is copied as it is, and never reported.
   if (!std::memchr(document.data(), '$', document.size()) &&
       (!fast.done || fast.output != document)) {
@@ -103,16 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A report names a character that was read.
   if (!fast.done && (fast.report.line < 1 || fast.report.column < 1)) std::abort();
   // The fast section loop writes what the one-byte path writes, and stops where it stops.
-  Outcome one_byte = convert(document, true, std::size_t(-1));
+  Outcome one_byte = convert(document, options, true, std::size_t(-1));
   if (fast.output != one_byte.output || fast.done != one_byte.done ||
       fast.report.line != one_byte.report.line || fast.report.column != one_byte.report.column) {
     std::abort();
   }
-  check(document, fast);
+  check(document, options.notation, fast);
   // A sink that refuses stops the conversion with its report, unless an
   // earlier one stands; what it took is the beginning of the whole output.
   if (refuse_after != std::size_t(-1)) {
-    Outcome refused = convert(document, false, refuse_after);
+    Outcome refused = convert(document, options, false, refuse_after);
     if (fast.output.size() > refuse_after) {
       bool write_report = refused.report.kind == polytag::ReportKind::write_failed;
       if (refused.done || !(write_report || refused.report.kind == fast.report.kind)) std::abort();

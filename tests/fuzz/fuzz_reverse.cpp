@@ -1,6 +1,18 @@
-// libFuzzer target for the way back: for a document of ASCII bytes that
-// converts without a report and holds no '&' outside its sections,
-// converting the reverse of its output again gives that output, byte for byte.
+// libFuzzer target for the way back, on any page. The first byte chooses
+// how the rest is read: as bytes as they are; as a text of words from a
+// vocabulary of Greek (letters, combining marks, character references),
+// signs, quotation marks, tags, comments and bytes that are not UTF-8, one
+// word a byte; or as a polytag document whose output is the page. The
+// second byte chooses a point after which the sink refuses, and the size of
+// the reads. What must hold:
+// - the way back runs to its end, and writes the same however the input is
+//   cut into reads;
+// - its warnings name places in the input, in the order of those places;
+// - what it writes converts again without a report, and a page without
+//   Greek or references comes back as it was, with its '$' doubled;
+// - polytag's own output comes back as itself, byte for byte;
+// - a sink that refuses stops it with that report, and took the beginning
+//   of the whole output.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +23,92 @@
 #include "tests/memory_io.h"
 
 namespace {
-// The document's text outside its sections holds an '&'.
+
+// clang-format off
+constexpr std::string_view vocabulary[] = {
+    // Letters, plain and precomposed.
+    "α", "β", "γ", "δ", "ε", "η", "ι", "κ", "λ", "μ", "ο", "ρ", "σ", "ς", "τ", "υ", "ω", "Α",
+    "Σ", "Ω", "ά", "ἀ", "ἄ", "ᾳ", "ᾷ", "ῆ", "ΐ", "ϊ", "ῥ", "ὁ", "ὅ", "ἢ", "ύ", "ὐ", "ὺ", "ό",
+    // Combining marks, the Greek ones and others.
+    "\u0300", "\u0301", "\u0304", "\u0306", "\u0308", "\u0313", "\u0314", "\u0323", "\u0342",
+    "\u0345", "\u0344", "\u0485", "\u0301\u0308",
+    // Character references, whole and broken.
+    "&alpha;", "&sigma;", "&sigmaf;", "&#x1F04;", "&#x1f04", "&#8052;", "&#x0313;", "&#x301;",
+    "&amp;", "&Omega;", "&ldquo;", "&rdquo;", "&#945;", "&#x3B1;", "&#0;", "&#x10FFFF;", "&;",
+    "&#;", "&#x;", "&", "&aleph;", "&#x0000003B1;", "&lt;",
+    // Spaces, signs and quotation marks.
+    " ", " ", "  ", ",", ".", ";", "·", "\u037e", "\u0387", "᾿", "῾", "–", "〚", "〛", "〈", "〉",
+    "\u3008", "\u3009", "“", "”", "\"", "'", "ʼ", "’", "—", "\n", "\r\n", "\t",
+    // Greek without a notation.
+    "ϲ", "ϛ", "ϙ", "͵", "᾽", "ᾱ",
+    // Markup.
+    "<script>", "</script>", "<style>", "</style >", "<!--", "-->", "<SCRIPT", "</SCRIPT>",
+    "<p title=\"", "\">", "<", ">", "-", "--", "<!-->", "<scrip", "<p>", "</p>",
+    "<noscript>", "</noscript>", "<xmp>", "</XMP>", "<iframe>", "</iframe>", "<plaintext>",
+    "<title>", "</title>", "<svg>", "</svg>", "<![CDATA[", "]]>", "<a href=\"", "<img src=",
+    " alt='", "'", " data-α=", "<?", "<!x", "</1", "<!DOCTYPE html>", "=", "/>", "&#945",
+    // The escape character, ASCII, and bytes that are not UTF-8.
+    "$", "$$", "a", "s", "x", "é", "\xff", "\xce", "\xe1\xbc", "€",
+};
+// clang-format on
+
+std::string from_vocabulary(std::string_view words) {
+  std::string text;
+  for (unsigned char w : words)
+    text += vocabulary[w % std::size(vocabulary)];
+  return text;
+}
+
+struct Outcome {
+  bool done = false;
+  std::string output, notes;
+  polytag::Report report;
+  bool notes_in_order = true;
+};
+
+struct OrderedNotes {
+  Outcome* outcome;
+  std::int64_t line = 0, column = 0;
+};
+
+Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after) {
+  Outcome o;
+  OrderedNotes order{&o};
+  auto note = [](void* context, const polytag::Note& n) {
+    auto& ordered = *static_cast<OrderedNotes*>(context);
+    const polytag::Report& r = n.report;
+    if (r.line < 1 || r.column < 1 || r.line < ordered.line ||
+        (r.line == ordered.line && r.column < ordered.column)) {
+      ordered.outcome->notes_in_order = false;
+    }
+    ordered.line = r.line;
+    ordered.column = r.column;
+    ordered.outcome->notes += std::to_string(r.line) + ":" + std::to_string(r.column) + " " +
+                              polytag::shown_message(n) + "\n";
+    return true;
+  };
+  polytag::NoteSink notes{note, &order, "notes"};
+  polytag::Converter converter;
+  MemorySource in{page, chunk};
+  MemorySink out;
+  out.refuse_after = refuse_after;
+  o.done = converter.reverse(in.source("page.html"), out.sink("page.txt"), &notes);
+  o.output = std::move(out.bytes);
+  o.report = converter.report();
+  return o;
+}
+
+bool forward(std::string_view document, std::string& output) {
+  polytag::Converter converter;
+  MemorySource in{document};
+  MemorySink out;
+  bool done = converter.convert(in.source("d"), out.sink("o"));
+  output = std::move(out.bytes);
+  return done;
+}
+
+// The document's text outside its sections holds an '&', which the way
+// back would read as the start of a reference.
 bool ampersand_outside(std::string_view d) {
   bool inside = false;
   for (std::size_t i = 0; i < d.size(); ++i) {
@@ -30,28 +127,72 @@ bool ampersand_outside(std::string_view d) {
   return false;
 }
 
-bool forward(std::string_view document, std::string& output) {
-  polytag::Converter converter;
-  MemorySource in{document};
-  MemorySink out;
-  bool done = converter.convert(in.source("d"), out.sink("o"));
-  output = std::move(out.bytes);
-  return done;
+bool has_greek_or_reference(std::string_view page) {
+  for (char c : page) {
+    if (c == '&' || static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
 }
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string document(reinterpret_cast<const char*>(data), size);
+std::string doubled_escapes(std::string_view page) {
+  std::string text;
+  for (char c : page) {
+    if (c == '$') text += '$';
+    text += c;
+  }
+  return text;
+}
+
+void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_after) {
+  Outcome whole = reverse(page, static_cast<std::size_t>(-1), static_cast<std::size_t>(-1));
+  if (!whole.done || !whole.notes_in_order) std::abort();
+  Outcome cut = reverse(page, chunk, static_cast<std::size_t>(-1));
+  if (!cut.done || cut.output != whole.output || cut.notes != whole.notes) std::abort();
+  std::string again;
+  if (!forward(whole.output, again)) std::abort();
+  if (!has_greek_or_reference(page) && whole.output != doubled_escapes(page)) std::abort();
+  if (refuse_after != static_cast<std::size_t>(-1)) {
+    Outcome refused = reverse(page, chunk, refuse_after);
+    if (whole.output.size() > refuse_after &&
+        (refused.done || refused.report.kind != polytag::ReportKind::write_failed)) {
+      std::abort();
+    }
+    if (whole.output.compare(0, refused.output.size(), refused.output) != 0) std::abort();
+  }
+}
+
+// polytag's output, reversed and converted again, is itself.
+void check_own_output(std::string_view bytes) {
+  std::string document(bytes);
   for (char& c : document)
     c = static_cast<char>(c & 0x7f);
   std::string output;
-  if (ampersand_outside(document) || !forward(document, output)) return 0;
-
-  polytag::Converter back;
-  MemorySource in{output};
-  MemorySink notation;
-  if (!back.reverse(in.source("o"), notation.sink("r"))) std::abort();
+  if (ampersand_outside(document) || !forward(document, output)) return;
+  Outcome back = reverse(output, static_cast<std::size_t>(-1), static_cast<std::size_t>(-1));
+  if (!back.done) std::abort();
   std::string again;
-  if (!forward(notation.bytes, again) || again != output) std::abort();
+  if (!forward(back.output, again) || again != output) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  // One input in four refuses, after 0 to 63 times 97 bytes of output.
+  std::size_t refuse_after =
+      data[1] % 4 == 0 ? (data[1] >> 2) * std::size_t(97) : static_cast<std::size_t>(-1);
+  std::size_t chunk = 1 + data[1] % 13;
+  switch (data[0] % 3) {
+    case 0:
+      check_page(rest, chunk, refuse_after);
+      break;
+    case 1:
+      check_page(from_vocabulary(rest), chunk, refuse_after);
+      break;
+    default:
+      check_own_output(rest);
+      break;
+  }
   return 0;
 }

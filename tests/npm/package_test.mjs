@@ -94,6 +94,27 @@ test("check gives the program's notes", () => {
   }
 });
 
+test("the extended notation converts and checks as the program does", () => {
+  const page = join(fixtures, "extended-notation.txt");
+  const bytes = readFileSync(page);
+  for (const [options, flags] of forms) {
+    const expected = cli(["--notation=extended", ...flags], page);
+    assert.equal(expected.status, 0);
+    const extended = convert(decoder.decode(bytes), { ...options, notation: "extended" });
+    assert.equal(extended, decoder.decode(expected.stdout), flags.join(" "));
+  }
+  // A question mark that dots a letter, and macron and breve together.
+  const slips = join(fixtures, "extended-slips.txt");
+  for (const notation of ["standard", "extended"]) {
+    const expected = cli([`--notation=${notation}`, "--check"], slips);
+    assert.equal(expected.status, notation === "extended" ? 1 : 0);
+    const notes = check(readFileSync(slips, "utf8"), { notation });
+    assert.equal(notes.map((note) => line(basename(slips), note)).join(""), expected.stderr);
+  }
+  assert.throws(() => convert("$a$", { notation: "beta" }),
+                { name: "RangeError", message: /"notation" must be "standard" or "extended"/ });
+});
+
 test("a mistake throws a ConversionError at the program's place", () => {
   const report = /^([^:]+):(\d+):(\d+): error: (.*)\n$/;
   for (const fixture of files(join(fixtures, "report"), ".txt")) {

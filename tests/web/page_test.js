@@ -35,9 +35,15 @@ function polytagOf(text) {
            column: found && +found[2] };
 }
 
-function utf8Of(text) {
+function utf8Of(text, ...options) {
   fs.writeFileSync(path.join(scratch, "doc.txt"), text);
-  return childProcess.spawnSync(polytagFilter, ["--to=utf8", "doc.txt"], { cwd: scratch })
+  return childProcess.spawnSync(polytagFilter, ["--to=utf8", ...options, "doc.txt"],
+                                { cwd: scratch }).stdout.toString();
+}
+
+function filterOf(text, ...options) {
+  fs.writeFileSync(path.join(scratch, "doc.txt"), text);
+  return childProcess.spawnSync(polytagFilter, [...options, "doc.txt"], { cwd: scratch })
       .stdout.toString();
 }
 
@@ -148,6 +154,25 @@ const tests = {
     assert.strictEqual(await shown(page), utf8Of(text));
   },
 
+  // The notation switch: the extended keys are text in polytag's notation,
+  // and what polytag-filter --notation=extended makes of them when it is on.
+  async extendedNotation(browser) {
+    const page = await openPage(browser);
+    const fixture = fs.readFileSync(path.join(data, "..", "fixtures", "extended-notation.txt"),
+                                    "utf8");
+    await setText(page, fixture);
+    assert.strictEqual(await shown(page), polytagOf(fixture).html);
+    await page.select("#keys", "extended");
+    const extended = filterOf(fixture, "--notation=extended");
+    assert.notStrictEqual(extended, polytagOf(fixture).html);
+    assert.strictEqual(await shown(page), extended);
+    await page.select("#form", "utf8");
+    assert.strictEqual(await shown(page), utf8Of(fixture, "--notation=extended"));
+    await setText(page, "$_~a$");
+    assert.strictEqual(await page.$eval("#report", (e) => e.textContent),
+                       "1:4 Cannot mix macron and breve: a with macron breve");
+  },
+
   async scriptsNeverRun(browser) {
     const page = await openPage(browser);
     await page.evaluate(() => {
@@ -179,7 +204,7 @@ const tests = {
       await page.keyboard.press("Tab");
       reached.add(await page.evaluate(() => document.activeElement.id));
     }
-    for (const id of ["notation", "form", "copy", "download", "html"]) {
+    for (const id of ["notation", "form", "keys", "copy", "download", "html"]) {
       assert.ok(reached.has(id), id + " is not reached by Tab");
     }
   },

@@ -1,0 +1,536 @@
+#include "engine/reverse_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/reverse_table.h"
+#include "engine/tables/greek_names.h"
+
+namespace polytag {
+
+namespace {
+
+constexpr ReverseTable reverse_table = derive_reverse_table();
+static_assert(reverse_table.complete);
+
+// The marks in the order they are typed before a letter: breathing,
+// diaeresis, accent, iota subscript.
+constexpr MarkSet typing_order[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
+                                    GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
+
+// The keys the way back writes, from the tables.
+struct Keys {
+  char mark[std::size(typing_order)] = {};
+  std::uint8_t mark_class[std::size(typing_order)] = {};  // of its combining mark
+  char escape = 0, sigma = 0, final_sigma = 0, smooth = 0;
+  bool complete = true;
+};
+
+constexpr Keys derive_keys() {
+  using namespace reverse_detail;
+  Keys k;
+  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+    k.mark[i] = key_of(typing_order[i]);
+    for (const CombiningMark& m : combining_marks) {
+      if (m.marks == typing_order[i]) k.mark_class[i] = m.combining_class;
+    }
+    k.complete = k.complete && k.mark_class[i] != 0;
+    // A letter's first key, a mark's or its own, keeps an s before it
+    // medial: what follows a letter need not wait for the letter's marks.
+    k.complete =
+        k.complete && k.mark[i] != 0 && sigma_followers.find(k.mark[i]) != sigma_followers.npos;
+  }
+  k.escape = static_cast<char>(default_escape_char);
+  k.sigma = static_cast<char>(key_doing(KeyAction::sigma));
+  k.final_sigma = static_cast<char>(final_sigma_key());
+  k.smooth = key_of(SMOOTH);
+  k.complete = k.complete && k.sigma != 0 && k.final_sigma != 0 && k.smooth != 0;
+  return k;
+}
+
+constexpr Keys keys = derive_keys();
+static_assert(keys.complete);
+
+// The mark keys that a letter with a set of marks is typed with, in typing order.
+struct MarkPrefixes {
+  char keys[128][8] = {};
+  std::uint8_t size[128] = {};
+};
+
+constexpr MarkPrefixes derive_mark_prefixes() {
+  MarkPrefixes p;
+  for (MarkSet marks = 0; marks < 128; ++marks) {
+    for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+      if (marks & typing_order[i]) p.keys[marks][p.size[marks]++] = keys.mark[i];
+    }
+  }
+  return p;
+}
+
+constexpr MarkPrefixes mark_prefixes = derive_mark_prefixes();
+
+// The named references by a hash of their names, in open addressing: 1 +
+// their place in named_references, 0 for none.
+struct NameIndex {
+  static constexpr std::size_t slots = 128;
+  std::uint8_t slot[slots] = {};
+  bool complete = true;
+};
+
+constexpr std::size_t name_hash(std::string_view name) {
+  std::size_t h = name.size();
+  for (char c : name)
+    h = h * 31 + static_cast<unsigned char>(c);
+  return h % NameIndex::slots;
+}
+
+constexpr NameIndex derive_name_index() {
+  NameIndex index;
+  index.complete = std::size(named_references) < NameIndex::slots / 2;
+  for (std::size_t i = 0; i < std::size(named_references) && index.complete; ++i) {
+    std::size_t slot = name_hash(named_references[i].name);
+    while (index.slot[slot] != 0)
+      slot = (slot + 1) % NameIndex::slots;
+    index.slot[slot] = static_cast<std::uint8_t>(i + 1);
+  }
+  return index;
+}
+
+constexpr NameIndex name_index = derive_name_index();
+static_assert(name_index.complete);
+
+char32_t named_code_point(std::string_view name) {
+  for (std::size_t slot = name_hash(name); name_index.slot[slot] != 0;
+       slot = (slot + 1) % NameIndex::slots) {
+    const NamedReference& named = named_references[name_index.slot[slot] - 1];
+    if (named.name == name) return named.code_point;
+  }
+  return 0;
+}
+
+// A reference is '&', a name or '#' and up to six digits, and ';': the
+// longest, as the way back reads them, is "&#x10FFFF;" or a name of up to
+// eleven bytes.
+constexpr std::size_t reference_room = 13;
+constexpr std::size_t most_digits = 6;
+
+// The letters' rows and the keys after s, from the converter's steps: they
+// are the same in every output form.
+bool has_row(const ConverterState& s, int letter, MarkSet marks) {
+  return marks == 0 || (letter < 128 && s.steps->combination[letter][marks] != 0);
+}
+
+bool keeps_sigma_medial(const ConverterState& s, int key) {
+  return key > 0 && key < 256 && s.steps->keeps_medial[key];
+}
+
+}  // namespace
+
+// ---- the input
+
+// A character reference to a character: named as polytag's tables name
+// them, or by number in hexadecimal or decimal, with its ';'; 0 otherwise.
+static char32_t reference_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  std::size_t limit = std::min(available, reference_room);
+  const void* semicolon = std::memchr(p, ';', limit);
+  if (!semicolon) return 0;
+  std::size_t end = static_cast<std::size_t>(static_cast<const unsigned char*>(semicolon) - p);
+  if (end < 2) return 0;
+  std::string_view body(reinterpret_cast<const char*>(p + 1), end - 1);
+  char32_t c = 0;
+  if (body[0] == '#') {
+    bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > most_digits) return 0;
+    for (char d : digits) {
+      int v = section_steps_detail::hex_digit(d);
+      if (v < 0 || (!hex && v > 9)) return 0;
+      c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+    }
+  } else {
+    c = named_code_point(body);
+  }
+  size = end + 1;
+  return c;
+}
+
+// One UTF-8 character, or 0 for a byte that does not start a valid one.
+static char32_t utf8_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  unsigned char lead = p[0];
+  std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+  if (n == 0 || lead > 0xf4 || available < n) return 0;
+  char32_t c = lead & (0x7f >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xc0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3f);
+  }
+  bool shortest = (n == 2) || (n == 3 && c >= 0x800) || (n == 4 && c >= 0x10000);
+  if (!shortest || (c >= 0xd800 && c < 0xe000) || c > 0x10ffff) return 0;
+  size = n;
+  return c;
+}
+
+static constexpr bool is_ascii_alnum(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether [from, to) ends like the start of a character reference (an '&',
+// then '#', letters and digits), so that a ';' after it could end one;
+// `before` is the answer for the bytes before `from`.
+static bool ends_like_reference(const unsigned char* from, const unsigned char* to, bool before) {
+  for (const unsigned char* p = to; p > from; --p) {
+    if (p[-1] == '&') return true;
+    if (p[-1] != '#' && !is_ascii_alnum(p[-1])) return false;
+  }
+  return before;
+}
+
+// The bytes before `kept` leave the block: what a later ';' needs to know of them is kept.
+static void forget_input(ReverseText& r, ConverterState& s, const unsigned char* kept) {
+  r.reference_tail = ends_like_reference(s.in_block, kept, r.reference_tail);
+}
+
+bool refill(ReverseText& r, ConverterState& s) {
+  forget_input(r, s, s.in_end);
+  return refill_input(s);
+}
+
+// At least `size` unread bytes, unless the input ends first; how many there are.
+std::size_t look_ahead(ReverseText& r, ConverterState& s, std::size_t size) {
+  if (unread(s) < size) {
+    forget_input(r, s, s.in_next);
+    ensure_ahead(s, size);
+  }
+  return unread(s);
+}
+
+// A character of the text, already taken from the input.
+namespace {
+struct Token {
+  const unsigned char* raw;
+  std::size_t size;
+  char32_t code_point;
+  GreekChar greek;
+};
+}  // namespace
+
+static Token next_token(ReverseText& r, ConverterState& s) {
+  std::size_t size = 1;
+  char32_t c = 0;
+  int first = *s.in_next;
+  if (first == '&') {
+    std::size_t available = look_ahead(r, s, reference_room);
+    c = reference_at(s.in_next, available, size);
+  } else if (first >= 0x80) {
+    std::size_t available = look_ahead(r, s, 4);
+    c = utf8_at(s.in_next, available, size);
+  }
+  GreekChar g = c ? reverse_table.find(c) : GreekChar{};
+  // Not Greek: a character of UTF-8 is taken whole, anything else a byte at a time.
+  if (g.kind == GreekKind::none && (first == '&' || c == 0)) size = 1;
+  return {take_input(s, size), size, c, g};
+}
+
+// ---- the output
+
+void write_raw(ConverterState& s, const unsigned char* bytes, std::size_t size) {
+  write_bytes(s, reinterpret_cast<const char*>(bytes), size);
+}
+
+// A byte outside the sections: the escape character doubled, so that it stays itself.
+void put_outside(ConverterState& s, int c) {
+  if (c == keys.escape) write_byte(s, c);
+  write_byte(s, c);
+}
+
+static void open_section(ReverseRun& run, ConverterState& s) {
+  if (!run.open) write_byte(s, keys.escape);
+  run.open = true;
+}
+
+static void close_section(ReverseRun& run, ConverterState& s) {
+  if (run.open) write_byte(s, keys.escape);
+  run.open = false;
+}
+
+// The line and column of the byte at `at`, in the block.
+static void place_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
+                     std::int64_t& column) {
+  count_lines_to(s, at);
+  line = s.position.line;
+  column = s.block_offset + (at - s.in_block) - s.position.line_start + 1;
+}
+
+static std::string character_words(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  std::string words = code;
+  for (const CharacterName& n : greek_names) {
+    if (n.code_point == c) words += " " + std::string(n.name);
+  }
+  return words;
+}
+
+// A [no-notation] warning, sent at once: a note that cannot be written ends the run.
+static void warn_at(ReverseText& r, ConverterState& s, std::int64_t line, std::int64_t column,
+                    char32_t c) {
+  if (!r.notes || r.notes_failed) return;
+  Note note{NoteKind::no_notation, {}};
+  note.report.path = s.position.path;
+  note.report.line = line;
+  note.report.column = column;
+  note.report.value = character_words(c);
+  if (!r.notes->note(r.notes->context, note)) {
+    r.notes_failed = true;
+    stop(s, ReportKind::write_failed, r.notes->name);
+  }
+}
+
+static void warn(ReverseText& r, ConverterState& s, const Token& t) {
+  if (!r.notes) return;
+  std::int64_t line = 0, column = 0;
+  place_of(s, t.raw, line, column);
+  warn_at(r, s, line, column, t.code_point);
+}
+
+// ---- a run
+
+// The pending letter is written: its marks in typing order, then its key.
+// s is medial or final by the key that follows it in the section (0 when
+// the section ends there, as it does before the marks it did not take). A
+// medial sigma at the end of a section keeps its idiom: a mark key and the
+// end of the section ($</oss>$).
+static bool write_letter(ReverseRun& run, ConverterState& s, int next_key) {
+  if (!run.letter) return false;
+  run.letter = false;
+  if (run.left_size) next_key = 0;
+  bool medial_after = keeps_sigma_medial(s, next_key);
+  char text[16] = {};
+  std::size_t size = 0;
+  bool idiom = false;
+  if (run.key == keys.sigma && !medial_after) {
+    text[size++] = keys.sigma;
+    text[size++] = keys.smooth;
+    idiom = true;
+  } else if (run.key == keys.final_sigma && !medial_after) {
+    text[size++] = keys.sigma;
+  } else {
+    std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+    size = mark_prefixes.size[run.marks];
+    text[size++] = run.key;
+  }
+  write_fixed<sizeof text>(s, text, size);
+  if (idiom || run.left_size) close_section(run, s);
+  write_bytes(s, run.left, run.left_size);
+  run.left_size = 0;
+  return idiom;
+}
+
+// A mark that has no notation here, as written, outside the sections.
+static void write_hole(ReverseRun& run, ConverterState& s, const char* raw, std::size_t size) {
+  close_section(run, s);
+  write_bytes(s, raw, size);
+}
+
+// Whether the letter takes a combining mark's `marks` as canonical
+// composition would: none that it has, each after the marks of its class
+// that it has in the order of the decomposition (breathing, diaeresis,
+// accent, iota subscript), with a row for the letter and them all, and no
+// mark left over before it.
+static bool composes(const ConverterState& s, const ReverseRun& run, MarkSet marks,
+                     MarkSet& taken) {
+  if (run.left_size) return false;
+  MarkSet have = run.marks;
+  for (std::size_t i = 0; i < std::size(typing_order); ++i) {
+    if (!(marks & typing_order[i])) continue;
+    if (have & typing_order[i]) return false;
+    for (std::size_t j = i + 1; j < std::size(typing_order); ++j) {
+      if ((have & typing_order[j]) && keys.mark_class[j] == keys.mark_class[i]) return false;
+    }
+    if (!has_row(s, run.key, have | typing_order[i])) return false;
+    have |= typing_order[i];
+  }
+  taken = have;
+  return true;
+}
+
+// A combining mark straight after the run's last letter: the letter takes
+// it, or it stays after the letter as written, with its warning.
+static void take_mark(ReverseText& r, ConverterState& s, const Token& t) {
+  ReverseRun& run = r.run;
+  MarkSet taken = 0;
+  if (run.letter && composes(s, run, t.greek.marks, taken)) {
+    run.marks = taken;
+    return;
+  }
+  warn(r, s, t);
+  if (run.letter && run.left_size + t.size > ReverseRun::capacity) {
+    write_letter(run, s, 0);  // more marks left than fit: the letter goes with those it has
+  }
+  if (!run.letter) return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
+  std::memcpy(run.left + run.left_size, t.raw, t.size);
+  run.left_size += t.size;
+}
+
+static void clear_after(ReverseRun& run) { run.after_raw_size = run.after_keys_size = 0; }
+
+// The run ends: its spaces and signs after the last Greek character are
+// written as they were.
+void end_run(ReverseText& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  if (!run.active) return;
+  write_letter(run, s, 0);
+  close_section(run, s);
+  write_bytes(s, run.after_raw, run.after_raw_size);
+  clear_after(run);
+  run.active = false;
+}
+
+namespace {
+enum class Item { letter, signs, hole };
+}  // namespace
+
+// A Greek character joins the run, and with it the spaces and signs before
+// it: a letter waits for what follows it, keys are written in the section,
+// a hole as it was written, outside.
+static void join_run(ReverseText& r, ConverterState& s, Item item, const Token& t) {
+  ReverseRun& run = r.run;
+  if (run.after_keys_size) {
+    // After the sigma's idiom they stand as written, between the two sections.
+    if (write_letter(run, s, run.after_keys[0])) {
+      write_bytes(s, run.after_raw, run.after_raw_size);
+    } else {
+      open_section(run, s);
+      write_bytes(s, run.after_keys, run.after_keys_size);
+    }
+    clear_after(run);
+  }
+  run.active = true;
+  if (item == Item::hole) {
+    write_letter(run, s, 0);
+    return write_hole(run, s, reinterpret_cast<const char*>(t.raw), t.size);
+  }
+  const GreekChar& g = t.greek;
+  int first = g.keys[0];
+  for (std::size_t i = 0; item == Item::letter && i < std::size(typing_order); ++i) {
+    if (g.marks & typing_order[i]) {
+      first = keys.mark[i];
+      break;
+    }
+  }
+  write_letter(run, s, first);
+  open_section(run, s);
+  if (item == Item::signs) return write_bytes(s, g.keys, g.size);
+  run.letter = true;
+  run.key = g.keys[0];
+  run.marks = g.marks;
+}
+
+// A space or a sign after the run's last Greek character: the run's only
+// if more Greek follows.
+static void take_after(ReverseText& r, ConverterState& s, const Token& t, const char* text,
+                       std::size_t size) {
+  ReverseRun& run = r.run;
+  if (run.after_raw_size + t.size > ReverseRun::capacity ||
+      run.after_keys_size + size > ReverseRun::capacity) {
+    end_run(r, s);
+    return write_raw(s, t.raw, t.size);
+  }
+  std::memcpy(run.after_raw + run.after_raw_size, t.raw, t.size);
+  run.after_raw_size += t.size;
+  std::memcpy(run.after_keys + run.after_keys_size, text, size);
+  run.after_keys_size += size;
+}
+
+// A quotation key where polytag's pairing gives that very mark back; any
+// other quotation mark is written as it was, with a warning.
+static void take_quote(ReverseText& r, ConverterState& s, const Token& t) {
+  bool closing = t.greek.kind == GreekKind::closing_quote;
+  if (closing == (r.quote_parity == 1)) {
+    r.quote_parity ^= 1;
+    return join_run(r, s, Item::signs, t);
+  }
+  warn(r, s, t);
+  join_run(r, s, Item::hole, t);
+}
+
+static void take_greek(ReverseText& r, ConverterState& s, const Token& t) {
+  ReverseRun& run = r.run;
+  switch (t.greek.kind) {
+    case GreekKind::letter:
+      return join_run(r, s, Item::letter, t);
+    case GreekKind::mark:
+      if (run.active && run.after_raw_size == 0) return take_mark(r, s, t);
+      // A mark with no letter to take it.
+      warn(r, s, t);
+      if (run.active) return join_run(r, s, Item::hole, t);
+      return write_raw(s, t.raw, t.size);
+    case GreekKind::opening_quote:
+    case GreekKind::closing_quote:
+      return take_quote(r, s, t);
+    case GreekKind::sign:
+      if (!run.active) return write_raw(s, t.raw, t.size);
+      // Psili and dasia are Greek characters: the run takes them at once.
+      // The other signs are its own only when more Greek follows.
+      if (reverse_detail::is_greek(t.code_point)) return join_run(r, s, Item::signs, t);
+      return take_after(r, s, t, t.greek.keys, t.greek.size);
+    case GreekKind::outside:
+      // U+037E is a ';', unless that ';' could end a reference that the page leaves open.
+      end_run(r, s);
+      if (ends_like_reference(s.in_block, t.raw, r.reference_tail)) {
+        return write_raw(s, t.raw, t.size);
+      }
+      for (std::size_t i = 0; i < t.greek.size; ++i)
+        put_outside(s, t.greek.keys[i]);
+      return;
+    case GreekKind::other_greek:
+      warn(r, s, t);
+      return join_run(r, s, Item::hole, t);
+    case GreekKind::none:
+      break;
+  }
+}
+
+static bool is_combining_mark(char32_t c) {
+  return (c >= 0x300 && c < 0x370) || (c >= 0x1ab0 && c < 0x1b00) || (c >= 0x1dc0 && c < 0x1e00) ||
+         (c >= 0x20d0 && c < 0x2100) || (c >= 0xfe20 && c < 0xfe30);
+}
+
+static bool copies_itself(const SectionSteps& steps, int c) {
+  const SectionStep& step = steps.step[c];
+  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
+}
+
+// Whether a section writes the character as it is, which lets a run take it
+// in between Greek words: a printable ASCII byte that is neither a key nor
+// a letter in either notation (so that what the way back writes reads the
+// same in both), or a character beyond ASCII that is not Greek and does not
+// combine with the character before it.
+static bool copied_in_section(const ConverterState& s, const Token& t) {
+  if (t.size > 1) return !is_combining_mark(t.code_point);
+  int c = *t.raw;
+  if (c < ' ' || c > '~' || c == keys.escape) return false;
+  return copies_itself(*s.steps, c) && copies_itself(steps_for({}, NotationKind::extended), c);
+}
+
+void take_character(ReverseText& r, ConverterState& s) {
+  Token t = next_token(r, s);
+  if (t.greek.kind != GreekKind::none) return take_greek(r, s, t);
+  const char* raw = reinterpret_cast<const char*>(t.raw);
+  if (r.run.active && copied_in_section(s, t)) return take_after(r, s, t, raw, t.size);
+  end_run(r, s);
+  if (t.size > 1) return write_raw(s, t.raw, t.size);
+  put_outside(s, *t.raw);
+}
+
+void start_text(ReverseText& r, const NoteSink* notes) {
+  int parity = r.quote_parity;
+  r = {};
+  r.notes = notes;
+  r.quote_parity = parity;
+}
+
+}  // namespace polytag
