@@ -13,7 +13,7 @@ same engine, with the same output to the byte.
     >>> polytag.convert("$m^hnin >/aeide$", to="utf8")
     'μῆνιν ἄειδε'
     >>> polytag.reverse("μῆνιν ἄειδε, θεά")
-    '$m^hnin >/aeide$, $qe/a$'
+    '$m^hnin >/aeide, qe/a$'
 
 THE NOTATION
 
