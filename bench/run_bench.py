@@ -232,9 +232,13 @@ def large_workloads(tools):
         Workload("mixed", ["mixed.txt"], [
             polytag_on(tools, ["mixed.txt"], both, ("copy", 0.5)),
             copy_of(tools, ["mixed.txt"])]),
-    ] + [Workload(name + " refs", [name + ".refs"], [
-        filter_on(tools, "--reverse", name + ".refs"),
-        copy_of(tools, [name + ".refs"])]) for name in ("dense", "mixed")]
+    ] + [Workload(name, [page], [
+        filter_on(tools, "--reverse", page, target=("copy", target)),
+        copy_of(tools, [page])])
+         # The way back on a page without Greek, and on polytag's own outputs.
+         for name, page, target in [("plain back", "plain.txt", 0.3),
+                                    ("dense refs", "dense.refs", 0.07),
+                                    ("mixed refs", "mixed.refs", 0.1)]]
 
 
 def many_workload(tools, files, cores):
@@ -423,7 +427,8 @@ def bench(tools, parent, args):
         print("'vs X' is the time of X over the command's: 1.0 is as fast. The ceiling reads the")
         print("input and writes the command's output sizes, computing nothing; the loop maps every")
         print("byte to 7 with one 8-byte store; 'refs' are polytag's own outputs, read back by")
-        print("--reverse. 'earlier' is the build given with --against, timed in the same rounds.")
+        print("--reverse, and 'plain back' is --reverse on the plain page. 'earlier' is the build")
+        print("given with --against, timed in the same rounds.")
         print_notes(workloads, args.size)
     finally:
         shutil.rmtree(work)

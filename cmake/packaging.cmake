@@ -32,9 +32,12 @@ if(WIN32)
   install(FILES ${POLYTAG_WEB_PAGE} DESTINATION . OPTIONAL)
   find_program(MANDOC mandoc)
   if(MANDOC)
+    # The manuals as a Windows user reads them: where things are in the zip.
     foreach(manual ${manuals})
-      execute_process(COMMAND ${MANDOC} -Thtml -Ostyle=none docs/${manual}.1
-                      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      file(READ docs/${manual}.1 page)
+      string(REPLACE "\n.nr windows 0\n" "\n.nr windows 1\n" page "${page}")
+      file(WRITE ${generated}/${manual}.1 "${page}")
+      execute_process(COMMAND ${MANDOC} -Thtml -Ostyle=none ${generated}/${manual}.1
                       OUTPUT_FILE ${generated}/${manual}.1.html)
       install(FILES ${generated}/${manual}.1.html DESTINATION .)
     endforeach()

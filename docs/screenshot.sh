@@ -5,7 +5,8 @@
 # docs/web.png, the page that converts in the browser (when make web has
 # built it), as headless Chromium draws them. Needs chromium, a polytonic
 # font and a font with the brackets (Debian: chromium, fonts-gfs-didot,
-# fonts-unifont).
+# fonts-unifont), and for the page the browser tests' packages (npm ci in
+# tests/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make example >/dev/null
@@ -40,8 +41,20 @@ PY
 "$browser" "${flags[@]}" --window-size=860,620 --screenshot="$PWD/docs/brackets.png" \
   "file://$scratch/brackets.html" 2>/dev/null
 echo "Wrote docs/brackets.png"
+# The page with two slips typed into its example, so that its list of notes shows.
 if [ -f build/web/polytag.html ]; then
-  "$browser" "${flags[@]}" --window-size=1200,820 --virtual-time-budget=4000 \
-    --screenshot="$PWD/docs/web.png" "file://$PWD/build/web/polytag.html" 2>/dev/null
+  python3 - build/web/polytag.html "$scratch/web.html" <<'PY'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+slips = [("&lt;/h1&gt;\n", "&lt;/h1&gt;\n&lt;p&gt;Its first word, $&lt;i&gt;m^hnin&lt;/i&gt;$.&lt;/p&gt;\n"),
+         ("$m^hnin$, wrath", "$mh^nin$, wrath")]
+for typed, slipped in slips:
+    if page.count(typed) != 1:
+        sys.exit(f"screenshot.sh: the page's example does not hold {typed!r} once")
+    page = page.replace(typed, slipped)
+open(sys.argv[2], "w", encoding="utf-8").write(page)
+PY
+  # Drawn once the page's worker has answered, which no time budget can promise.
+  node tests/web/page_screenshot.js "$scratch/web.html" docs/web.png
   echo "Wrote docs/web.png"
 fi

@@ -144,7 +144,7 @@ void flush_output(ByteStream& s) {
   write_to_sink(s, s.out_block, n);
 }
 
-void write_bytes(ByteStream& s, const char* bytes, std::size_t size) {
+void write_bytes_across(ByteStream& s, const char* bytes, std::size_t size) {
   while (size > 0) {
     if (s.out_used >= output_block_size) flush_output(s);
     std::size_t n = std::min(size, output_block_size - s.out_used);

@@ -142,6 +142,16 @@ inline void write_byte(ByteStream& s, int c) {
 
 // Bytes of any length, copied into the output block: the sink is given
 // whole blocks, however the runs fall.
-void write_bytes(ByteStream& s, const char* bytes, std::size_t size);
+void write_bytes_across(ByteStream& s, const char* bytes, std::size_t size);
+
+// Most writes are short and fit the block: those need no call.
+inline void write_bytes(ByteStream& s, const char* bytes, std::size_t size) {
+  if (s.out_used <= output_block_size && size <= output_block_size - s.out_used) {
+    std::memcpy(s.out_block + s.out_used, bytes, size);
+    s.out_used += size;
+    return;
+  }
+  write_bytes_across(s, bytes, size);
+}
 
 }  // namespace polytag

@@ -87,6 +87,20 @@ void pass_name_byte(FoldedName& name, ConverterState& s) {
   pass_byte(s);
 }
 
+// Where a tag's or an attribute's name ends, and the escape character,
+// which is copied doubled one byte at a time.
+constexpr TextStops tag_name_ends = text_stops(" \t\n\r\f/>", false);
+constexpr TextStops attribute_name_ends = text_stops(" \t\n\r\f/>=", false);
+
+// The rest of a name in the block, folded and copied at once.
+void pass_name(FoldedName& name, ConverterState& s, const TextStops& ends) {
+  const unsigned char* p = s.in_next;
+  for (; p < s.in_end && !ends.stop[*p]; ++p)
+    fold_into(name, *p);
+  if (p == s.in_next) return pass_name_byte(name, s);
+  pass(s, static_cast<std::size_t>(p - s.in_next));
+}
+
 // Whether the end tag of the element whose raw text this is stands next.
 // Whether `opening` ("</", "<") and `name` stand next, and then the end of a tag's name.
 bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view opening,
@@ -290,7 +304,7 @@ bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {
 }
 
 void in_tag_name(ReverseState& r, ConverterState& s) {
-  if (!tag_punctuation(r, s, *s.in_next)) pass_name_byte(r.tag, s);
+  if (!tag_punctuation(r, s, *s.in_next)) pass_name(r.tag, s, tag_name_ends);
 }
 
 void begin_attribute(ReverseState& r) {
@@ -321,7 +335,7 @@ void in_attribute_name(ReverseState& r, ConverterState& s) {
     r.context = ReverseState::after_attribute_name;
     return pass(s, 1);
   }
-  if (!tag_punctuation(r, s, c)) pass_name_byte(r.attribute, s);
+  if (!tag_punctuation(r, s, c)) pass_name(r.attribute, s, attribute_name_ends);
 }
 
 void after_attribute_name(ReverseState& r, ConverterState& s) {

@@ -577,21 +577,16 @@ static bool is_combining_mark(char32_t c) {
          (c >= 0x20d0 && c < 0x2100) || (c >= 0xfe20 && c < 0xfe30);
 }
 
-static bool copies_itself(const SectionSteps& steps, int c) {
-  const SectionStep& step = steps.step[c];
-  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
-}
-
 // Whether a section writes the character as it is, which lets a run take it
 // in between Greek words: a printable ASCII byte that is neither a key nor
-// a letter in either notation (so that what the way back writes reads the
-// same in both), or a character beyond ASCII that is not Greek and does not
+// a letter, or a character beyond ASCII that is not Greek and does not
 // combine with the character before it.
 static bool copied_in_section(const ConverterState& s, const Token& t) {
   if (t.size > 1) return !is_combining_mark(t.code_point);
   int c = *t.raw;
   if (c < ' ' || c > '~' || c == keys.escape) return false;
-  return copies_itself(*s.steps, c) && copies_itself(steps_for({}, NotationKind::extended), c);
+  const SectionStep& step = s.steps->step[c];
+  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
 }
 
 void take_character(ReverseText& r, ConverterState& s) {

@@ -10,6 +10,7 @@
 #include "filter/diagnostic_lines.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/streams.h"
 
@@ -48,7 +49,7 @@ Input open_input(const char* name) {
     return in;
   }
   errno = 0;
-  std::FILE* file = std::fopen(name, "r");
+  std::FILE* file = open_binary(name);
   int error = errno;
   if (file && is_directory(file)) {
     std::fclose(file);
@@ -159,6 +160,7 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
 
 int main(int argc, char** argv) {
   StandardStreams standard = prepare_process();
+  binary_standard_streams();
   Options options = parse_options(argc, argv);
   if (!options.error.empty()) usage_error(options.error);
   // Output that would go to a null device in place of a closed standard

@@ -5,7 +5,7 @@ gives for VS Code, Vim and Emacs (taken from the page itself): each must find
 the same file, line, column, kind and message.
 
 Usage: editor_patterns.py POLYTAG-FILTER docs/editors.md [unittest arguments]
-POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py. Asked for the test
+POLYTAG_RUNNER as for end_to_end.py. Asked for the test
 with Vim alone (its name among the arguments), it exits with status 77,
 which CTest counts as skipped, when Vim is missing.
 """
@@ -23,7 +23,6 @@ from harness import DocumentCase
 FILTER = os.path.abspath(sys.argv.pop(1))
 PAGE = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
-WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
 
 FILES = {
     "notes.txt": b"Sing, $m^hnin >/aeide$, goddess.\nA slip: $>^e$; marks left over: $lu/w|$.\n",
@@ -217,7 +216,8 @@ class Patterns(DocumentCase):
 
     def test_check_prints_the_lines_the_patterns_are_tried_on(self):
         status, out, err = self.check()
-        *reports, cannot_open, end = err.decode().split("\r\n" if WINDOWS else "\n")
+        # Every platform's lines end in LF alone: polytag-filter writes bytes.
+        *reports, cannot_open, end = err.decode().split("\n")
         self.assertEqual(reports, [line_of(*report) for report in REPORTED])
         self.assertRegex(cannot_open, CANNOT_OPEN)
         self.assertEqual(end, "")

@@ -14,7 +14,7 @@ import sys
 import time
 import unittest
 
-from harness import DocumentCase
+from harness import DocumentCase, windows_path, windows_starts
 
 PROGRAM = os.path.abspath(sys.argv.pop(1))
 RUNNER = shlex.split(os.environ.get("POLYTAG_RUNNER", ""))
@@ -210,6 +210,73 @@ class WindowsTextMode(Case):
         self.assertEqual(err, b"a.txt:3:6 Cannot mix different breathings: a with rough smooth "
                          b"\r\nPress <ENTER> to terminate...")
         self.assertEqual(code, 1)
+
+
+class FileNames(Case):
+    def test_greek_names_of_folders_and_files(self):
+        # The output is named by cutting the Unicode name at its last dot.
+        os.mkdir(self.path("Ὅμηρος"))
+        self.write("Ὅμηρος/μῆνις.txt", b"$m^hnin$\n")
+        self.expect_run(["Ὅμηρος/μῆνις.txt"], 0)
+        self.expect_file("Ὅμηρος/μῆνις.html", b"&mu;&#x1fc6;&nu;&iota;&nu;\n")
+        self.expect_run(["Ὅμηρος/λείπει.txt"], 1, "Ὅμηρος/λείπει.txt:1:1 Cannot open file "
+                        "Ὅμηρος/λείπει.txt for reading".encode())
+
+    def test_a_pattern_that_matches_nothing_is_a_file_that_cannot_be_opened(self):
+        self.write("a.txt", b"$a$")
+        self.expect_run(["a.txt", "*.none"], 1, b"*.none:1:1 Cannot open file *.none for reading")
+        self.expect_file("a.html", b"&alpha;")
+
+
+@unittest.skipIf(not WINDOWS, "a Windows program expands its own wildcards")
+class WindowsStarts(Case):
+    """What a Windows user does: wildcards in cmd, where no shell expands
+    them, and files dragged onto the program in Explorer."""
+
+    def start(self, command, *args, cwd=None, stdin=subprocess.DEVNULL):
+        done = subprocess.run(command + list(args), cwd=cwd or self.dir, stdin=stdin,
+                              capture_output=True, timeout=120)
+        return done.returncode, done.stderr, done.stdout
+
+    def test_wildcards_convert_every_file_they_match(self):
+        os.mkdir(self.path("Ὅμηρος"))
+        for name in ["c.txt", "a.txt", "b.txt", "Ὅμηρος/μῆνις.txt", "Ὅμηρος/ἄειδε.txt"]:
+            self.write(name, b"$a$ " + name.encode() + b"\n")
+        self.write("notes.md", b"$b$")
+        for start, command in windows_starts(RUNNER, PROGRAM).items():
+            for pattern, matched in [("*.txt", ["a", "b", "c"]),
+                                     ("Ὅμηρος/*.txt", ["Ὅμηρος/μῆνις", "Ὅμηρος/ἄειδε"]),
+                                     ("?.txt", ["a", "b", "c"])]:
+                with self.subTest(start=start, pattern=pattern):
+                    self.assertEqual(self.start(command, pattern), (0, PROMPT, b""))
+                    for name in matched:
+                        self.expect_file(name + ".html", b"&alpha; " + name.encode() + b".txt\n")
+                        os.remove(self.path(name + ".html"))
+                    self.assertFalse(self.exists("notes.html"))
+            with self.subTest(start=start, pattern="*.none"):
+                self.assertEqual(self.start(command, "*.none"), (
+                    1, native(b"*.none:1:1 Cannot open file *.none for reading") + PROMPT, b""))
+
+    def test_a_file_dragged_onto_the_program(self):
+        # Explorer starts the program elsewhere with the file's full path as the
+        # only argument; the prompt keeps the window open until Enter.
+        os.makedirs(self.path("My Documents/Ὅμηρος"))
+        os.mkdir(self.path("elsewhere"))
+        self.write("My Documents/Ὅμηρος/μῆνις.txt", b"$m^hnin$\n")
+        child = subprocess.Popen(RUNNER + [PROGRAM, windows_path(self.path(
+            "My Documents/Ὅμηρος/μῆνις.txt"))], cwd=self.path("elsewhere"),
+            stdin=subprocess.PIPE, stderr=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.assertEqual(child.stderr.read(len(PROMPT)), PROMPT)
+        self.expect_file("My Documents/Ὅμηρος/μῆνις.html", b"&mu;&#x1fc6;&nu;&iota;&nu;\n")
+        time.sleep(0.2)
+        self.assertIsNone(child.poll(), "ended before its line came")
+        child.stdin.write(b"\n")
+        child.stdin.close()
+        self.assertEqual(child.wait(timeout=60), 0)
+        self.assertEqual((child.stderr.read(), child.stdout.read()), (b"", b""))
+        child.stderr.close()
+        child.stdout.close()
+        self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
 
 class Prompt(Case):

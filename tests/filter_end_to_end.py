@@ -18,7 +18,7 @@ import sys
 import unicodedata
 import unittest
 
-from harness import DocumentCase
+from harness import DocumentCase, windows_starts
 
 FILTER = os.path.abspath(sys.argv.pop(1))
 POLYTAG = os.path.abspath(sys.argv.pop(1))
@@ -29,8 +29,9 @@ WINDOWS = os.environ.get("POLYTAG_WINDOWS") == "1"
 CORPUS = ["iliad-1", "antigone", "apology", "thucydides-1"]
 
 
-def native(text):
-    """What a program writes for `text` in text mode on this platform."""
+def text_mode(text):
+    """What polytag writes for `text` in its text mode on this platform.
+    polytag-filter reads and writes bytes: its output is Linux's everywhere."""
     return text.replace(b"\n", b"\r\n") if WINDOWS else text
 
 
@@ -46,12 +47,13 @@ class FilterCase(DocumentCase):
 
     def expect(self, args, status, out=b"", err=b"", stdin=b""):
         code, got_out, got_err = self.filter(*args, stdin=stdin)
-        self.assertEqual(got_err, native(err))
-        self.assertEqual(got_out, native(out))
+        self.assertEqual(got_err, err)
+        self.assertEqual(got_out, out)
         self.assertEqual(code, status)
 
     def polytag(self, *names):
-        """polytag's outputs for `names`, converted in one run, and its report."""
+        """polytag's outputs for `names`, converted in one run, and its report:
+        as Linux writes them (the documents here have no CR-LF of their own)."""
         done = subprocess.run(RUNNER + [POLYTAG, *names], cwd=self.dir,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         outputs = b""
@@ -59,8 +61,9 @@ class FilterCase(DocumentCase):
             path = self.path(name.rsplit(".", 1)[0] + ".html")
             if os.path.exists(path):
                 outputs += self.read(name.rsplit(".", 1)[0] + ".html")
-        prompt = native(b"\nPress <ENTER> to terminate...")
-        return outputs, done.stderr[:-len(prompt)], done.returncode
+        prompt = text_mode(b"\nPress <ENTER> to terminate...")
+        linux = (lambda text: text.replace(b"\r\n", b"\n")) if WINDOWS else (lambda text: text)
+        return linux(outputs), linux(done.stderr[:-len(prompt)]), done.returncode
 
     def corpus(self, name):
         with open(os.path.join(DATA, name + ".pt.txt"), "rb") as f:
@@ -74,7 +77,7 @@ class SameAsPolytag(FilterCase):
             self.write(name + ".pt.txt", self.corpus(name))
         expected, report, status = self.polytag(*names)
         self.assertEqual((report, status), (b"", 0))
-        self.expect(names, 0, out=expected.replace(b"\r\n", b"\n") if WINDOWS else expected)
+        self.expect(names, 0, out=expected)
 
     def test_documents_with_errors(self):
         # polytag's report "doc.txt:L:C MESSAGE" is "doc.txt:L:C-1: error: MESSAGE" here, on
@@ -98,12 +101,11 @@ class SameAsPolytag(FilterCase):
                 self.write("doc.txt", text)
                 expected, _, status = self.polytag("doc.txt")
                 self.assertEqual(status, 1)
-                self.expect(["doc.txt"], 1, out=expected.replace(b"\r\n", b"\n") if WINDOWS
-                            else expected, err=line)
+                self.expect(["doc.txt"], 1, out=expected, err=line)
                 # The check's first error is the one that stops the conversion.
                 code, _, notes = self.filter("--check", "doc.txt")
                 errors = [note for note in notes.splitlines(True) if b": error: " in note]
-                self.assertEqual((code, errors[0]), (1, native(line)))
+                self.assertEqual((code, errors[0]), (1, line))
 
     def test_standard_input_and_later_files(self):
         # A mistake ends the run: later files are not read, and - is standard input.
@@ -284,7 +286,7 @@ class Check(FilterCase):
         self.write("iliad.txt", b"\n".join(lines))
         code, out, err = self.filter("--check", "iliad.txt")
         self.assertEqual((code, out), (1, b""))
-        self.assertEqual(err.split(native(b"\n"))[:3], [
+        self.assertEqual(err.split(b"\n")[:3], [
             b"iliad.txt:104:1: warning: the section that this '$' opens crosses a line end: is a "
             b"closing '$' missing? [section-crosses-line]",
             b"iliad.txt:624:1: warning: mark keys are carried over a character that is not a "
@@ -303,7 +305,7 @@ class Check(FilterCase):
         no_notation = (b"greek.txt:1:1: warning: no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL "
                        b"[no-notation]\n")
         code, out, err = self.filter("--reverse", "--strict", "greek.txt")
-        self.assertEqual((code, err), (1, native(no_notation)))
+        self.assertEqual((code, err), (1, no_notation))
         self.assertEqual(self.filter("--reverse", "--strict", "clean.txt")[0], 0)
 
     def test_a_tag_with_an_attribute(self):
@@ -332,9 +334,9 @@ class Check(FilterCase):
         self.write("b.txt", b"$/b$")
         code, out, err = self.filter("--check", "missing.txt", "b.txt")
         self.assertEqual((code, out), (2, b""))
-        self.assertRegex(err, native(b"^polytag-filter: cannot open 'missing.txt': .+\n"
-                                     b"b.txt:1:3: error: Invalid diacritic combination: b with "
-                                     b"acute\n$"))
+        self.assertRegex(err, b"^polytag-filter: cannot open 'missing.txt': .+\n"
+                              b"b.txt:1:3: error: Invalid diacritic combination: b with "
+                              b"acute\n$")
 
     # The slips of the sources, as CORPUS.md lists them, and nothing else.
     CORPUS_SLIPS = (
@@ -366,7 +368,7 @@ class Documentation(FilterCase):
         self.write("chapter1.txt", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n")
         code, out, err = self.filter("--check", "chapter1.txt")
         self.assertEqual((code, out), (1, b""))
-        self.assertEqual(err.splitlines(True)[:6], [native(line) for line in shown])
+        self.assertEqual(err.splitlines(True)[:6], shown)
 
     def rules(self):
         with open(MANUAL, encoding="utf-8") as f:
@@ -403,10 +405,9 @@ class Reverse(FilterCase):
         # Mixed lines: one section a run, spaces between Greek words inside it.
         ("Sing, μῆνιν ἄειδε, goddess\n", b"Sing, $m^hnin >/aeide$, goddess\n"),
         # A run takes in what a section copies as it is: spaces, punctuation
-        # that is not a key, digits, and signs beyond ASCII that are not Greek;
-        # not ? _ ~ #, keys of the extended notation, so that both read it alike.
+        # that is not a key, digits, and signs beyond ASCII that are not Greek.
         ("θεά, (α) 12 β! γ? δ: ε. ζ — «η» ‘θ’ ι.\nκ",
-         "$qe/a, (a) 12 b! g$? $d: e. z — «h» ‘q’ i$.\n$k$".encode()),
+         "$qe/a, (a) 12 b! g? d: e. z — «h» ‘q’ i$.\n$k$".encode()),
         # Not a key, nor a mark that combines with the letter before it.
         ("α-β α--β α;β α\u0304 β", "$a$-$b a$--$b a$;$b a$\u0304 $b$".encode()),
         # A medial sigma before an elision mark or a space keeps its idiom; what
@@ -483,9 +484,8 @@ class Reverse(FilterCase):
                 ("” α", b"U+201D RIGHT DOUBLE QUOTATION MARK", "”$ a$")]:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
-                self.assertEqual((code, got), (0, native(out.encode())))
-                self.assertRegex(err, native(b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named)
-                                             + b"$"))
+                self.assertEqual((code, got), (0, out.encode()))
+                self.assertRegex(err, b"^-:1:\\d+" + re.escape(self.NO_NOTATION % named) + b"$")
 
     def test_marks_as_unicode_composes_them(self):
         # A letter takes a mark where canonical composition would: past the
@@ -500,7 +500,7 @@ class Reverse(FilterCase):
                 ("\u03b1\u0308\u0300", "$a$\u0308\u0300", 2)]:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
-                self.assertEqual((code, got), (0, native(out.encode())))
+                self.assertEqual((code, got), (0, out.encode()))
                 self.assertEqual(err.count(b"[no-notation]"), warnings)
 
     def test_any_greek_comes_back(self):
@@ -522,7 +522,8 @@ class Reverse(FilterCase):
         self.assertEqual(code, 0)
         code, page, err = self.filter(stdin=notation)
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(sections_nfd(page) == unicodedata.normalize("NFD", text))
+        # (On Windows the line ends come back as CR LF; the text has no CR.)
+        self.assertTrue(sections_nfd(page).replace("\r", "") == unicodedata.normalize("NFD", text))
 
     def test_long_stretches_stream(self):
         # Longer than a block and than what the way back keeps of a run:
@@ -541,8 +542,8 @@ class Reverse(FilterCase):
                 code, got, err = self.filter("--reverse", stdin=text.encode())
                 # Compared whole, but not shown whole when they differ.
                 self.assertEqual(code, 0)
-                self.assertTrue(got == native(expected), "differs from byte %d" % next(
-                    (i for i, (a, b) in enumerate(zip(got, native(expected))) if a != b),
+                self.assertTrue(got == expected, "differs from byte %d" % next(
+                    (i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
                     min(len(got), len(expected))))
                 self.assertEqual(err.count(b"[no-notation]"), warnings)
 
@@ -600,11 +601,10 @@ class Reverse(FilterCase):
                 code, notation, err = self.filter("--reverse", "text.txt")
                 self.assertEqual(code, 0)
                 self.assertEqual(err.count(b"[no-notation]"), expected_warnings.get(name, 0))
-                self.write("notation.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
-                           else notation)
+                self.write("notation.txt", notation)
                 html_page, report, status = self.polytag("notation.txt")
                 self.assertEqual((report, status), (b"", 0))
-                self.assertEqual(sections_nfd(html_page.replace(b"\r\n", b"\n")),
+                self.assertEqual(sections_nfd(html_page),
                                  unicodedata.normalize("NFD", original.decode("utf-8")))
 
     def test_polytag_output_comes_back_as_itself(self):
@@ -615,16 +615,79 @@ class Reverse(FilterCase):
             with self.subTest(name=name):
                 self.write("page.txt", self.corpus(name))
                 first, _, _ = self.polytag("page.txt")
-                self.write("page.html.txt", first.replace(b"\r\n", b"\n") if WINDOWS
-                           else first)
+                self.write("page.html.txt", first)
                 code, notation, err = self.filter("--reverse", "page.html.txt")
                 self.assertEqual((code, err), (0, b""))
-                self.write("again.txt", notation.replace(b"\r\n", b"\n") if WINDOWS
-                           else notation)
+                self.write("again.txt", notation)
                 again, report, _ = self.polytag("again.txt")
                 self.assertEqual(report, b"")
                 self.assertEqual(again, first)
 
+
+class EveryByteIsData(FilterCase):
+    """A Ctrl-Z byte, which Windows's text mode takes for the end of the
+    input, and CR-LF line ends: the same output, report and status on every
+    platform, from a file and from standard input."""
+    DOCUMENT = b"abc $g$ \x1a def $b$\r\nz $/b$\n"
+    ERROR = b":2:5: error: Invalid diacritic combination: b with acute\n"
+    MODES = [
+        ([], 1, b"abc &gamma; \x1a def &beta;\r\nz ", ERROR),
+        (["--nfc"], 1, b"abc &gamma; \x1a def &beta;\r\nz ", ERROR),
+        (["--to=utf8"], 1, "abc γ \x1a def β\r\nz ".encode(), ERROR),
+        (["--to=utf8", "--nfc"], 1, "abc γ \x1a def β\r\nz ".encode(), ERROR),
+        (["--check"], 1, b"", ERROR),
+        (["--reverse"], 0, b"abc $$g$$ \x1a def $$b$$\r\nz $$/b$$\n", None),
+    ]
+
+    def test_ctrl_z_and_crlf_in_every_mode(self):
+        self.write("cz.txt", self.DOCUMENT)
+        for args, status, out, error in self.MODES:
+            for name, stdin in [("cz.txt", b""), ("-", self.DOCUMENT)]:
+                with self.subTest(args=args, name=name):
+                    err = name.encode() + error if error else b""
+                    self.expect(args + [name], status, out=out, err=err, stdin=stdin)
+
+
+# What the C runtime says of a name that cannot be a file: a pattern, on Windows.
+NO_SUCH_NAME = b"Invalid argument" if WINDOWS else b"No such file or directory"
+
+
+class FileNames(FilterCase):
+    def test_greek_names_of_folders_and_files(self):
+        os.mkdir(self.path("Ὅμηρος"))
+        self.write("Ὅμηρος/μῆνις.txt", b"$m^hnin$ $/b$")
+        report = "Ὅμηρος/μῆνις.txt:1:12: error: Invalid diacritic combination: b with acute\n"
+        self.expect(["Ὅμηρος/μῆνις.txt"], 1, out=b"&mu;&#x1fc6;&nu;&iota;&nu; ",
+                    err=report.encode())
+        self.expect(["--check", "Ὅμηρος/μῆνις.txt"], 1, err=report.encode())
+
+    def test_a_pattern_that_matches_nothing_is_a_file_that_cannot_be_opened(self):
+        self.write("a.txt", b"$g$")
+        for args, out in [(["a.txt", "*.none", "a.txt"], b"&gamma;"),
+                          (["--check", "*.none", "a.txt"], b"")]:
+            with self.subTest(args=args):
+                self.expect(args, 2, out=out,
+                            err=b"polytag-filter: cannot open '*.none': " + NO_SUCH_NAME + b"\n")
+
+
+@unittest.skipIf(not WINDOWS, "a Windows program expands its own wildcards")
+class WindowsWildcards(FilterCase):
+    def test_files_in_the_order_the_file_system_lists_them(self):
+        # NTFS, and Wine, list names in alphabetical order, whatever the case.
+        for name in ["c.txt", "B.txt", "a.txt", "b.md"]:
+            self.write(name, b"$a$ " + name.encode() + b"\n")
+        for start, command in windows_starts(RUNNER, FILTER).items():
+            for args, out in [(["*.txt"], b"&alpha; a.txt\n&alpha; B.txt\n&alpha; c.txt\n"),
+                              (["--to=utf8", "?.md"], "α b.md\n".encode()),
+                              (["*.none"], b"")]:
+                with self.subTest(start=start, args=args):
+                    done = subprocess.run(command + args, cwd=self.dir,
+                                          stdin=subprocess.DEVNULL, capture_output=True,
+                                          timeout=120)
+                    err = b"" if out else b"polytag-filter: cannot open '*.none': " + \
+                        NO_SUCH_NAME + b"\n"
+                    self.assertEqual((done.stdout, done.stderr, done.returncode),
+                                     (out, err, 0 if out else 2))
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
                        "extended-notation.txt")
@@ -694,20 +757,17 @@ class ExtendedNotation(FilterCase):
             with self.subTest(typed=typed):
                 self.expect([EXTENDED, "--to=utf8"], 0, out=written.encode(), stdin=typed.encode())
 
-    def test_the_way_back_types_no_extended_key(self):
-        # The way back's runs end at every ASCII character, so its output
-        # reads the same in both notations, the new keys beside Greek too.
-        pages = [os.path.join(DATA, name + ".grc.txt") for name in CORPUS]
-        self.write("keys.html", "τί? α_β γ~ #δ ε#ζ ?η".encode())
-        for page in pages + ["keys.html"]:
+    def test_the_corpus_comes_back_in_keys_of_both_notations(self):
+        # The corpus's Greek has no character that only the extended notation
+        # types, and no new key stands in a run: both read it alike.
+        for name in CORPUS:
+            page = os.path.join(DATA, name + ".grc.txt")
             with self.subTest(page=page):
                 code, back, _ = self.filter("--reverse", page)
                 self.assertEqual(code, 0)
                 standard = self.filter("--to=utf8", stdin=back)
                 self.assertEqual(standard[0], 0)
                 self.assertEqual(self.filter(EXTENDED, "--to=utf8", stdin=back), standard)
-        self.expect([EXTENDED, "--to=utf8", "--nfc"], 0, out="τί? α_β γ~ #δ ε#ζ ?η".encode(),
-                    stdin=self.filter("--reverse", "keys.html")[1])
 
     def test_the_readme_lines(self):
         # Each line of the README's table of the extended notation gives what it shows.
@@ -975,7 +1035,9 @@ class CommandLine(FilterCase):
     def test_help_and_version(self):
         code, out, err = self.filter("--help")
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(out.startswith(native(b"Usage: polytag-filter [--to=html|utf8]")))
+        # Its first line whole: the line end is LF alone on every platform.
+        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] "
+                                       b"[--notation=NAME] [FILE...]\n"))
         self.expect(["--version"], 0, out=b"polytag-filter 1.0.0\n")
 
     def test_usage_errors(self):

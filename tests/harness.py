@@ -40,3 +40,17 @@ def convert_corpus(command, data, names, work):
         shutil.copy(os.path.join(data, name + ".pt.txt"), work)
     return subprocess.run(command + [name + ".pt.txt" for name in names], cwd=work,
                           stdin=subprocess.DEVNULL, capture_output=True)
+
+
+def windows_path(path):
+    """The name by which a Windows program under Wine sees a file of this
+    machine: drive Z: is the root of its file system."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def windows_starts(runner, program):
+    """The two ways a Windows user starts `program` with arguments: from the
+    command line directly, and through cmd /c (as a batch file does). Each
+    is a list to which the arguments are added."""
+    return {"direct": runner + [program],
+            "cmd /c": runner + ["cmd", "/c", windows_path(program)]}

@@ -3,6 +3,7 @@
 
 Usage: package_contents.py PACKAGE.deb WINDOWS.zip [--with-page]
 """
+import re
 import subprocess
 import sys
 import zipfile
@@ -33,6 +34,13 @@ def main(deb, zip_path, page=None):
                 text = z.read(files[name])
                 if text.count(b"\n") != text.count(b"\r\n"):
                     problems.append("%s: %s has line ends without CR" % (zip_path, name))
+        # A Windows user reads first how to run it, and no path of a Linux system.
+        if "README.txt" in files and b"Drag your files onto polytag.exe in Explorer" not in \
+                z.read(files["README.txt"])[:200]:
+            problems.append("%s: README.txt does not begin with dragging files" % zip_path)
+        for name in ["polytag.1.html", "polytag-filter.1.html"]:
+            if name in files and re.search(rb"/usr/|~/", z.read(files[name])):
+                problems.append("%s: %s names a path of a Linux system" % (zip_path, name))
         if "LICENSE.txt" in files and b"MIT License" not in z.read(files["LICENSE.txt"]):
             problems.append("%s: LICENSE.txt is not the MIT licence" % zip_path)
     for problem in problems:

@@ -13,7 +13,7 @@ same engine, with the same output to the byte.
     >>> polytag.convert("$m^hnin >/aeide$", to="utf8")
     'μῆνιν ἄειδε'
     >>> polytag.reverse("μῆνιν ἄειδε, θεά")
-    '$m^hnin >/aeide$, $qe/a$'
+    '$m^hnin >/aeide, qe/a$'
 
 THE NOTATION
 
@@ -26,6 +26,17 @@ diaeresis, ``|`` iota subscript (``<^|w`` is ᾧ). ``;`` is the ano teleia,
 ``"`` opens and closes quotation marks in turn, ``$$`` outside Greek is one
 ``$``. The notation chart, docs/notation.html in polytag's repository, has
 every key and all 209 marked letters; ``man polytag`` describes them.
+
+The extended notation (``notation="extended"`` of ``convert`` and
+``check``, ``polytag-filter --notation=extended``) reads every key above
+and more, for grammars, lexica and editions: ``_`` macron, ``~`` breve and
+``?`` dot below, typed before their letter like the other marks, and ``#``
+for the numeral signs, the archaic letters, the koronis and the brackets of
+editions. Inside its sections ``?`` is the dot below, not a question mark
+(that is ``;``). ``man polytag-filter`` and the chart have its keys.
+
+    >>> polytag.convert("$c/wr_a, #<l/og|w#>$", to="utf8", notation="extended")
+    'χώρᾱ, ⟨λόγῳ⟩'
 
 TEXT IN AND OUT
 
@@ -66,6 +77,8 @@ __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWa
 
 # How the Greek is written, by the names that polytag-filter's --to takes.
 _UTF8_BY_FORM = {"html": False, "utf8": True}
+# The notation read, by the names that polytag-filter's --notation takes.
+_EXTENDED_BY_NOTATION = {"standard": False, "extended": True}
 
 
 class ConversionError(ValueError):
@@ -126,30 +139,38 @@ def _utf8(to):
         raise ValueError(f"to must be 'html' or 'utf8', not {to!r}") from None
 
 
-# The extended notation's choice, when the engine has it, joins these
-# keywords (notation=...) and goes to the engine with the form.
-def convert(text, to="html", nfc=False, *, path="-"):
+def _extended(notation):
+    try:
+        return _EXTENDED_BY_NOTATION[notation]
+    except (KeyError, TypeError):
+        raise ValueError(f"notation must be 'standard' or 'extended', not {notation!r}") from None
+
+
+def convert(text, to="html", nfc=False, *, path="-", notation="standard"):
     """Converts the Greek of ``text`` and returns the whole text.
 
     ``to="html"`` writes the Greek as HTML character references, the bytes
     ``polytag`` writes; ``to="utf8"`` as the characters themselves.
     ``nfc=True`` writes them in Unicode's NFC, which validators and search
     tools expect (with ``to="html"``, as numeric references). Text outside
-    the ``$`` signs is never changed.
+    the ``$`` signs is never changed. ``notation="extended"`` reads the
+    extended notation, ``"standard"`` (the default) polytag's.
 
     A mistake raises ConversionError, whose ``path`` is ``path``.
 
         >>> polytag.convert("$<^|w$", to="utf8")
         'ᾧ'
+        >>> polytag.convert("$l/_uw$", to="utf8", notation="extended")
+        'λῡ́ω'
     """
-    output, report = _engine.convert(text, _utf8(to), bool(nfc), path)
+    output, report = _engine.convert(text, _utf8(to), bool(nfc), _extended(notation), path)
     if report:
         raise ConversionError(*report)
     return output
 
 
 def reverse(text, *, path="-"):
-    """The way back: ``text`` with its Greek in the notation.
+    """The way back: ``text`` with its Greek in the standard notation.
 
     The Greek may be UTF-8, precomposed or decomposed, or character
     references; each run of it is written between ``$`` signs, and every
@@ -166,17 +187,17 @@ def reverse(text, *, path="-"):
     return output
 
 
-def check(text, path="-"):
+def check(text, path="-", *, notation="standard"):
     """Checks ``text`` and converts nothing: every mistake that would stop
     its conversion, and every likely slip that converts without one, as a
     list of Note in the order of their places, each note of severity
     ``"note"`` just after the error or warning it is about. ``path`` is the
-    notes' path. They are polytag-filter's (``man polytag-filter``
-    describes each).
+    notes' path; ``notation`` is the notation read, as for ``convert``.
+    They are polytag-filter's (``man polytag-filter`` describes each).
 
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
         shop.html:1:7: warning: a section starts with a digit; a '$' in a price is typed '$$' [digit-section]
         shop.html:1:7: warning: the section that this '$' opens is still open at the end of the document [unclosed-section]
     """
-    return [Note(*note) for note in _engine.check(text, path)]
+    return [Note(*note) for note in _engine.check(text, _extended(notation), path)]

@@ -223,28 +223,30 @@ bool finished(const Run& run, const Text& text) {
   return !unreadable(run, text);
 }
 
-// The engine's settings for a conversion, in one place. The notation
-// option of the extended notation, when the engine has it, is set here.
-polytag::Options settings(int utf8, int nfc) {
+// The engine's settings, in one place: the form, and the notation read
+// (the way back takes none: it writes the standard notation).
+polytag::Options settings(int utf8, int nfc, int extended) {
   polytag::Options options;
   options.form.utf8 = utf8 != 0;
   options.form.nfc = nfc != 0;
+  options.notation = extended ? polytag::NotationKind::extended : polytag::NotationKind::standard;
   return options;
 }
 
 const char convert_doc[] =
-    "convert(text, utf8, nfc, path) -> (output, report)\n--\n\n"
+    "convert(text, utf8, nfc, extended, path) -> (output, report)\n--\n\n"
     "The conversion; report is None, or (path, line, column, message).";
 
 PyObject* convert(PyObject*, PyObject* args) {
   PyObject* object;
-  int utf8, nfc;
+  int utf8, nfc, extended;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Opps:convert", &object, &utf8, &nfc, &path)) return nullptr;
+  if (!PyArg_ParseTuple(args, "Oppps:convert", &object, &utf8, &nfc, &extended, &path))
+    return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::convert, settings(utf8, nfc), text, path, run);
+  run_engine(Job::convert, settings(utf8, nfc, extended), text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path);
   if (!result) return nullptr;
@@ -252,17 +254,18 @@ PyObject* convert(PyObject*, PyObject* args) {
 }
 
 const char check_doc[] =
-    "check(text, path) -> notes\n--\n\n"
+    "check(text, extended, path) -> notes\n--\n\n"
     "The notes of a check: [(path, line, column, severity, name, message), ...].";
 
 PyObject* check(PyObject*, PyObject* args) {
   PyObject* object;
+  int extended;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Os:check", &object, &path)) return nullptr;
+  if (!PyArg_ParseTuple(args, "Ops:check", &object, &extended, &path)) return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::check, settings(0, 0), text, path, run);
+  run_engine(Job::check, settings(0, 0, extended), text, path, run);
   if (!finished(run, text)) return nullptr;
   return note_list(run.notes, path);
 }
@@ -278,7 +281,7 @@ PyObject* reverse(PyObject*, PyObject* args) {
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::reverse, settings(0, 0), text, path, run);
+  run_engine(Job::reverse, settings(0, 0, 0), text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* output = output_object(run, text);
   PyObject* notes = output ? note_list(run.notes, path) : nullptr;

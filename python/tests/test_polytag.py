@@ -54,12 +54,38 @@ def test_unwritable_greek_warns_with_its_note():
         "p.html", 2, 1, "warning", "no-notation", "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL")]
 
 
-@pytest.mark.parametrize("fixture", sorted((FIXTURES / "check").glob("*.txt")), ids=lambda p: p.name)
-def test_check_gives_the_cli_notes(cli, fixture):
-    _, expected, status = cli.run(["--check"], fixture)
+# A page typed in the extended notation, and its slips: a '?' that dots the
+# next letter, macron and breve on one letter.
+EXTENDED_PAGE = FIXTURES / "extended-notation.txt"
+CHECKED = sorted((FIXTURES / "check").glob("*.txt")) + [EXTENDED_PAGE,
+                                                         FIXTURES / "extended-slips.txt"]
+
+
+@pytest.mark.parametrize("form", FORMS)
+def test_the_extended_page_converts_to_the_cli_bytes(cli, form):
+    keywords, options = FORMS[form]
+    expected, errors, status = cli.run(["--notation=extended", *options], EXTENDED_PAGE)
+    assert (status, errors) == (0, b"")
+    data = EXTENDED_PAGE.read_bytes()
+    assert_same(polytag.convert(data, notation="extended", **keywords), expected, "bytes")
+    assert_same(polytag.convert(data.decode("utf-8"), notation="extended", **keywords),
+                expected.decode("utf-8"), "str")
+    # The standard notation, the default, reads its keys as slips and stops where the CLI does.
+    _, errors, status = cli.run(options, EXTENDED_PAGE)
+    assert status == 1
+    for chosen in [{}, {"notation": "standard"}]:
+        with pytest.raises(polytag.ConversionError) as raised:
+            polytag.convert(data, path=EXTENDED_PAGE.name, **chosen, **keywords)
+        assert str(raised.value) + "\n" == errors.decode().replace(": error:", ":", 1)
+
+
+@pytest.mark.parametrize("notation", ["standard", "extended"])
+@pytest.mark.parametrize("fixture", CHECKED, ids=lambda p: p.name)
+def test_check_gives_the_cli_notes(cli, fixture, notation):
+    _, expected, status = cli.run(["--check", "--notation=" + notation], fixture)
     data = fixture.read_bytes()
     for text in [data, data.decode("utf-8")]:
-        notes = polytag.check(text, fixture.name)
+        notes = polytag.check(text, fixture.name, notation=notation)
         assert "".join(str(note) + "\n" for note in notes).encode() == expected
         assert status == (1 if any(n.severity == "error" for n in notes) else 0)
         assert all(n.path == fixture.name and (n.name is None) == (n.severity == "error")
@@ -154,10 +180,20 @@ def test_a_lone_surrogate_is_refused(text):
     (lambda: polytag.convert(42), TypeError),
     (lambda: polytag.check(["$a$"]), TypeError),
     (lambda: polytag.check("$a$", path="a\0b"), ValueError),
+    # The way back writes the standard notation only.
+    (lambda: polytag.reverse("α", notation="extended"), TypeError),
 ])
 def test_bad_arguments_raise(call, error):
     with pytest.raises(error):
         call()
+
+
+@pytest.mark.parametrize("call", [polytag.convert, polytag.check])
+@pytest.mark.parametrize("notation", ["beta", "Extended", "", None, 1])
+def test_a_notation_of_another_name_raises_naming_the_two(call, notation):
+    with pytest.raises(ValueError) as raised:
+        call("$a$", notation=notation)
+    assert str(raised.value) == f"notation must be 'standard' or 'extended', not {notation!r}"
 
 
 def test_bytes_like_text_gives_bytes():
@@ -208,4 +244,5 @@ def test_help_reads_as_a_manual():
         assert heading in text
     for name in polytag.__all__:
         assert getattr(polytag, name).__doc__, name
-    assert "convert(text, to='html', nfc=False, *, path='-')" in text
+    assert "convert(text, to='html', nfc=False, *, path='-', notation='standard')" in text
+    assert "check(text, path='-', *, notation='standard')" in text

@@ -9,9 +9,11 @@ import polytag
 assert_type(polytag.convert("$a$"), str)
 assert_type(polytag.convert(b"$a$", to="utf8", nfc=True), bytes)
 assert_type(polytag.convert(bytearray(b"$a$"), path="a.html"), bytes)
+assert_type(polytag.convert("$_a$", to="utf8", notation="extended"), str)
 assert_type(polytag.reverse("α"), str)
 assert_type(polytag.reverse(memoryview(b"\xce\xb1")), bytes)
 notes: List[polytag.Note] = polytag.check("$a", "a.html")
+notes += polytag.check(b"$?a$", notation="extended")
 for note in notes:
     assert_type(note.line, int)
     assert_type(note.name, "str | None")
