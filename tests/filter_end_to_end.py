@@ -873,12 +873,14 @@ class ExtendedReverse(FilterCase):
         for text, expected, warnings in self.CASES:
             with self.subTest(text=text):
                 code, got, err = self.filter("--reverse", EXTENDED, stdin=text.encode())
-                self.assertEqual((code, got), (0, native(expected.encode())))
+                self.assertEqual((code, got), (0, text_mode(expected.encode())))
                 self.assertEqual(err.count(b"[no-notation]"), warnings, err)
                 code, again, err = self.filter(EXTENDED, "--to=utf8", stdin=got)
                 self.assertEqual((code, err), (0, b""))
-                self.assertEqual(unicodedata.normalize("NFD", again.decode()),
+                self.assertEqual(unicodedata.normalize("NFD", again.decode().replace("\r", "")),
                                  unicodedata.normalize("NFD", text))
+
+    # (On Windows the line ends come back as CR LF; the texts have no CR.)
 
     def test_corpus_texts_come_back(self):
         # All but the 14 marks on nu of Thucydides' page, which Greek never writes.
@@ -893,7 +895,7 @@ class ExtendedReverse(FilterCase):
                 self.assertEqual(warned, [b"U+0313"] * (14 if name == "thucydides-1" else 0))
                 code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
                 self.assertEqual((code, err), (0, b""))
-                self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+                self.assertTrue(unicodedata.normalize("NFD", page.decode().replace("\r", "")) ==
                                 unicodedata.normalize("NFD", original.decode()))
 
     def word(self, rng, carried):
@@ -931,7 +933,7 @@ class ExtendedReverse(FilterCase):
         self.assertEqual((code, err), (0, b""))
         code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+        self.assertTrue(unicodedata.normalize("NFD", page.decode().replace("\r", "")) ==
                         unicodedata.normalize("NFD", text))
         # Any marks in any order: what cannot come back in the notation stays
         # as written, and the text is the same.
@@ -944,7 +946,7 @@ class ExtendedReverse(FilterCase):
         self.assertEqual(code, 0)
         code, page, err = self.filter(EXTENDED, "--to=utf8", stdin=notation)
         self.assertEqual((code, err), (0, b""))
-        self.assertTrue(unicodedata.normalize("NFD", page.decode()) ==
+        self.assertTrue(unicodedata.normalize("NFD", page.decode().replace("\r", "")) ==
                         unicodedata.normalize("NFD", text))
 
 
