@@ -299,8 +299,9 @@ static void keep_code_apart(ReverseRun& run, ConverterState& s, int first) {
 }
 
 // Keys just written: if they are a code, what it was typed as.
-static void remember_code(ReverseRun& run, const char* text, std::size_t size) {
-  if (size == 0 || text[0] != keys.code) return;
+static void remember_code(ReverseRun& run, const ConverterState& s, const char* text,
+                          std::size_t size) {
+  if (size == 0 || text[0] != keys.code || !s.steps->extended) return;
   run.after_code = true;
   run.code_size = static_cast<std::uint8_t>(std::min(size - 1, longest_code));
   std::memcpy(run.code, text + 1, run.code_size);
@@ -310,7 +311,7 @@ static void put_keys(ReverseRun& run, ConverterState& s, const char* text, std::
   if (size == 0) return;
   if (run.after_code) keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
   write_bytes(s, text, size);
-  remember_code(run, text, size);
+  remember_code(run, s, text, size);
 }
 
 // The line and column of the byte at `at`, in the block.
@@ -382,7 +383,7 @@ static bool write_letter(ReverseRun& run, ConverterState& s, std::string_view ne
   }
   if (run.after_code) keep_code_apart(run, s, static_cast<unsigned char>(text[0]));
   write_fixed<sizeof text>(s, text, size);
-  remember_code(run, run.keys, run.keys_size);
+  remember_code(run, s, run.keys, run.keys_size);
   if (idiom || run.left_size) close_section(run, s);
   write_bytes(s, run.left, run.left_size);
   run.left_size = 0;

@@ -410,6 +410,8 @@ class Reverse(FilterCase):
          "$qe/a, (a) 12 b! g? d: e. z — «h» ‘q’ i$.\n$k$".encode()),
         # Not a key, nor a mark that combines with the letter before it.
         ("α-β α--β α;β α\u0304 β", "$a$-$b a$--$b a$;$b a$\u0304 $b$".encode()),
+        # The extended notation's code key is no code in this one: nothing splits after it.
+        ("υς#ὅ α#ὁ", b"$us#</o a#<o$"),
         # A medial sigma before an elision mark or a space keeps its idiom; what
         # stands between the two sections is written as it is.
         ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
