@@ -866,6 +866,9 @@ class ExtendedReverse(FilterCase):
          0),
         # A key after a code that it would continue: the sections split.
         ("\u03741α ϛ2α \u0374᾿α \u0374ἀ \u0374ϟ", "$#$$1a #2$$2a #$$'a #$$>a #$$#1$", 0),
+        # The extended notation's keys in the page end the run, as they would
+        # be read as keys inside a section.
+        ("τί? α_β #δ ε~", "$t/i$? $a$_$b$ #$d e$~", 0),
         # What Greek never puts on its letter stays as written.
         ("ν\u0313 ε\u0304 ᾱ\u0306 ϛ\u0301 ἀ\u0304",
          "$n$\u0313$ e$\u0304$ _a$\u0306$ #2$\u0301$ >a$\u0304", 5),
