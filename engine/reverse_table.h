@@ -30,13 +30,14 @@ struct GreekChar {
   GreekKind kind = GreekKind::none;
   char keys[most_keys] = {};  // the key letter, or the sign's keys; a code's, for either
   std::uint8_t size = 0;
-  std::uint16_t marks = 0;
   // A sign of the extended notation's codes that is a Greek character (a
   // keraia, the koronis) starts a run; the NFC of the keraia, which is no
   // Greek character, joins one at once, so that what follows it is never
-  // read as part of its code.
-  bool starts_run = false, at_once = false;
+  // read as part of its code. (Eight bytes in all: a token copies it.)
+  enum Joins : std::uint8_t { as_others, at_once, starts_run } joins = as_others;
+  std::uint16_t marks = 0;
 };
+static_assert(sizeof(GreekChar) <= 8);
 
 // Code points 0x0300 to 0x03ff, 0x1f00 to 0x1fff, and the signs elsewhere.
 struct ReverseTable {
@@ -169,14 +170,13 @@ constexpr void add_extended(ReverseTable& t) {
       text[i + 1] = row.typed[i];
     bool archaic = row.kind == CodeKind::letter;
     GreekChar g = keys(archaic ? GreekKind::letter : GreekKind::sign, {text, 1 + row.typed.size()});
-    g.starts_run = !archaic && is_greek(c);
+    if (!archaic && is_greek(c)) g.joins = GreekChar::starts_run;
     t.complete = t.complete && row.typed.size() < most_keys;
     set(t, c, g);
   }
   for (const NfcChange& change : extended_nfc_changes) {
     GreekChar g = t.find(change.from);
-    g.at_once = g.starts_run;
-    g.starts_run = false;
+    if (g.joins == GreekChar::starts_run) g.joins = GreekChar::at_once;
     set(t, change.to, g);
   }
 }

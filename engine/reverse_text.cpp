@@ -548,11 +548,11 @@ static void take_greek(ReverseText& r, ConverterState& s, const Token& t) {
     case GreekKind::closing_quote:
       return take_quote(r, s, t);
     case GreekKind::sign:
-      if (t.greek.starts_run) return join_run(r, s, Item::signs, t);
+      if (t.greek.joins == GreekChar::starts_run) return join_run(r, s, Item::signs, t);
       if (!run.active) return write_raw(s, t.raw, t.size);
       // Psili and dasia are Greek characters: the run takes them at once.
       // The other signs are its own only when more Greek follows.
-      if (reverse_detail::is_greek(t.code_point) || t.greek.at_once) {
+      if (reverse_detail::is_greek(t.code_point) || t.greek.joins == GreekChar::at_once) {
         return join_run(r, s, Item::signs, t);
       }
       return take_after(r, s, t, t.greek.keys, t.greek.size);
