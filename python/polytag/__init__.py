@@ -169,8 +169,10 @@ def convert(text, to="html", nfc=False, *, path="-", notation="standard"):
     return output
 
 
-def reverse(text, *, path="-"):
-    """The way back: ``text`` with its Greek in the standard notation.
+def reverse(text, *, path="-", notation="standard"):
+    """The way back: ``text`` with its Greek in the notation, the standard
+    one unless ``notation="extended"``, which also writes the macrons,
+    breves, dots below, numeral signs, archaic letters and koronides.
 
     The Greek may be UTF-8, precomposed or decomposed, or character
     references; each run of it is written between ``$`` signs, and every
@@ -181,7 +183,7 @@ def reverse(text, *, path="-"):
         >>> polytag.reverse("ὁ λόγος costs $5")
         '$<o l/ogos$ costs $$5'
     """
-    output, notes = _engine.reverse(text, path)
+    output, notes = _engine.reverse(text, _extended(notation), path)
     for note in notes:
         warnings.warn(NotationWarning(Note(*note)), stacklevel=2)
     return output

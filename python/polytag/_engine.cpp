@@ -271,17 +271,18 @@ PyObject* check(PyObject*, PyObject* args) {
 }
 
 const char reverse_doc[] =
-    "reverse(text, path) -> (output, notes)\n--\n\n"
+    "reverse(text, extended, path) -> (output, notes)\n--\n\n"
     "The way back, and its warnings as check gives them.";
 
 PyObject* reverse(PyObject*, PyObject* args) {
   PyObject* object;
+  int extended;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Os:reverse", &object, &path)) return nullptr;
+  if (!PyArg_ParseTuple(args, "Ops:reverse", &object, &extended, &path)) return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::reverse, settings(0, 0, 0), text, path, run);
+  run_engine(Job::reverse, settings(0, 0, extended), text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* output = output_object(run, text);
   PyObject* notes = output ? note_list(run.notes, path) : nullptr;

@@ -32,16 +32,18 @@ def test_corpus_converts_to_the_cli_bytes(cli, page, form):
     assert_same(polytag.convert(data.decode("utf-8"), **keywords), expected.decode("utf-8"), "str")
 
 
+@pytest.mark.parametrize("notation", ["standard", "extended"])
 @pytest.mark.parametrize("name", CORPUS)
-def test_corpus_reverses_like_the_cli(cli, name):
+def test_corpus_reverses_like_the_cli(cli, name, notation):
     path = DATA / (name + ".grc.txt")
-    expected, errors, status = cli.run(["--reverse"], path)
+    expected, errors, status = cli.run(["--reverse", "--notation=" + notation], path)
     assert status == 0
     data = path.read_bytes()
     for text, out in [(data, expected), (data.decode("utf-8"), expected.decode("utf-8"))]:
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
-            assert_same(polytag.reverse(text, path=path.name), out, type(text).__name__)
+            assert_same(polytag.reverse(text, path=path.name, notation=notation), out,
+                        type(text).__name__)
         lines = "".join(str(w.message) + "\n" for w in caught)
         assert lines.encode() == errors
         assert all(isinstance(w.message, polytag.NotationWarning) for w in caught)
@@ -180,15 +182,13 @@ def test_a_lone_surrogate_is_refused(text):
     (lambda: polytag.convert(42), TypeError),
     (lambda: polytag.check(["$a$"]), TypeError),
     (lambda: polytag.check("$a$", path="a\0b"), ValueError),
-    # The way back writes the standard notation only.
-    (lambda: polytag.reverse("α", notation="extended"), TypeError),
 ])
 def test_bad_arguments_raise(call, error):
     with pytest.raises(error):
         call()
 
 
-@pytest.mark.parametrize("call", [polytag.convert, polytag.check])
+@pytest.mark.parametrize("call", [polytag.convert, polytag.check, polytag.reverse])
 @pytest.mark.parametrize("notation", ["beta", "Extended", "", None, 1])
 def test_a_notation_of_another_name_raises_naming_the_two(call, notation):
     with pytest.raises(ValueError) as raised:
@@ -246,3 +246,4 @@ def test_help_reads_as_a_manual():
         assert getattr(polytag, name).__doc__, name
     assert "convert(text, to='html', nfc=False, *, path='-', notation='standard')" in text
     assert "check(text, path='-', *, notation='standard')" in text
+    assert "reverse(text, *, path='-', notation='standard')" in text
