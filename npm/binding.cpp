@@ -105,9 +105,9 @@ EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size, int e
 }
 
 // The way back; what has no notation is in the notes.
-EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size, int extended) {
   Result& r = result();
-  polytag::Converter converter(settings(0, 0, 0));
+  polytag::Converter converter(settings(0, 0, extended));
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
   return converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes) ? 1 : 0;

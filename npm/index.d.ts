@@ -44,6 +44,8 @@ export interface Note {
 export interface ReverseOptions {
   /** Called with each thing that has no notation and is left as it was. */
   onWarning?: (note: Note) => void;
+  /** The notation written: "extended" also writes its macrons, dots below, codes. */
+  notation?: "standard" | "extended";
 }
 
 /** A mistake in the text, which stops its conversion; `message` is "line:column: reason". */

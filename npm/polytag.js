@@ -163,8 +163,9 @@ function convert(text, { to = "html", nfc = false, notation = "standard" } = {})
 
 // The way back: Greek in UTF-8 or references, in the notation; each thing
 // that has no notation is left as it was and goes to `onWarning` as a note.
-function reverse(text, { onWarning } = {}) {
-  const result = run(text, (at, size) => engine.polytag_reverse(at, size));
+function reverse(text, { onWarning, notation = "standard" } = {}) {
+  const extended = extendedOf(notation);
+  const result = run(text, (at, size) => engine.polytag_reverse(at, size, extended));
   if (onWarning) result.notes.forEach((note) => onWarning(note));
   return result.output;
 }

@@ -60,16 +60,19 @@ test("the corpus converts to the program's bytes in every form", () => {
 });
 
 test("the corpus goes back as the program takes it back, warnings and all", () => {
-  for (const page of files(data, ".grc.txt")) {
-    const expected = cli(["--reverse"], page);
-    assert.equal(expected.status, 0);
-    const bytes = readFileSync(page);
-    for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
-      const warned = [];
-      const out = reverse(text, { onWarning: (note) => warned.push(line(basename(page), note)) });
-      const outBytes = typeof out === "string" ? Buffer.from(out) : Buffer.from(out);
-      assert.ok(outBytes.equals(expected.stdout), basename(page));
-      assert.equal(warned.join(""), expected.stderr);
+  for (const notation of ["standard", "extended"]) {
+    for (const page of files(data, ".grc.txt")) {
+      const expected = cli(["--reverse", "--notation=" + notation], page);
+      assert.equal(expected.status, 0);
+      const bytes = readFileSync(page);
+      for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
+        const warned = [];
+        const onWarning = (note) => warned.push(line(basename(page), note));
+        const out = reverse(text, { onWarning, notation });
+        const outBytes = typeof out === "string" ? Buffer.from(out) : Buffer.from(out);
+        assert.ok(outBytes.equals(expected.stdout), basename(page) + " " + notation);
+        assert.equal(warned.join(""), expected.stderr);
+      }
     }
   }
 });
