@@ -100,7 +100,10 @@ var polytagNotes = (function () {
     if (job === "check") return { complete: true, notes: check(bytes, options) };
     if (job === "reverse") {
       var warnings = [];
-      var notation = reverse(bytes, { onWarning: function (n) { warnings.push(n); } });
+      var notation = reverse(bytes, {
+        onWarning: function (n) { warnings.push(n); },
+        notation: options.notation
+      });
       return { output: notation, complete: true, notes: warnings };
     }
     try {
