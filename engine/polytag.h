@@ -142,7 +142,8 @@ struct NoteSink {
 const char* message_format(ReportKind kind);
 const char* message_format(NoteKind kind);
 Severity severity_of(NoteKind kind);
-const char* name_of(NoteKind kind);  // "dropped-marks"; null for an error
+const char* name_of(Severity severity);  // "error", "warning" or "note", as notes are printed
+const char* name_of(NoteKind kind);      // "dropped-marks"; null for an error
 
 // "C with " and the words for `marks`; C is the raw byte, whatever it is.
 std::string describe_marks(int c, MarkSet marks);

@@ -13,6 +13,18 @@ const char* name_of(NoteKind kind) { return note_texts[static_cast<int>(kind)].n
 
 Severity severity_of(NoteKind kind) { return note_texts[static_cast<int>(kind)].severity; }
 
+const char* name_of(Severity severity) {
+  switch (severity) {
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      break;
+  }
+  return "note";
+}
+
 Place place_of(const Report& report) {
   if (report.character >= 0) return report.character_place;
   return {report.line, report.column};

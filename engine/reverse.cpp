@@ -271,23 +271,19 @@ void tag_open(ReverseState& r, ConverterState& s) {
   pass_byte(s);
 }
 
-void in_cdata(ReverseState& r, ConverterState& s) {
-  look_ahead(r.runs, s, 3);
-  if (ahead_is(s, 0, "]]>")) {
+// Copied up to and with `end`, where the text comes back.
+void until_end(ReverseState& r, ConverterState& s, std::string_view end) {
+  look_ahead(r.runs, s, end.size());
+  if (ahead_is(s, 0, end)) {
     r.context = ReverseState::text;
-    return pass(s, 3);
+    return pass(s, end.size());
   }
   pass_byte(s);
 }
 
-void in_comment(ReverseState& r, ConverterState& s) {
-  look_ahead(r.runs, s, 3);
-  if (ahead_is(s, 0, "-->")) {
-    r.context = ReverseState::text;
-    return pass(s, 3);
-  }
-  pass_byte(s);
-}
+void in_cdata(ReverseState& r, ConverterState& s) { until_end(r, s, "]]>"); }
+
+void in_comment(ReverseState& r, ConverterState& s) { until_end(r, s, "-->"); }
 
 // A tag's whitespace, '/' and '>'; false for any other byte.
 bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {

@@ -184,18 +184,6 @@ PyObject* report_tuple(const polytag::Report& report, const char* path) {
                        static_cast<long long>(at.column), polytag::shown_message(report).c_str());
 }
 
-const char* severity_word(polytag::Severity severity) {
-  switch (severity) {
-    case polytag::Severity::error:
-      return "error";
-    case polytag::Severity::warning:
-      return "warning";
-    case polytag::Severity::note:
-      break;
-  }
-  return "note";
-}
-
 // [(path, line, column, severity, name, message), ...]
 PyObject* note_list(const std::vector<PlainNote>& notes, const char* path) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(notes.size()));
@@ -203,7 +191,7 @@ PyObject* note_list(const std::vector<PlainNote>& notes, const char* path) {
     const PlainNote& n = notes[i];
     PyObject* item = Py_BuildValue("(sLLszs)", path, static_cast<long long>(n.place.line),
                                    static_cast<long long>(n.place.column),
-                                   severity_word(n.severity), n.name, n.message.c_str());
+                                   polytag::name_of(n.severity), n.name, n.message.c_str());
     if (!item) {
       Py_CLEAR(list);
       break;
@@ -224,7 +212,7 @@ bool finished(const Run& run, const Text& text) {
 }
 
 // The engine's settings, in one place: the form, and the notation read
-// (the way back takes none: it writes the standard notation).
+// or, in the way back, written.
 polytag::Options settings(int utf8, int nfc, int extended) {
   polytag::Options options;
   options.form.utf8 = utf8 != 0;
