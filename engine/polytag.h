@@ -86,6 +86,17 @@ enum class ColumnUnit : std::uint8_t { byte, character, utf16 };
 std::int64_t convert_column(std::string_view line, std::int64_t column, ColumnUnit from,
                             ColumnUnit to);
 
+// A walk along one line for a caller that converts many of its columns, in
+// the order of their places: each conversion goes on from the character
+// that the last one named (or from the start, for an earlier column), so
+// that a long line with many notes is walked once. `line` is as above.
+struct ColumnWalk {
+  std::string_view line;
+  std::size_t byte = 0;                       // where the character named last starts
+  std::int64_t units_from = 0, units_to = 0;  // the units before it
+};
+std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit from, ColumnUnit to);
+
 // A report: its kind, where, and the text for its message's "%s". A report
 // about marks also names the character and the marks it describes. Its line
 // and column are polytag's: for a report about marks, the place just after
