@@ -964,7 +964,7 @@ RAW_TEXT = {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript
 URL_ATTRIBUTES = {"href", "src", "action", "cite", "data", "poster", "srcset"}
 
 
-@unittest.skipUnless(html5lib, "this Python lacks html5lib (Debian: python3-html5lib)")
+@unittest.skipUnless(html5lib, f"{sys.executable} lacks html5lib (Debian: python3-html5lib)")
 class BrowserView(FilterCase):
     """A page reversed and converted again is the page a browser shows: parsed
     as HTML, its text and attribute values the same under NFD; its URLs, raw
@@ -1155,6 +1155,6 @@ class FailingStreams(FilterCase):
 
 if __name__ == "__main__":
     if not html5lib:
-        print("Reversed pages are not read as a browser reads them: this Python lacks"
+        print(f"Reversed pages are not read as a browser reads them: {sys.executable} lacks"
               " html5lib (Debian: python3-html5lib)")
     unittest.main(verbosity=1)
