@@ -7,6 +7,9 @@
 // browser. Its only exports are at its end, so that a page which cannot
 // import a file (one opened from file://) can carry this text as it is in
 // a <script type="module"> of its own, followed by the page's script.
+// The package's CommonJS entry is this text too, with the engine compiled
+// at once where this module waits for it, and module.exports in place of
+// the exports (commonjs.mjs writes it).
 
 const engineBase64 = "@ENGINE_WASM_BASE64@";
 
@@ -36,9 +39,13 @@ function started(instance) {
   return instance.exports;
 }
 
-const { module: compiled, instance } = await WebAssembly.instantiate(
-  decodeBase64(engineBase64), host);
-let engine = started(instance);
+// The compiled engine is kept for a restart; no instance is, but the one
+// in use, so that an instance replaced after running out of memory, and
+// its heap with it, goes to the garbage collector. (The promise of
+// WebAssembly.instantiate, once awaited here, would keep the first one for
+// good: it is made at once from the compiled module.)
+const compiled = await WebAssembly.compile(decodeBase64(engineBase64));
+let engine = started(new WebAssembly.Instance(compiled, host));
 
 const encoder = new TextEncoder();
 // Output of text in valid UTF-8 is valid UTF-8: anything else is a fault.
@@ -63,6 +70,7 @@ function notes() {
     list.push({
       line: engine.polytag_note_line(i),
       column: engine.polytag_note_column(i),
+      byteColumn: engine.polytag_note_byte_column(i),
       severity: severities[engine.polytag_note_severity(i)],
       name: cString(engine.polytag_note_name(i)) || null,
       message: cString(engine.polytag_note_message(i)),
@@ -84,8 +92,12 @@ function refuseLoneSurrogate(text) {
   }
 }
 
-// Runs `job(at, size)` of the engine on the text's bytes; the output comes
-// back in the text's type, a string for a string and bytes for bytes.
+// What a note's column counts, by polytag::ColumnUnit's numbers: UTF-16
+// units for a string (what its index and slice count), bytes for bytes.
+const columnUnit = { bytes: 0, string: 2 };
+
+// Runs `job(at, size, unit)` of the engine on the text's bytes; the output
+// comes back in the text's type, a string for a string and bytes for bytes.
 function run(text, job) {
   const isString = typeof text === "string";
   if (!isString && !(text instanceof Uint8Array)) {
@@ -99,7 +111,7 @@ function run(text, job) {
   let restarted = false;
   try {
     memory(at, bytes.length).set(bytes);
-    done = job(at, bytes.length) === 1;
+    done = job(at, bytes.length, isString ? columnUnit.string : columnUnit.bytes) === 1;
     const out = memory(engine.polytag_output(), engine.polytag_output_size());
     output = isString ? decoder.decode(out) : out.slice();
     found = notes();
@@ -121,15 +133,18 @@ function run(text, job) {
 }
 
 // A mistake in the text, which stops its conversion: `line` and `column`
-// (counted from 1, the column in bytes of the UTF-8 text, of the character
-// the report names), `reason`, in polytag-filter's words, and
-// `output`, the text converted before the mistake, as polytag writes it.
+// (counted from 1, of the character the report names: the column in UTF-16
+// units of a string, in bytes of bytes), `byteColumn` (in bytes of the
+// UTF-8 text, as polytag-filter gives it), `reason`, in polytag-filter's
+// words, and `output`, the text converted before the mistake, as polytag
+// writes it.
 class ConversionError extends Error {
   constructor(note, output) {
     super(`${note.line}:${note.column}: ${note.message}`);
     this.name = "ConversionError";
     this.line = note.line;
     this.column = note.column;
+    this.byteColumn = note.byteColumn;
     this.reason = note.message;
     this.output = output;
   }
@@ -149,32 +164,53 @@ function extendedOf(notation) {
   return extendedByNotation[notation];
 }
 
-function convert(text, { to = "html", nfc = false, notation = "standard" } = {}) {
+// An option that a function does not take is a mistake, not a default:
+// `{notaton: "extended"}` would otherwise convert in the standard notation.
+function refuseUnknown(name, options, known) {
+  if (options === undefined) return;
+  if (options === null || typeof options !== "object") {
+    throw new TypeError(`polytag: ${name}'s options must be an object, not ${String(options)}`);
+  }
+  for (const key of Object.keys(options)) {
+    if (!known.includes(key)) {
+      throw new TypeError(`polytag: ${name} has no option ${JSON.stringify(key)}; ` +
+                          `its options are ${known.map((k) => JSON.stringify(k)).join(", ")}`);
+    }
+  }
+}
+
+function convert(text, options) {
+  refuseUnknown("convert", options, ["to", "nfc", "notation"]);
+  const { to = "html", nfc = false, notation = "standard" } = options ?? {};
   if (!Object.hasOwn(utf8ByForm, to)) {
     throw new RangeError(`polytag: "to" must be "html" or "utf8", not ${JSON.stringify(to)}`);
   }
   const utf8 = utf8ByForm[to];
   const extended = extendedOf(notation);
-  const result = run(text, (at, size) =>
-    engine.polytag_convert(at, size, utf8, nfc ? 1 : 0, extended));
+  const result = run(text, (at, size, unit) =>
+    engine.polytag_convert(at, size, utf8, nfc ? 1 : 0, extended, unit));
   if (!result.done) throw new ConversionError(result.notes[0], result.output);
   return result.output;
 }
 
 // The way back: Greek in UTF-8 or references, in the notation; each thing
 // that has no notation is left as it was and goes to `onWarning` as a note.
-function reverse(text, { onWarning, notation = "standard" } = {}) {
+function reverse(text, options) {
+  refuseUnknown("reverse", options, ["onWarning", "notation"]);
+  const { onWarning, notation = "standard" } = options ?? {};
   const extended = extendedOf(notation);
-  const result = run(text, (at, size) => engine.polytag_reverse(at, size, extended));
+  const result = run(text, (at, size, unit) => engine.polytag_reverse(at, size, extended, unit));
   if (onWarning) result.notes.forEach((note) => onWarning(note));
   return result.output;
 }
 
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
-function check(text, { notation = "standard" } = {}) {
+function check(text, options) {
+  refuseUnknown("check", options, ["notation"]);
+  const { notation = "standard" } = options ?? {};
   const extended = extendedOf(notation);
-  return run(text, (at, size) => engine.polytag_check(at, size, extended)).notes;
+  return run(text, (at, size, unit) => engine.polytag_check(at, size, extended, unit)).notes;
 }
 
 const version = cString(engine.polytag_version());

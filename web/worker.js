@@ -97,7 +97,8 @@ var polytagNotes = (function () {
 
   // The job's output, whether it went through, and its notes as the module gives them.
   function done(job, bytes, options) {
-    if (job === "check") return { complete: true, notes: check(bytes, options) };
+    // The check takes the notation alone of the page's settings.
+    if (job === "check") return { complete: true, notes: check(bytes, { notation: options.notation }) };
     if (job === "reverse") {
       var warnings = [];
       var notation = reverse(bytes, {
