@@ -4,9 +4,12 @@
 // column is that of the character the line names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/polytag.h"
 
-// One line, with its line end; the message as shown_message words it.
+// One line, with its line end; the message as shown_message words it. The
+// column is in bytes, or `column` where the caller counts another unit.
 std::string diagnostic_line(const polytag::Note& note);
+std::string diagnostic_line(const polytag::Note& note, std::int64_t column);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/polytag.h"
+#include "filter/character_columns.h"
 #include "filter/diagnostic_lines.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
@@ -74,27 +75,45 @@ void close_input(Input& in) {
 // The notes of a check or of the way back, each on standard error as soon
 // as the engine has it. A note that cannot be written ends the run.
 struct NoteLines {
-  bool usable;          // standard error was open for writing when the run began
-  bool strict;          // a warning fails the run
-  bool failed = false;  // an error, or under `strict` a warning, was written
+  bool usable;                   // standard error was open for writing when the run began
+  bool strict;                   // a warning fails the run
+  CharacterColumns* characters;  // for --column-unit=char, or null
+  bool failed = false;           // an error, or under `strict` a warning, was written
 };
+
+// A note's line, its column in the unit asked for.
+std::string note_line(const polytag::Note& note, CharacterColumns* characters) {
+  if (!characters) return diagnostic_line(note);
+  return diagnostic_line(note, characters->column_of(polytag::place_of(note)));
+}
+
+// The input as the engine reads it: for columns in characters, through a
+// copy from which a note's line is read back.
+polytag::Source source_of(Input& in, CharacterColumns* characters) {
+  polytag::Source source = stream_source(in.stream, in.name);
+  if (!characters) return source;
+  if (!characters->start(source)) {
+    file_problem("keep a copy of", in.name, errno);
+    std::exit(2);
+  }
+  return characters->source();
+}
 
 bool write_note(void* context, const polytag::Note& note) {
   auto& lines = *static_cast<NoteLines*>(context);
   polytag::Severity severity = polytag::severity_of(note.kind);
   lines.failed = lines.failed || severity == polytag::Severity::error ||
                  (lines.strict && severity == polytag::Severity::warning);
-  std::string line = diagnostic_line(note);
+  std::string line = note_line(note, lines.characters);
   return lines.usable && std::fwrite(line.data(), 1, line.size(), stderr) == line.size();
 }
 
-int convert(const Options& options, polytag::Converter& converter) {
+int convert(const Options& options, polytag::Converter& converter, CharacterColumns* characters) {
   Stream out{stdout};
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
-    bool done =
-        converter.convert(stream_source(in.stream, name), stream_sink(out, "standard output"));
+    bool done = converter.convert(source_of(in, characters), stream_sink(out, "standard output"));
     if (!done) {
       const polytag::Report& report = converter.report();
       if (report.kind == ReportKind::read_failed) {
@@ -104,7 +123,7 @@ int convert(const Options& options, polytag::Converter& converter) {
       if (report.kind == ReportKind::write_failed) output_failed(out.error);
       // What was converted before the mistake is written out before its line.
       if (std::fflush(stdout) != 0) output_failed(errno);
-      say(diagnostic_line({polytag::NoteKind::error, report}));
+      say(note_line({polytag::NoteKind::error, report}, characters));
       return 1;
     }
     close_input(in);
@@ -123,7 +142,7 @@ int check(const Options& options, polytag::Converter& converter, NoteLines& line
       unreadable = true;
       continue;
     }
-    bool done = converter.check(stream_source(in.stream, name), notes);
+    bool done = converter.check(source_of(in, lines.characters), notes);
     close_input(in);
     if (done) continue;
     if (converter.report().kind == ReportKind::write_failed) return 2;  // nowhere to say it
@@ -140,7 +159,7 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
-    bool done = converter.reverse(stream_source(in.stream, name),
+    bool done = converter.reverse(source_of(in, lines.characters),
                                   stream_sink(out, "standard output"), &notes);
     close_input(in);
     if (done) continue;
@@ -182,7 +201,10 @@ int main(int argc, char** argv) {
   settings.form = options.form;
   settings.notation = options.notation;
   polytag::Converter converter(settings);  // one run, all its documents
-  NoteLines lines{standard.usable[2], options.strict};
+  CharacterColumns characters;
+  CharacterColumns* in_characters = options.character_columns ? &characters : nullptr;
+  NoteLines lines{standard.usable[2], options.strict, in_characters};
   if (options.reverse) return reverse(options, converter, lines);
-  return options.check ? check(options, converter, lines) : convert(options, converter);
+  return options.check ? check(options, converter, lines)
+                       : convert(options, converter, in_characters);
 }

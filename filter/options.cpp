@@ -25,6 +25,10 @@ const char usage_text[] =
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
+    "  --column-unit=byte\n"
+    "              report columns in bytes of the UTF-8 line, as Vim reads them (default)\n"
+    "  --column-unit=char\n"
+    "              report columns in characters, as editors that count them read them\n"
     "  --help      show this and exit\n"
     "  --version   show the version and exit\n"
     "  --          the arguments after it are files\n"
@@ -45,6 +49,15 @@ bool set_form(Options& o, const std::string& value) {
     return false;
   }
   return true;
+}
+
+bool set_column_unit(Options& o, const std::string& value) {
+  if (value == "byte" || value == "char") {
+    o.character_columns = value == "char";
+    return true;
+  }
+  o.error = "'--column-unit' takes 'byte' or 'char', not '" + value + "'";
+  return false;
 }
 
 bool set_notation(Options& o, const std::string& value) {
@@ -88,6 +101,14 @@ Options parse_options(int argc, char** argv) {
         o.error = "'--notation' needs 'standard' or 'extended'";
       } else {
         set_notation(o, argv[++i]);
+      }
+    } else if (arg.compare(0, 14, "--column-unit=") == 0) {
+      set_column_unit(o, arg.substr(14));
+    } else if (arg == "--column-unit") {
+      if (i + 1 == argc) {
+        o.error = "'--column-unit' needs 'byte' or 'char'";
+      } else {
+        set_column_unit(o, argv[++i]);
       }
     } else if (arg == "--help") {
       o.help = true;

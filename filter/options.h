@@ -9,7 +9,8 @@
 struct Options {
   bool check = false;
   bool reverse = false;
-  bool strict = false;  // warnings fail the run as errors do
+  bool strict = false;             // warnings fail the run as errors do
+  bool character_columns = false;  // report lines count characters, not bytes
   bool help = false;
   bool version = false;
   polytag::OutputForm form;

@@ -7,6 +7,7 @@ Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY MANUAL [unitte
 (MANUAL: docs/polytag-filter.1, whose make rules are run)
 POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
+import bisect
 import html
 import os
 import random
@@ -356,6 +357,92 @@ class Check(FilterCase):
             self.write(name + ".pt.txt", self.corpus(name))
         self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
                     err=self.CORPUS_SLIPS)
+
+
+class InCharacters:
+    """Columns of the UTF-8 `text` in characters, for places whose columns
+    count bytes: each byte of no character counts one (as surrogateescape
+    decodes it), and past a line's end a character a byte."""
+
+    def __init__(self, text):
+        self.lines = text.split(b"\n")
+        self.starts = {}
+
+    def __call__(self, line, byte_column):
+        if line not in self.starts:
+            starts, at = [], 0
+            for char in self.lines[line - 1].decode("utf-8", "surrogateescape"):
+                starts.append(at)
+                at += len(char.encode("utf-8", "surrogateescape"))
+            self.starts[line] = (starts, at)
+        starts, size = self.starts[line]
+        if byte_column - 1 >= size:
+            return len(starts) + (byte_column - 1 - size) + 1
+        return bisect.bisect_right(starts, byte_column - 1)
+
+
+class ColumnUnits(FilterCase):
+    """--column-unit=char: every report line's column in characters, the line's
+    [column - 1] the character it names; bytes by default, as Vim reads them."""
+
+    PLACE = re.compile(rb"^(?P<path>[^:]+):(?P<line>\d+):(?P<column>\d+): (?P<rest>.*)$", re.M)
+
+    def columns(self, err):
+        return [(int(m["line"]), int(m["column"]), m["rest"]) for m in self.PLACE.finditer(err)]
+
+    def same_notes_in_characters(self, text, *options):
+        """The lines of --column-unit=char are those in bytes, each column
+        counted again in characters of its line."""
+        self.write("page.txt", text)
+        by_bytes = self.filter(*options, "page.txt")
+        for unit in (["--column-unit=byte"], []):
+            self.assertEqual(self.filter(*options, *unit, "page.txt"), by_bytes)
+        code, out, err = self.filter(*options, "--column-unit=char", "page.txt")
+        self.assertEqual((code, out), by_bytes[:2])
+        in_characters = InCharacters(text)
+        expected = [(line, in_characters(line, column), rest)
+                    for line, column, rest in self.columns(by_bytes[2])]
+        self.assertEqual(self.columns(err), expected)
+        self.assertEqual(len(err.splitlines()), len(expected))
+        # From standard input too, which is read once.
+        code, _, from_stdin = self.filter(*options, "--column-unit=char", stdin=text)
+        self.assertEqual(from_stdin, err.replace(b"page.txt:", b"-:"))
+        return expected
+
+    def test_a_page_with_quotes_dashes_and_accents_before_its_slips(self):
+        text = "“Wine” — é 𝔊: $a>/ndra$ and $<>a$\n«ἄνδρα» $andra qe\\/a$ $a)/ndra$\n".encode()
+        notes = self.same_notes_in_characters(text, "--check")
+        self.assertGreater(len(notes), 4)
+        lines = text.decode().split("\n")
+        first = notes[0]
+        self.assertEqual(lines[first[0] - 1][first[1] - 1], "n")
+        self.assertNotEqual(first[1], self.columns(self.filter("--check", "page.txt")[2])[0][1])
+
+    def test_the_report_of_a_conversion(self):
+        text = "é — $m^hnin$ “$>^/a$”\n".encode()
+        self.write("page.txt", text)
+        code, out, err = self.filter("page.txt")
+        self.assertEqual(err, b"page.txt:1:24: error: Cannot mix different accents: a with smooth"
+                         b" acute circumflex\n")
+        self.expect(["--column-unit=char", "page.txt"], code, out, err.replace(b":24:", b":19:"))
+
+    def test_long_lines_many_notes_and_sections_that_cross_lines(self):
+        # A line of a megabyte with a slip in every word, and a section that
+        # stays open over lines, whose notes name where it opened.
+        word = "ά “$andra$” $a)/ndra$ ".encode()
+        text = word * 40000 + b"\n" + "é $m^hnin\n".encode() * 3 + "ü andra\n".encode() * 3
+        notes = self.same_notes_in_characters(text, "--check")
+        self.assertGreater(len(notes), 100000)
+        self.assertIn((4, 3, b"note: the section opened here"), notes)
+
+    def test_the_way_back_and_bytes_of_no_character(self):
+        self.same_notes_in_characters("é ϲ\n".encode() + b"\xff\xce \xcf\xb2\n", "--reverse")
+
+    def test_a_unit_it_does_not_know(self):
+        for args, error in [(["--column-unit=utf16"], b"'--column-unit' takes 'byte' or 'char', not 'utf16'"),
+                            (["--column-unit"], b"'--column-unit' needs 'byte' or 'char'")]:
+            self.expect(args, 2, err=b"polytag-filter: " + error +
+                        b"\nTry 'polytag-filter --help'.\n")
 
 
 class Documentation(FilterCase):
