@@ -208,7 +208,77 @@ const warningNames = ["dropped-marks", "carried-marks", "digit-section", "tag-in
                       "section-in-script"];
 const noteTexts = ["the section opened here", "marks go before their letter"];
 
+// The families that a node's computed font-family names, lower case.
+async function familiesNamed(page, selector) {
+  const named = await page.$eval(selector, (e) => getComputedStyle(e).fontFamily);
+  return named.split(",").map((f) => f.trim().replace(/^["']|["']$/g, "").toLowerCase());
+}
+
+// The fonts Chromium drew a node's text in: each must be one that its
+// style names, not a fallback that the system found for a missing glyph.
+async function fontsDrawn(page, selector) {
+  const session = await page.target().createCDPSession();
+  await session.send("DOM.enable");
+  await session.send("CSS.enable");
+  const { root } = await session.send("DOM.getDocument", { depth: -1 });
+  const { nodeId } = await session.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+  const { fonts } = await session.send("CSS.getPlatformFontsForNode", { nodeId });
+  await session.detach();
+  return fonts.map((f) => f.familyName.toLowerCase());
+}
+
+const layouts = [{ width: 1280, height: 800, what: "a laptop" },
+                 { width: 390, height: 844, what: "a phone" }];
+
 const tests = {
+  // At a laptop's size and a phone's, the text, its notes and the preview
+  // are on the screen together, nothing wider than it; the notation switch
+  // is there the way back too.
+  async layout(browser) {
+    for (const { width, height, what } of layouts) {
+      const page = await openPage(browser);
+      await page.setViewport({ width, height });
+      await typeText(page, "A slip: $mh^nin$\n");
+      await shown(page);
+      await page.evaluate(() => polytagPage.whenPreviewed());
+      const boxes = await page.evaluate(() => Object.fromEntries(
+        ["notation", "notes", "preview", "keys", "back"].map((id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return [id, { top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                        height: r.height }];
+        })));
+      for (const [id, box] of Object.entries(boxes)) {
+        assert.ok(box.top >= 0 && box.bottom <= height && box.left >= 0 && box.right <= width,
+                  `${what}: #${id} is out of the ${width}x${height} screen: ${JSON.stringify(box)}`);
+      }
+      assert.ok(boxes.notation.height >= 100 && boxes.preview.height >= 90 &&
+                boxes.notes.height >= 40, `${what}: boxes too small: ${JSON.stringify(boxes)}`);
+      assert.ok((await notes(page)).length > 0, what + ": the slip's note is listed");
+      assert.strictEqual(await page.evaluate(() => document.documentElement.scrollWidth), width,
+                         what + ": the page is wider than the screen");
+      await page.click("#back");
+      assert.ok(await page.$eval("#keys", (e) => e.offsetParent !== null),
+                what + ": the notation switch hides with the way back");
+      assert.ok(await page.$eval("#form", (e) => e.offsetParent === null),
+                what + ": the way back writes no HTML form");
+      await page.close();
+    }
+  },
+
+  // The notation switch says what the manuals say; the page's Greek is drawn
+  // in the fonts that its style names.
+  async wordsAndFonts(browser) {
+    const page = await openPage(browser);
+    assert.deepStrictEqual(await page.$$eval("#keys option", (all) => all.map((o) => o.textContent)),
+                           ["standard", "extended"]);
+    for (const selector of ["header .grc", "#chart .grc"]) {
+      const named = await familiesNamed(page, selector);
+      const drawn = await fontsDrawn(page, selector);
+      assert.ok(drawn.length > 0 && drawn.every((f) => named.includes(f)),
+                `${selector} is drawn in ${drawn}, not in ${named}`);
+    }
+  },
+
   async typing(browser) {
     const page = await openPage(browser);
     const line = "Sing, $m^hnin >/aeide$, goddess";
