@@ -193,7 +193,7 @@ def test_bad_arguments_raise(call, error):
 def test_a_notation_of_another_name_raises_naming_the_two(call, notation):
     with pytest.raises(ValueError) as raised:
         call("$a$", notation=notation)
-    assert str(raised.value) == f"notation must be 'standard' or 'extended', not {notation!r}"
+    assert str(raised.value) == f"'notation' takes 'standard' or 'extended', not '{notation}'"
 
 
 def test_bytes_like_text_gives_bytes():
@@ -244,6 +244,6 @@ def test_help_reads_as_a_manual():
         assert heading in text
     for name in polytag.__all__:
         assert getattr(polytag, name).__doc__, name
-    assert "convert(text, to='html', nfc=False, *, path='-', notation='standard')" in text
-    assert "check(text, path='-', *, notation='standard')" in text
-    assert "reverse(text, *, path='-', notation='standard')" in text
+    assert "convert(text, to='html', nfc=False, *, path='-', notation='standard', **options)" in text
+    assert "check(text, path='-', *, notation='standard', **options)" in text
+    assert "reverse(text, *, path='-', notation='standard', **options)" in text

@@ -115,7 +115,7 @@ test("the extended notation converts and checks as the program does", () => {
     assert.equal(notes.map((note) => line(basename(slips), note)).join(""), expected.stderr);
   }
   assert.throws(() => convert("$a$", { notation: "beta" }),
-                { name: "RangeError", message: /"notation" must be "standard" or "extended"/ });
+                { name: "RangeError", message: "polytag: 'notation' takes 'standard' or 'extended', not 'beta'" });
 });
 
 test("a mistake throws a ConversionError at the program's place", () => {
@@ -147,7 +147,7 @@ test("text that no conversion can take is refused, saying why", () => {
     [() => convert("$a$ \uD800"), TypeError, /lone surrogate, U\+D800, at index 4/],
     [() => reverse("x".repeat(100000) + "\uDFFF"), TypeError, /U\+DFFF, at index 100000/],
     [() => check("\uDC00\uD800"), TypeError, /U\+DC00, at index 0/],
-    [() => convert("$a$", { to: "latin" }), RangeError, /"to" must be "html" or "utf8"/],
+    [() => convert("$a$", { to: "latin" }), RangeError, /^polytag: 'to' takes 'html' or 'utf8', not 'latin'$/],
     [() => convert(42), TypeError, /a string or a Uint8Array/],
     [() => check(["$a$"]), TypeError, /a string or a Uint8Array/],
   ];

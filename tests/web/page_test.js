@@ -334,21 +334,16 @@ const tests = {
 
   // The page's wording of the module's notes, and the places it finds.
   async reportLines() {
-    const context = { self: { polytagWaiting: [] }, TextEncoder, TextDecoder };
+    // The line of a note is the npm module's (noteLine), from the engine,
+    // whose wording the engine's tests and the corpus pages above hold.
+    const noteLine = (note) => `line of ${note.line}:${note.column}`;
+    const context = { self: { polytagWaiting: [] }, TextEncoder, TextDecoder, noteLine };
     vm.runInNewContext(fs.readFileSync(path.join(__dirname, "../../web/worker.js"), "utf8") +
                        "\nself.notes = polytagNotes;", context);
     const { noteOf, place } = context.self.notes;
-    const words = [
-      [{ line: 3, column: 7, severity: "error", name: null,
-         message: "Invalid diacritic combination: \\xc3 with acute" },
-       "3:7: error: Invalid diacritic combination: \\xc3 with acute"],
-      [{ line: 1, column: 2, severity: "warning", name: "no-notation",
-         message: "no notation for U+2014 [x] ': '" },
-       "1:2: warning: no notation for U+2014 [x] ': ' [no-notation]"],
-      [{ line: 2, column: 1, severity: "note", name: null, message: "the section opened here" },
-       "2:1: note: the section opened here"],
-    ];
-    for (const [note, line] of words) assert.strictEqual(noteOf(note).text, line);
+    const note = { line: 3, column: 7, severity: "error", name: null, message: "m" };
+    assert.deepStrictEqual({ ...noteOf(note) }, { kind: "error", line: 3, column: 7,
+                                                  text: "line of 3:7", message: "m", name: "" });
     // UTF-16 offsets: a 0, b 1, line end 2, μ 3, ῆ 4, 𝐀 5 and 6, x 7, line end 8.
     const sample = "ab\nμῆ\u{1d400}x\n";
     const places = [
