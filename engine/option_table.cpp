@@ -14,18 +14,24 @@ constexpr Rows<Row> rows(const Row (&table)[n]) {
   return {table, n};
 }
 
-constexpr std::string_view forms[] = {"html", "utf8"};
-constexpr std::string_view notations[] = {"standard", "extended"};
-constexpr std::string_view switch_values[] = {"false", "true"};
+constexpr OptionValue forms[] = {
+    {"html", "HTML character references"},
+    {"utf8", "UTF-8 characters"},
+};
+constexpr OptionValue notations[] = {
+    {"standard", "polytag's"},
+    {"extended", "extended"},
+};
+constexpr OptionValue switch_values[] = {{"false", "off"}, {"true", "on"}};
 
 constexpr OptionRow option_rows[] = {
-    {"to", OptionKind::choice, rows(forms),
+    {"to", "Greek as", OptionKind::choice, rows(forms),
      [](Options& o, std::size_t v) { o.form.utf8 = v == 1; }},
-    {"nfc", OptionKind::switch_, rows(switch_values),
+    {"nfc", "Unicode NFC", OptionKind::switch_, rows(switch_values),
      [](Options& o, std::size_t v) { o.form.nfc = v == 1; }},
-    {"nfd", OptionKind::switch_, rows(switch_values),
+    {"nfd", "Unicode NFD", OptionKind::switch_, rows(switch_values),
      [](Options& o, std::size_t v) { o.form.nfd = v == 1; }},
-    {"notation", OptionKind::choice, rows(notations),
+    {"notation", "Notation", OptionKind::choice, rows(notations),
      [](Options& o, std::size_t v) { o.notation = static_cast<NotationKind>(v); }},
 };
 
@@ -40,7 +46,7 @@ std::string value_words(const OptionRow& row) {
   std::string words;
   for (std::size_t i = 0; i < row.values.size(); ++i) {
     if (i > 0) words += i + 1 == row.values.size() ? " or " : ", ";
-    words += quoted(row.values[i]);
+    words += quoted(row.values[i].name);
   }
   return words;
 }
@@ -59,7 +65,7 @@ const OptionRow* find_option(std::string_view name) {
 std::string set_option(Options& options, const OptionRow& row, std::string_view value,
                        std::string_view shown) {
   for (std::size_t i = 0; i < row.values.size(); ++i) {
-    if (row.values[i] == value) {
+    if (row.values[i].name == value) {
       row.set(options, i);
       return {};
     }

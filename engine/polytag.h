@@ -214,10 +214,16 @@ struct Rows {
 // which polytag-filter's --NAME turns on.
 enum class OptionKind : std::uint8_t { choice, switch_ };
 
+// A value by its name, and how a menu shows it.
+struct OptionValue {
+  std::string_view name, title;
+};
+
 struct OptionRow {
   std::string_view name;
+  std::string_view title;  // how a form labels it
   OptionKind kind;
-  Rows<std::string_view> values;                     // the first is the default
+  Rows<OptionValue> values;                          // the first is the default
   void (*set)(Options& options, std::size_t value);  // `value` indexes `values`
 };
 

@@ -164,6 +164,28 @@ EMSCRIPTEN_KEEPALIVE void polytag_release() { result() = Result{}; }
 
 EMSCRIPTEN_KEEPALIVE const char* polytag_version() { return POLYTAG_VERSION; }
 
+// The engine's table of options, row `i`, value `j`; the texts end in a zero byte.
+EMSCRIPTEN_KEEPALIVE int polytag_option_count() {
+  return static_cast<int>(polytag::option_table().size());
+}
+const polytag::OptionRow& option_at(int i) {
+  return polytag::option_table()[static_cast<std::size_t>(i)];
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_name(int i) { return option_at(i).name.data(); }
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_title(int i) { return option_at(i).title.data(); }
+EMSCRIPTEN_KEEPALIVE int polytag_option_is_switch(int i) {
+  return option_at(i).kind == polytag::OptionKind::switch_;
+}
+EMSCRIPTEN_KEEPALIVE int polytag_option_value_count(int i) {
+  return static_cast<int>(option_at(i).values.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_value(int i, int j) {
+  return option_at(i).values[static_cast<std::size_t>(j)].name.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_value_title(int i, int j) {
+  return option_at(i).values[static_cast<std::size_t>(j)].title.data();
+}
+
 // The line polytag-filter would write for an error with `size` bytes of
 // message at `text` and no place: the script's own failures, in the output.
 EMSCRIPTEN_KEEPALIVE int polytag_failure_line(const char* text, std::size_t size) {

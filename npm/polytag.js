@@ -198,4 +198,20 @@ function noteLine(note) {
 
 const version = cString(engine.polytag_version());
 
-export { convert, reverse, check, ConversionError, version };
+// The engine's table of options, which convert, check and reverse take:
+// each option's name, how a form labels it, whether it is a switch
+// (false or true), and its values, the first the default, each with how a
+// menu shows it.
+const options = Object.freeze(Array.from({ length: engine.polytag_option_count() }, (_, i) =>
+  Object.freeze({
+    name: cString(engine.polytag_option_name(i)),
+    title: cString(engine.polytag_option_title(i)),
+    isSwitch: engine.polytag_option_is_switch(i) === 1,
+    values: Object.freeze(Array.from({ length: engine.polytag_option_value_count(i) }, (_, j) =>
+      Object.freeze({
+        name: cString(engine.polytag_option_value(i, j)),
+        title: cString(engine.polytag_option_value_title(i, j)),
+      }))),
+  })));
+
+export { convert, reverse, check, ConversionError, version, options };

@@ -37,7 +37,7 @@ TEST(OptionTable, EveryRowsFirstValueIsTheDefault) {
   for (const OptionRow& row : option_table()) {
     Options set, unset;
     ASSERT_GT(row.values.size(), 1u) << row.name;
-    EXPECT_EQ(set_option(set, row, row.values[0], row.name), "") << row.name;
+    EXPECT_EQ(set_option(set, row, row.values[0].name, row.name), "") << row.name;
     EXPECT_EQ(set.form.utf8, unset.form.utf8) << row.name;
     EXPECT_EQ(set.form.nfc, unset.form.nfc) << row.name;
     EXPECT_EQ(set.form.nfd, unset.form.nfd) << row.name;

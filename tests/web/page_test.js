@@ -390,6 +390,29 @@ const tests = {
               "the view's lines half way down");
   },
 
+  // The forms of the engine's table: NFC and NFD, in UTF-8 and as references,
+  // each the filter's bytes; both together are refused in the table's words.
+  async unicodeForms(browser) {
+    const page = await openPage(browser);
+    const pasted = fs.readFileSync(path.join(data, "antigone.pt.txt"), "utf8");
+    await pasteText(page, pasted);
+    for (const [to, form, flags] of [["html", "#nfd", ["--nfd"]],
+                                     ["utf8", "#nfd", ["--to=utf8", "--nfd"]],
+                                     ["utf8", "#nfc", ["--to=utf8", "--nfc"]]]) {
+      await page.select("#form", to);
+      await page.click(form);
+      await shown(page);
+      const file = await download(browser, page);
+      assert.ok(file.bytes.equals(filter(flags, pasted).stdout), flags.join(" "));
+      await page.click(form);
+    }
+    await page.click("#nfc");
+    await page.click("#nfd");
+    await shown(page);
+    assert.deepStrictEqual(await notes(page),
+                           ["0:0: error: polytag: 'nfc' and 'nfd' are two different forms: give one"]);
+  },
+
   async utf8(browser) {
     const page = await openPage(browser);
     const pasted = fs.readFileSync(path.join(data, "iliad-1.pt.txt"), "utf8");
