@@ -8,7 +8,6 @@
 
 #include "engine/polytag.h"
 #include "filter/character_columns.h"
-#include "filter/diagnostic_lines.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -81,10 +80,15 @@ struct NoteLines {
   bool failed = false;           // an error, or under `strict` a warning, was written
 };
 
-// A note's line, its column in the unit asked for.
+// A note's line, with its line end, its column in the unit asked for.
 std::string note_line(const polytag::Note& note, CharacterColumns* characters) {
-  if (!characters) return diagnostic_line(note);
-  return diagnostic_line(note, characters->column_of(polytag::place_of(note)));
+  if (!characters) return polytag::diagnostic_line(note) + "\n";
+  polytag::Place at = polytag::place_of(note);
+  at.column = characters->column_of(at);
+  return polytag::diagnostic_line(note.report.path ? note.report.path : "", at,
+                                  polytag::severity_of(note.kind), polytag::name_of(note.kind),
+                                  polytag::shown_message(note)) +
+         "\n";
 }
 
 // The input as the engine reads it: for columns in characters, through a
@@ -197,10 +201,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
-  polytag::Options settings;
-  settings.form = options.form;
-  settings.notation = options.notation;
-  polytag::Converter converter(settings);  // one run, all its documents
+  polytag::Converter converter(options.engine);  // one run, all its documents
   CharacterColumns characters;
   CharacterColumns* in_characters = options.character_columns ? &characters : nullptr;
   NoteLines lines{standard.usable[2], options.strict, in_characters};

@@ -39,35 +39,62 @@ const char usage_text[] =
 
 namespace {
 
-bool set_form(Options& o, const std::string& value) {
-  if (value == "html") {
-    o.form.utf8 = false;
-  } else if (value == "utf8") {
-    o.form.utf8 = true;
-  } else {
-    o.error = "'--to' takes 'html' or 'utf8', not '" + value + "'";
+// --column-unit is the filter's own, not the engine's: it says how the
+// report lines count, which the packages choose by the type of the text.
+// A row like the table's, so that its errors are in the table's words.
+constexpr polytag::OptionValue column_units[] = {{"byte", "bytes"}, {"char", "characters"}};
+const polytag::OptionRow column_unit{"column-unit",
+                                     "Columns in",
+                                     polytag::OptionKind::choice,
+                                     {column_units, 2},
+                                     [](polytag::Options&, std::size_t) {}};
+
+// --column-unit=UNIT or --column-unit UNIT; false for another argument.
+bool column_unit_option(Options& o, int argc, char** argv, int& i) {
+  std::string arg = argv[i];
+  const std::string shown = "--column-unit";
+  std::string value;
+  if (arg.compare(0, shown.size() + 1, shown + "=") == 0) {
+    value = arg.substr(shown.size() + 1);
+  } else if (arg != shown) {
     return false;
+  } else if (i + 1 == argc) {
+    o.error = polytag::value_needed(column_unit, shown);
+    return true;
+  } else {
+    value = argv[++i];
   }
+  polytag::Options unused;
+  o.error = polytag::set_option(unused, column_unit, value, shown);
+  o.character_columns = value == "char";
   return true;
 }
 
-bool set_column_unit(Options& o, const std::string& value) {
-  if (value == "byte" || value == "char") {
-    o.character_columns = value == "char";
-    return true;
-  }
-  o.error = "'--column-unit' takes 'byte' or 'char', not '" + value + "'";
-  return false;
-}
-
-bool set_notation(Options& o, const std::string& value) {
-  if (value == "standard") {
-    o.notation = polytag::NotationKind::standard;
-  } else if (value == "extended") {
-    o.notation = polytag::NotationKind::extended;
-  } else {
-    o.error = "'--notation' takes 'standard' or 'extended', not '" + value + "'";
+// --NAME=VALUE, --NAME VALUE, or for a switch --NAME alone: an option of
+// the engine's table. False when `arg` names none of them.
+bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form) {
+  std::string arg = argv[i];
+  std::size_t equals = arg.find('=');
+  std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  const polytag::OptionRow* row = polytag::find_option(name);
+  if (!row || (row->kind == polytag::OptionKind::switch_ && equals != std::string::npos)) {
     return false;
+  }
+  std::string shown = "--" + name;
+  polytag::Options set = o.engine;
+  if (row->kind == polytag::OptionKind::switch_) {
+    o.error = polytag::set_option(set, *row, "true", shown);
+  } else if (equals != std::string::npos) {
+    o.error = polytag::set_option(set, *row, arg.substr(equals + 1), shown);
+  } else if (i + 1 == argc) {
+    o.error = polytag::value_needed(*row, shown);
+  } else {
+    o.error = polytag::set_option(set, *row, argv[++i], shown);
+  }
+  if (o.error.empty()) {
+    o.engine = set;
+    // The form of a conversion, which no other mode writes.
+    if (name == "to" || name == "nfc") given_form = true;
   }
   return true;
 }
@@ -90,46 +117,17 @@ Options parse_options(int argc, char** argv) {
       o.reverse = true;
     } else if (arg == "--strict") {
       o.strict = true;
-    } else if (arg == "--nfc") {
-      o.form.nfc = given_form = true;
-    } else if (arg == "--nfd") {
-      o.form.nfd = true;
-    } else if (arg.compare(0, 11, "--notation=") == 0) {
-      set_notation(o, arg.substr(11));
-    } else if (arg == "--notation") {
-      if (i + 1 == argc) {
-        o.error = "'--notation' needs 'standard' or 'extended'";
-      } else {
-        set_notation(o, argv[++i]);
-      }
-    } else if (arg.compare(0, 14, "--column-unit=") == 0) {
-      set_column_unit(o, arg.substr(14));
-    } else if (arg == "--column-unit") {
-      if (i + 1 == argc) {
-        o.error = "'--column-unit' needs 'byte' or 'char'";
-      } else {
-        set_column_unit(o, argv[++i]);
-      }
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg.compare(0, 5, "--to=") == 0) {
-      given_form = set_form(o, arg.substr(5));
-    } else if (arg == "--to") {
-      if (i + 1 == argc) {
-        o.error = "'--to' needs 'html' or 'utf8'";
-      } else {
-        given_form = set_form(o, argv[++i]);
-      }
-    } else {
-      o.error = "unknown option '" + arg + "'";
+    } else if (!column_unit_option(o, argc, argv, i) &&
+               (arg.compare(0, 2, "--") != 0 || !engine_option(o, argc, argv, i, given_form))) {
+      o.error = polytag::unknown_option(arg);
     }
   }
-  if (o.error.empty() && o.form.nfc && o.form.nfd) {
-    o.error = "'--nfc' and '--nfd' are two different forms: give one";
-  }
-  if (o.error.empty() && (o.check || o.reverse) && o.form.nfd) {
+  if (o.error.empty()) o.error = polytag::options_conflict(o.engine, "--");
+  if (o.error.empty() && (o.check || o.reverse) && o.engine.form.nfd) {
     o.error = std::string(o.check ? "'--check' writes no conversion"
                                   : "'--reverse' writes the notation") +
               ": it takes no '--nfd'";

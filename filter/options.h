@@ -13,8 +13,7 @@ struct Options {
   bool character_columns = false;  // report lines count characters, not bytes
   bool help = false;
   bool version = false;
-  polytag::OutputForm form;
-  polytag::NotationKind notation = polytag::NotationKind::standard;
+  polytag::Options engine;         // the options of the engine's table
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };
