@@ -185,7 +185,7 @@ function configure(name, given, own = []) {
   if (!error) return;
   if (!error.startsWith("unknown option")) throw new RangeError(`polytag: ${error}`);
   const known = [...options.map((o) => o.name), ...own].map((k) => `'${k}'`).join(", ");
-  throw new TypeError(`polytag: ${name}: ${error}; its options are ${known}`);
+  throw new TypeError(`polytag: ${error}; ${name}'s options are ${known}`);
 }
 
 function convert(text, options = {}) {

@@ -80,7 +80,6 @@ __version__ = _engine.version
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
 
 
-
 class ConversionError(ValueError):
     """A mistake in the text, which stops its conversion.
 
@@ -123,7 +122,7 @@ class Note(NamedTuple):
     byte_column: Optional[int] = None
 
     def __str__(self):
-        return _engine.diagnostic_line(*self)
+        return _engine.diagnostic_line(*self[:6])
 
 
 class NotationWarning(UserWarning):

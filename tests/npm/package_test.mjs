@@ -163,7 +163,8 @@ test("every option of the table and each of its values is the program's", () => 
                   { name: "RangeError", message: `polytag: ${expected}` });
   }
   assert.throws(() => convert("$a$", { tol: "utf8" }),
-                { name: "RangeError", message: "polytag: unknown option 'tol'" });
+                { name: "TypeError", message: "polytag: unknown option 'tol'; convert's options" +
+                                             " are 'to', 'nfc', 'nfd', 'notation'" });
   assert.throws(() => check("$a$", { nfc: true, nfd: true }),
                 { name: "RangeError",
                   message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
@@ -271,11 +272,15 @@ test("a string's columns index the character they name, bytes' their byte", () =
 });
 
 test("an option that a function does not take is a TypeError naming it and those it takes", () => {
+  const known = "'to', 'nfc', 'nfd', 'notation'";
   const cases = [
-    [() => convert("$a$", { notaton: "extended" }), /convert has no option "notaton"; its options are "to", "nfc", "notation"/],
-    [() => check("$a$", { to: "utf8" }), /check has no option "to"; its options are "notation"/],
-    [() => reverse("α", { onwarning() {} }), /reverse has no option "onwarning"; its options are "onWarning", "notation"/],
-    [() => convert("$a$", "utf8"), /convert's options must be an object/],
+    [() => convert("$a$", { notaton: "extended" }),
+     `polytag: unknown option 'notaton'; convert's options are ${known}`],
+    [() => check("$a$", { notation: "standard", Notation: "extended" }),
+     `polytag: unknown option 'Notation'; check's options are ${known}`],
+    [() => reverse("α", { onwarning() {} }),
+     `polytag: unknown option 'onwarning'; reverse's options are ${known}, 'onWarning'`],
+    [() => convert("$a$", "utf8"), "polytag: convert's options must be an object, not utf8"],
   ];
   for (const [call, message] of cases) assert.throws(call, { name: "TypeError", message });
   assert.equal(convert("$a$", { to: "utf8", notation: undefined }), "α");
