@@ -79,6 +79,18 @@ def run(command, **options):
     subprocess.run(command, check=True, stdin=subprocess.DEVNULL, **options)
 
 
+def check_a_missing_module_is_one_line(python):
+    """A build without setuptools (here: the interpreter without its
+    site-packages) says so in one line, not in a traceback."""
+    done = subprocess.run([python, "-I", "-S", REPOSITORY / "python" / "setup.py", "bdist_wheel"],
+                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    expected = (f"polytag: building for {python} needs the module setuptools (Debian:"
+                " python3-setuptools); with a package index, pip install without"
+                " --no-build-isolation fetches them\n")
+    if (done.returncode, done.stdout, done.stderr) != (1, "", expected):
+        raise SystemExit(f"setup.py without setuptools: {done}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("filter", type=Path)
@@ -93,6 +105,7 @@ def main():
         print(f"The Python package is not tested: {interpreter} lacks " + ", ".join(lacking) +
               "; -DPython3_EXECUTABLE=... of cmake chooses the Python of the tests")
         return SKIPPED
+    check_a_missing_module_is_one_line(interpreter)
     with tempfile.TemporaryDirectory(prefix="polytag-python-") as scratch:
         scratch = Path(scratch)
         if args.install:
