@@ -1,6 +1,7 @@
 #include "filter/character_columns.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ bool CharacterColumns::start(const polytag::Source& inner) {
   line_start_ = 0;
   checkpoints_.assign(1, 0);
   walked_line_ = walked_bytes_ = walked_characters_ = 0;
+  error_ = copy_ ? 0 : (errno ? errno : EIO);
   return copy_ != nullptr;
 }
 
@@ -38,8 +40,11 @@ std::ptrdiff_t CharacterColumns::read_and_keep(void* context, unsigned char* blo
   if (!c.at_end_ && !c.seek(c.size_)) return n;
   c.at_end_ = true;
   if (std::fwrite(block, 1, static_cast<std::size_t>(n), c.copy_) != static_cast<std::size_t>(n)) {
-    c.close();  // no copy: the columns stay in bytes
-    return n;
+    // Without the copy no later column can be counted: the reading stops
+    // here, as at a failed read, and the caller says why.
+    c.error_ = errno ? errno : EIO;
+    c.close();
+    return -1;
   }
   c.size_ += n;
   return n;

@@ -26,6 +26,9 @@ class CharacterColumns {
   // The column of `at` in characters of its line, or its column in bytes
   // should the copy fail.
   std::int64_t column_of(polytag::Place at);
+  // The system's error number when the copy could not be made or written
+  // (the source then stopped, as at a failed read), 0 when it was.
+  int error() const { return error_; }
 
  private:
   static std::ptrdiff_t read_and_keep(void* context, unsigned char* block, std::size_t size);
@@ -36,6 +39,7 @@ class CharacterColumns {
   polytag::Source inner_{};
   polytag::Source source_{};
   std::FILE* copy_ = nullptr;
+  int error_ = 0;
   std::int64_t size_ = 0;  // bytes copied
   bool at_end_ = true;     // the copy's position is its end
   std::int64_t line_ = 1;  // the line found last, and where it starts

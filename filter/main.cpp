@@ -91,13 +91,21 @@ std::string note_line(const polytag::Note& note, CharacterColumns* characters) {
          "\n";
 }
 
+// A copy for columns in characters that could not be written: the run
+// fails, since its notes counted bytes.
+bool copy_failed(const Input& in, CharacterColumns* characters) {
+  if (!characters || !characters->error()) return false;
+  file_problem("keep a copy of", in.name, characters->error());
+  return true;
+}
+
 // The input as the engine reads it: for columns in characters, through a
 // copy from which a note's line is read back.
 polytag::Source source_of(Input& in, CharacterColumns* characters) {
   polytag::Source source = stream_source(in.stream, in.name);
   if (!characters) return source;
   if (!characters->start(source)) {
-    file_problem("keep a copy of", in.name, errno);
+    file_problem("keep a copy of", in.name, characters->error());
     std::exit(2);
   }
   return characters->source();
@@ -118,6 +126,7 @@ int convert(const Options& options, polytag::Converter& converter, CharacterColu
     Input in = open_input(name);
     if (!in.opened()) return 2;
     bool done = converter.convert(source_of(in, characters), stream_sink(out, "standard output"));
+    if (copy_failed(in, characters)) return 2;
     if (!done) {
       const polytag::Report& report = converter.report();
       if (report.kind == ReportKind::read_failed) {
@@ -147,6 +156,7 @@ int check(const Options& options, polytag::Converter& converter, NoteLines& line
       continue;
     }
     bool done = converter.check(source_of(in, lines.characters), notes);
+    if (copy_failed(in, lines.characters)) return 2;
     close_input(in);
     if (done) continue;
     if (converter.report().kind == ReportKind::write_failed) return 2;  // nowhere to say it
@@ -165,6 +175,7 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
     if (!in.opened()) return 2;
     bool done = converter.reverse(source_of(in, lines.characters),
                                   stream_sink(out, "standard output"), &notes);
+    if (copy_failed(in, lines.characters)) return 2;
     close_input(in);
     if (done) continue;
     if (converter.report().kind != ReportKind::write_failed) {

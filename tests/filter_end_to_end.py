@@ -438,6 +438,19 @@ class ColumnUnits(FilterCase):
     def test_the_way_back_and_bytes_of_no_character(self):
         self.same_notes_in_characters("é ϲ\n".encode() + b"\xff\xce \xcf\xb2\n", "--reverse")
 
+    @unittest.skipIf(WINDOWS or RUNNER, "ulimit is the shell's of Linux")
+    def test_a_copy_that_cannot_be_written(self):
+        # The copy of a page larger than the files this shell may write:
+        # the check stops with the reason, and no column is given in bytes.
+        self.write("page.txt", "é $a)/ndra$\n".encode() * 2000)
+        done = subprocess.run(["bash", "-c", 'trap "" XFSZ; ulimit -f 1; exec "$0" --check'
+                               ' --column-unit=char page.txt', FILTER], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        lines = done.stderr.decode().splitlines()
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(lines[-1], "polytag-filter: cannot keep a copy of 'page.txt': File too large")
+        self.assertTrue(all(re.match(r"page\.txt:\d+:(5|7): ", line) for line in lines[:-1]), lines)
+
     def test_a_unit_it_does_not_know(self):
         for args, error in [(["--column-unit=utf16"], b"'--column-unit' takes 'byte' or 'char', not 'utf16'"),
                             (["--column-unit"], b"'--column-unit' needs 'byte' or 'char'")]:
