@@ -427,12 +427,13 @@ class ColumnUnits(FilterCase):
         self.expect(["--column-unit=char", "page.txt"], code, out, err.replace(b":24:", b":19:"))
 
     def test_long_lines_many_notes_and_sections_that_cross_lines(self):
-        # A line of a megabyte with a slip in every word, and a section that
-        # stays open over lines, whose notes name where it opened.
+        # A line of three blocks of the copy with a slip in every word, and a
+        # section that stays open over lines, whose notes name where it opened.
         word = "ά “$andra$” $a)/ndra$ ".encode()
-        text = word * 40000 + b"\n" + "é $m^hnin\n".encode() * 3 + "ü andra\n".encode() * 3
+        text = word * 8000 + b"\n" + "é $m^hnin\n".encode() * 3 + "ü andra\n".encode() * 3
         notes = self.same_notes_in_characters(text, "--check")
-        self.assertGreater(len(notes), 100000)
+        self.assertGreater(len(text.split(b"\n")[0]), 3 * 64 * 1024)
+        self.assertGreater(len(notes), 20000)
         self.assertIn((4, 3, b"note: the section opened here"), notes)
 
     def test_the_way_back_and_bytes_of_no_character(self):
