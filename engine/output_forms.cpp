@@ -1,5 +1,5 @@
 #include "engine/notation_views.h"
-#include "engine/section_steps.h"
+#include "engine/step_compiler.h"
 
 namespace polytag {
 
