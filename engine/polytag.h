@@ -78,6 +78,21 @@ struct Place {
   std::int64_t line = 0, column = 0;
 };
 
+// What a column counts: UTF-8 bytes (as every report counts them, and as
+// Vim reads them), characters (code points: Python's str, most editors), or
+// UTF-16 code units (JavaScript's strings, the Language Server Protocol).
+enum class ColumnUnit : std::uint8_t { byte, character, utf16 };
+
+// Column `column` (counted from 1 in `from`) of `line`, the UTF-8 bytes of
+// one line without its line end, counted in `to`. A byte that is no part of
+// a well-formed UTF-8 character counts as one character and one UTF-16 unit,
+// as a decoder's U+FFFD does; a column inside a character (a continuation
+// byte, the second unit of a surrogate pair) names that character; a column
+// past the line's end goes on one unit a byte, so that the line end and the
+// columns after it keep their distance.
+std::int64_t convert_column(std::string_view line, std::int64_t column, ColumnUnit from,
+                            ColumnUnit to);
+
 // A report: its kind, where, and the text for its message's "%s". A report
 // about marks also names the character and the marks it describes. Its line
 // and column are polytag's: for a report about marks, the place just after
