@@ -61,28 +61,32 @@ static_assert(fast_texts <= 1 << 16, "a fast step is a 16-bit index");
 
 // What the fast loop needs of a byte beside its step: which pending marks
 // it keeps and which it sets, and for s a mask of keeps_medial, which picks
-// its text by the byte after it. The step compiler makes them with
-// byte_facts; the loop reads them with marks_after and sigma_offset.
-struct alignas(4) ByteFacts {
-  std::uint8_t keep = 0;
-  std::uint8_t set = 0;
-  std::uint8_t sigma_mask = 0;  // all bits for s, none for any other byte
-};
+// its text by the byte after it. Made by the step compiler, with its constructor;
+// read by marks_after and sigma_offset in the loop. Its parts are packed in
+// one word, which the loop reads with one load (three bytes of their own
+// cost it three, and a tenth of its speed).
+class ByteFacts {
+ public:
+  constexpr ByteFacts() = default;
+  constexpr ByteFacts(unsigned keep, unsigned set, bool sigma)
+      : word_((keep & 0xffu) | (set & 0xffu) << 8 | (sigma ? 0xffu : 0u) << 16) {}
+  constexpr unsigned keep() const { return word_ & 0xffu; }
+  constexpr unsigned set() const { return (word_ >> 8) & 0xffu; }
+  constexpr unsigned sigma_mask() const { return word_ >> 16; }  // all bits for s, else none
 
-constexpr ByteFacts byte_facts(unsigned keep, unsigned set, bool sigma) {
-  return {static_cast<std::uint8_t>(keep), static_cast<std::uint8_t>(set),
-          static_cast<std::uint8_t>(sigma ? 0xff : 0)};
-}
+ private:
+  std::uint32_t word_ = 0;
+};
 
 // The pending marks after a byte, from the byte alone.
 constexpr unsigned marks_after(unsigned marks, ByteFacts facts) {
-  return (marks & facts.keep) | facts.set;
+  return (marks & facts.keep()) | facts.set();
 }
 
 // What s adds to its step, by keeps_medial of the byte after it: 0 for
 // final, 1 for medial, medial_by_code before a code key; 0 for any other byte.
 constexpr unsigned sigma_offset(ByteFacts facts, std::uint8_t keeps_medial) {
-  return facts.sigma_mask & keeps_medial;
+  return facts.sigma_mask() & keeps_medial;
 }
 
 // What a character does in a section, apart from taking pending marks: it

@@ -134,7 +134,7 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     bool new_mark = step.kind == StepKind::add_mark && step.mark >= standard_mark_sets;
     bool sigma = step.kind == StepKind::sigma;
     unsigned set = step.kind == StepKind::add_mark && !new_mark ? step.mark : 0;
-    d.facts[c] = byte_facts(is_letter(c) ? 0 : 127, set, sigma);
+    d.facts[c] = ByteFacts(is_letter(c) ? 0 : 127, set, sigma);
     if (step.kind == StepKind::text) copy_text(f, step.text, step.size);
     // s is the fast loop's own (see fast_final_sigma); quotation marks,
     // pairs, codes, long texts and the extended notation's marks go to the
@@ -165,7 +165,7 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
     for (unsigned c = 0; c < 256; ++c) {
       const FastStep& f = d.fast[c];
       unsigned index = c;
-      if (d.facts[c].sigma_mask != 0 && marks == 0) index = fast_final_sigma;
+      if (d.facts[c].sigma_mask() != 0 && marks == 0) index = fast_final_sigma;
       if (marks != 0 && is_letter(static_cast<int>(c))) {
         unsigned row = d.combination[c][marks];
         index = row && !d.combined_long[row] ? fast_first_marked + row - 1 : fast_rare;
