@@ -64,7 +64,8 @@ static_assert(fast_texts <= 1 << 16, "a fast step is a 16-bit index");
 // its text by the byte after it. Made by the step compiler, with its constructor;
 // read by marks_after and sigma_offset in the loop. Its parts are packed in
 // one word, which the loop reads with one load (three bytes of their own
-// cost it three, and a tenth of its speed).
+// cost it three, and a tenth of its speed; a mask on the result of
+// marks_after, a few hundredths more).
 class ByteFacts {
  public:
   constexpr ByteFacts() = default;
@@ -74,14 +75,16 @@ class ByteFacts {
   constexpr unsigned set() const { return (word_ >> 8) & 0xffu; }
   constexpr unsigned sigma_mask() const { return word_ >> 16; }  // all bits for s, else none
 
+  // The pending marks after the byte, from the byte alone, for the marks of
+  // the fast loop (below standard_mark_sets). They meet the word itself, whose
+  // low byte is keep(): one operation fewer on the path from one step to the next.
+  friend constexpr unsigned marks_after(unsigned marks, ByteFacts facts) {
+    return (marks & facts.word_) | facts.set();
+  }
+
  private:
   std::uint32_t word_ = 0;
 };
-
-// The pending marks after a byte, from the byte alone.
-constexpr unsigned marks_after(unsigned marks, ByteFacts facts) {
-  return (marks & facts.keep()) | facts.set();
-}
 
 // What s adds to its step, by keeps_medial of the byte after it: 0 for
 // final, 1 for medial, medial_by_code before a code key; 0 for any other byte.
@@ -107,6 +110,7 @@ struct SectionStep {
 constexpr int mark_sets = 1024;
 // The sets that the fast loop and the table of marked letters take.
 constexpr int standard_mark_sets = 128;
+static_assert(standard_mark_sets <= 0x100, "marks_after meets keep() alone of the facts");
 
 // keeps_medial after s: a code key makes the one-byte path read the code.
 constexpr std::uint8_t medial_by_code = 2;
