@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/checks.h"
+#include "engine/accent_checks.h"
+#include "engine/check_notes.h"
 #include "engine/notation_views.h"
 #include "engine/section_steps.h"
 
@@ -119,7 +120,7 @@ void decide_no_breathing(ConverterState& s, bool next_in_word, int next, MarkSet
     bool diphthong = is_diphthong(w.last.c, next) && !(marks & DIAERESIS);
     slip = !broken && !(diphthong && (marks & breathings));
   }
-  if (slip) warn_word(s, NoteKind::no_breathing, w.last.at);
+  if (slip && !w.explained) defer_no_breathing(s, w.last.at);
 }
 
 // What the letter read last waited for, decided by the character after it:
