@@ -347,6 +347,8 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
 
 void check_no_accent(ConverterState& s, const Word& w, const Reading& r) {
   if (r.count > 0 || r.syllables == 0 || w.after_elision || w.in_unmarked_run) return;
+  // A capital alone is a letter or a numeral, not a word: Ἰλιάδος Α.
+  if (w.count == 1 && is_capital(w.letters[0].c)) return;
   bool listed = w.elided ? in_list(unaccented_elided, r.plain) || in_list(elided_enclitics, r.plain)
                          : in_list(enclitics, r.plain) || in_list(proclitics, r.plain);
   if (!listed) warn(s, NoteKind::no_accent, w.start);
@@ -357,9 +359,13 @@ bool two_accents_exempt(const Word& w, const Reading& r, const Decision& d) {
   if (r.second.position == 0 && d.next && !d.next->unchecked && is_enclitic(*d.next, read_word(*d.next)))
     return true;
   for (std::string_view suffix : second_acute_suffixes) {
-    if (ends_with(r.plain, suffix) && r.second.position == syllables_of(suffix)) return true;
+    if (!w.elided && ends_with(r.plain, suffix) && r.second.position == syllables_of(suffix))
+      return true;
   }
-  (void)w;
+  for (std::string_view suffix : elided_second_acute_suffixes) {
+    if (w.elided && ends_with(r.plain, suffix) && r.second.position == syllables_of(suffix))
+      return true;
+  }
   return false;
 }
 
@@ -551,6 +557,8 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
   AccentState& a = accents_of(s);
   bool line_end = c == '\n' || c == '\r';
   if (line_end) a.line_start = true;
+  // The brackets of editions stand between words without parting them.
+  if (c == '[' || c == ']' || c == '{' || c == '}' || c == 0x3008 || c == 0x3009) return;
   if (!a.waiting || a.follow == Follow::next_word) return decide_pending(s);
   Word& w = waiting_word(a);
   bool right_after = a.follow == Follow::nothing;

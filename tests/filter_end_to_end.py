@@ -45,7 +45,15 @@ class FilterCase(DocumentCase):
                               capture_output=True, timeout=300)
         return done.returncode, done.stdout, done.stderr
 
-    def expect(self, args, status, out=b"", err=b"", stdin=b""):
+    # The accent rules, which the fixtures written for the other warnings
+    # leave out unless a test asks for them.
+    ACCENT_RULES = ("-Wno-grave-inside-word,acute-before-word,grave-before-pause,two-accents,"
+                    "accent-position,no-accent,unmarked-words,rough-on-rho,upsilon-breathing,"
+                    "grave-before-enclitic")
+
+    def expect(self, args, status, out=b"", err=b"", stdin=b"", accents=False):
+        if "--check" in args and not accents:
+            args = list(args) + [self.ACCENT_RULES]
         code, got_out, got_err = self.filter(*args, stdin=stdin)
         self.assertEqual(got_err, err)
         self.assertEqual(got_out, out)
@@ -284,7 +292,7 @@ class Check(FilterCase):
         self.assertTrue(lines[103].endswith(b"$"))
         lines[103] = lines[103][:-1]
         self.write("iliad.txt", b"\n".join(lines))
-        code, out, err = self.filter("--check", "iliad.txt")
+        code, out, err = self.filter("--check", self.ACCENT_RULES, "iliad.txt")
         self.assertEqual((code, out), (1, b""))
         self.assertEqual(err.split(b"\n")[:3], [
             b"iliad.txt:104:1: warning: the section that this '$' opens crosses a line end: is a "
@@ -340,22 +348,56 @@ class Check(FilterCase):
 
     # The slips of the sources, as CORPUS.md lists them, and nothing else.
     CORPUS_SLIPS = (
-        b"apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing "
-        b"[no-breathing]\n"
-        b"apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing "
-        b"[no-breathing]\n"
-        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing "
-        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
-        b"thucydides-1.pt.txt:495:435: note: the section opened here\n"
-        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing "
-        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
-        b"thucydides-1.pt.txt:546:99: note: the section opened here\n")
+        b"iliad-1.pt.txt:101:26: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad-1.pt.txt:101:26: note: replace '/' with '\\'\n"
+        b"iliad-1.pt.txt:105:11: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad-1.pt.txt:105:12: note: replace '/' with '\\'\n"
+        b"antigone.pt.txt:165:18: warning: a grave before an enclitic turns acute: type '/' for '\\' [grave-before-enclitic]\n"
+        b"antigone.pt.txt:165:18: note: replace '&' with 'ka/i'\n"
+        b"antigone.pt.txt:490:23: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"antigone.pt.txt:490:23: note: replace '/' with '\\'\n"
+        b"antigone.pt.txt:716:9: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"antigone.pt.txt:716:9: note: replace '\\' with '/'\n"
+        b'apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing [no-breathing]\n'
+        b'apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing [no-breathing]\n'
+        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b'thucydides-1.pt.txt:495:435: note: the section opened here\n'
+        b"thucydides-1.pt.txt:549:189: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"thucydides-1.pt.txt:549:190: note: replace '/' with '\\'\n"
+        b'thucydides-1.pt.txt:546:99: note: the section opened here\n'
+        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b'thucydides-1.pt.txt:546:99: note: the section opened here\n'
+        b"iliad.pt.txt:101:25: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:101:25: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:83:14: note: the section opened here\n'
+        b"iliad.pt.txt:105:10: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:105:11: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:83:14: note: the section opened here\n'
+        b'iliad.pt.txt:1389:28: warning: two accents on one word: type one, unless an enclitic follows [two-accents]\n'
+        b'iliad.pt.txt:1075:16: note: the section opened here\n'
+        b"iliad.pt.txt:1774:33: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:1774:33: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:1742:37: note: the section opened here\n'
+        b"iliad.pt.txt:5622:42: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:5622:42: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:5586:19: note: the section opened here\n'
+        b"iliad.pt.txt:6017:3: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:6017:3: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:6012:25: note: the section opened here\n'
+        b"iliad.pt.txt:8121:35: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"iliad.pt.txt:8121:35: note: replace '\\' with '/'\n"
+        b'iliad.pt.txt:8116:11: note: the section opened here\n'
+        b"iliad.pt.txt:9753:33: warning: a grave stands only on a word's last syllable, never on an elided word: type '/' for '\\' [grave-inside-word]\n"
+        b'iliad.pt.txt:9748:1: note: the section opened here\n'
+        b"iliad.pt.txt:13813:32: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:13813:33: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:13785:15: note: the section opened here\n')
 
     def test_corpus_has_no_slips_but_its_own(self):
         for name in CORPUS + ["iliad"]:
             self.write(name + ".pt.txt", self.corpus(name))
         self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
-                    err=self.CORPUS_SLIPS)
+                    err=self.CORPUS_SLIPS, accents=True)
 
 
 class Documentation(FilterCase):
@@ -364,11 +406,15 @@ class Documentation(FilterCase):
         with open(os.path.join(os.path.dirname(MANUAL), "..", "README.md"), "rb") as f:
             readme = f.read()
         shown = re.findall(rb"^    (chapter1\.txt:\d+:\d+: .*\n)", readme, re.M)
-        self.assertEqual(len(shown), 6)
+        self.assertEqual(len(shown), 7)
         self.write("chapter1.txt", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n")
         code, out, err = self.filter("--check", "chapter1.txt")
         self.assertEqual((code, out), (1, b""))
-        self.assertEqual(err.splitlines(True)[:6], shown)
+        self.assertEqual(err.splitlines(True)[:7], shown)
+        fixed = re.findall(rb"^    (slip\.txt:\d+:\d+: .*\n)", readme, re.M)
+        self.assertEqual(len(fixed), 2)
+        self.write("slip.txt", b"$kal/os >an/hr$\n")
+        self.assertEqual(self.filter("--check", "slip.txt")[2], b"".join(fixed))
 
     def rules(self):
         with open(MANUAL, encoding="utf-8") as f:
@@ -384,11 +430,11 @@ class Documentation(FilterCase):
     def test_the_manual_s_make_rules(self):
         # A clean page is made; a slip, or a conversion that fails half-way, leaves none.
         self.write("Makefile", self.rules().encode())
-        self.write("clean.txt", b"$>a$\n")
+        self.write("clean.txt", b"$>/a$\n")
         self.write("slip.txt", b"$>ou$\n")
-        self.write("long.txt", b"$>a$\n" * 1000)
+        self.write("long.txt", b"$>/a$\n" * 1000)
         self.assertEqual(self.make("clean.html").returncode, 0)
-        self.assertEqual(self.read("clean.html"), b"&#x1f00;\n")
+        self.assertEqual(self.read("clean.html"), b"&#x1f04;\n")
         done = self.make("slip.html")
         self.assertNotEqual(done.returncode, 0)
         self.assertIn(b"[diphthong-marks]", done.stderr)
@@ -1143,7 +1189,7 @@ class FailingStreams(FilterCase):
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
-        self.write("clean.txt", b"$>a$\n")
+        self.write("clean.txt", b"$>/a$\n")
         cases = [("warn.txt", "2>&-", 2), ("warn.txt", "2>/dev/full", 2),
                  ("clean.txt", "2>&-", 0), ("clean.txt", "2>/dev/full", 0)]
         for name, redirect, status in cases:

@@ -64,9 +64,12 @@ inline constexpr std::string_view enclitic_suffixes[] = {
 };
 // The endings before which a second acute stands: τοιόσδε, οἷόσπερ.
 inline constexpr std::string_view second_acute_suffixes[] = {"de", "per", "ge", "te", "qe"};
+// ... and elided: ὑμέτερόνδʼ.
+inline constexpr std::string_view elided_second_acute_suffixes[] = {"d", "per", "g", "t", "q"};
 // Endings whose accent Attic leaves where the older long vowel had it (πόλεως).
-inline constexpr std::string_view long_endings[] = {"ews", "ewn", "ew"};
+// The Attic declension's -εῳ is one of them (ἀξιόχρεῳ, ὁτέῳ, Πηνελέῳ).
+inline constexpr std::string_view long_endings[] = {"ews", "ewn", "ew", "e|w"};
 // Words that keep an accent the law of limitation would refuse.
-inline constexpr std::string_view law_exceptions[] = {"toi^sdesi", "toi^sdessi"};
+inline constexpr std::string_view law_exceptions[] = {"to^isdesi", "to^isdessi"};
 
 }  // namespace polytag
