@@ -63,7 +63,8 @@ constexpr MarkSet spelled_marks[] = {SMOOTH, ROUGH, DIAERESIS, ACUTE, GRAVE, CIR
 // except after ν ς ξ ψ, where it closes a quotation.
 bool is_elision_mark(char32_t c) { return c == 0x2bc || c == 0x1fbd || c == 0x2019; }
 constexpr std::string_view quote_before = "nsjxy";
-bool is_keraia(char32_t c) { return c == 0x374 || c == 0x375; }
+// The keraia, its NFC form U+02B9, and the lower keraia.
+bool is_keraia(char32_t c) { return c == 0x374 || c == 0x2b9 || c == 0x375; }
 bool is_dash(char32_t c) { return c == 0x2014 || c == 0x2013; }
 constexpr std::string_view pauses = ",.:!?;";
 
@@ -345,8 +346,15 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   }
 }
 
-void check_no_accent(ConverterState& s, const Word& w, const Reading& r) {
+// A one-letter word alone on its line or before a full stop is a numeral (α.).
+bool numeral_like(const Word& w, const Decision& d) {
+  if (w.count != 1) return false;
+  return d.pause == '.' || (w.first_on_line && d.follow == Follow::line_end);
+}
+
+void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const Decision& d) {
   if (r.count > 0 || r.syllables == 0 || w.after_elision || w.in_unmarked_run) return;
+  if (numeral_like(w, d)) return;
   // A capital alone is a letter or a numeral, not a word: Ἰλιάδος Α.
   if (w.count == 1 && is_capital(w.letters[0].c)) return;
   bool listed = w.elided ? in_list(unaccented_elided, r.plain) || in_list(elided_enclitics, r.plain)
@@ -395,13 +403,6 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
   }
 }
 
-// A one-letter word alone on its line or before a full stop is a numeral (α.).
-bool numeral_like(const Word& w, const Decision& d) {
-  if (w.count != 1) return false;
-  return (d.follow == Follow::paused && d.pause == '.') ||
-         (w.first_on_line && (d.follow == Follow::line_end));
-}
-
 void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (w.unchecked) return;
   if (w.no_breathing && !w.numeral && !w.in_unmarked_run && !numeral_like(w, d)) {
@@ -418,7 +419,7 @@ void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (r.count >= 2 && !tan && !two_accents_exempt(w, r, d)) {
     warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
   }
-  check_no_accent(s, w, r);
+  check_no_accent(s, w, r, d);
 }
 
 Word& waiting_word(AccentState& a) { return a.words[a.waiting_slot]; }
@@ -568,7 +569,10 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
     elision = quote_before.find(static_cast<char>(last)) == quote_before.npos;
   }
   if (elision) w.elided = true;
-  if (right_after && (is_keraia(c) || (c == '#' && !outside))) w.numeral = true;
+  // Outside a section an apostrophe right after a letter is a keraia typed
+  // on the keyboard (η' Νόστων); inside one it is the elision key.
+  bool keraia = is_keraia(c) || (c == '#' && !outside) || (c == '\'' && outside);
+  if (right_after && keraia) w.numeral = true;
   decide_pending(s);
   if (elision) return;
   bool space = c == ' ' || c == '\t' || c == '\f';

@@ -23,6 +23,7 @@ struct SeenLetter {
   bool broken = false;  // its marks are an error: it was not written
   Place at;             // the letter itself
   TypedKeys keys;
+  bool whole = false;  // `keys` are every key typed for it, each once, right before it
 };
 
 // The words of a section: the letter read last, and what it still waits for.
@@ -35,6 +36,8 @@ struct WordState {
   bool no_breathing = false;       // it starts a word, and has no breathing
   bool after_parenthesis = false;  // ... and a parenthesis follows it
   bool diphthong = false;          // a, e or o with a breathing or accent
+  bool pair_waits = false;         // ... and then i or u: whether the word ends there decides
+  SeenLetter pair_first;
   bool rho = false;                // smooth rho inside a word: well placed before a rough one
   bool second_breathing = false;   // the word's second: a slip unless the word ends here
 };
@@ -43,6 +46,8 @@ struct WordState {
 struct SignState {
   int beta_sign = 0;  // '(', ')' or '*' read last, where the next character decides
   Place beta_at;
+  char star_typed[12] = {};  // mark keys typed after '*', which the letter after them decides
+  int star_keys = 0;
   int sigma = 0;  // 1 after s, 2 after s and brackets
   Place sigma_at;
 };

@@ -282,7 +282,11 @@ static void check_line_end(ConverterState& s) {
 
 void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
-  if (k.section_start && is_digit(c)) warn(s, NoteKind::digit_section, k.section);
+  if (k.section_start && is_digit(c)) {
+    // A price: the '$' doubled is written as itself.
+    std::string dollar(1, static_cast<char>(s.escape_char));
+    warn_with_fix(s, NoteKind::digit_section, k.section, {}, k.section, dollar, dollar + dollar);
+  }
   k.section_start = false;
   if (c == '\n') check_line_end(s);
   check_signs(s, steps, c);
@@ -314,6 +318,11 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
   hint.report.column = k.mark_at.column - 1;  // the letter, just before its marks
   hint.report.value.assign(k.typed.keys, static_cast<std::size_t>(k.typed.count));
   hint.report.value += static_cast<char>(letter);
+  // The letter and the keys after it trade places, when each key was typed once.
+  if (k.mark_keys == k.typed.count) {
+    Place at{hint.report.line, hint.report.column};
+    hint.fix = {at, at.column + 1 + k.typed.count, hint.report.value};
+  }
   add_in_section(s, {NoteKind::error, std::move(report)}, &hint);
 }
 

@@ -123,6 +123,36 @@ void decide_no_breathing(ConverterState& s, bool next_in_word, int next, MarkSet
   if (slip && !w.explained) defer_no_breathing(s, w.last.at);
 }
 
+// Hiatus, which an edition shows by the marks on the first of two vowels
+// that would make a diphthong (ὀιζυρός, ἄιστος, ἐικυῖα, Γάιος), is not
+// told from the slip by its letters; the slips people make are on short
+// words, where the pair ends the word (k/ai, >ei), on ου, which is no
+// hiatus, and on ει with breathing and accent. So the pair is a slip when
+// it is one of those, other than the dative in -έι (ὀξέι, εὐρέι).
+bool slip_pair(const SeenLetter& first, int second, bool ends_word) {
+  int a = lowercase(first.c), b = lowercase(second);
+  if (a == 'o' && b == 'u') return true;
+  // ἔι with both marks: εἶπε, εἴη typed >/eipe; epic hiatus has ἐί or ἐΐ.
+  bool both = (first.marks & breathings) && (first.marks & accents);
+  if (a == 'e' && b == 'i' && both) return true;
+  bool dative = a == 'e' && b == 'i' && (first.marks & accents) && !(first.marks & breathings);
+  return ends_word && !dative;
+}
+
+void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
+  WordState& w = s.check.word;
+  std::string moved = std::string(1, static_cast<char>(first.c)) + spelled(first);
+  moved += static_cast<char>(second);
+  // The keys typed just before the first vowel move to the second.
+  std::string typed = spelled(first) + static_cast<char>(first.c) + static_cast<char>(second);
+  Place from{first.at.line, first.at.column - first.keys.count};
+  if (!w.explained && first.whole) {
+    warn_with_fix(s, NoteKind::diphthong_marks, first.at, moved, from, typed, moved);
+  } else {
+    warn_word(s, NoteKind::diphthong_marks, first.at, moved);
+  }
+}
+
 // What the letter read last waited for, decided by the character after it:
 // a letter of the same word with the marks pending for it, or anything else.
 void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet marks, bool broken) {
@@ -136,13 +166,19 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
       decide_no_breathing(s, next_in_word, c, marks, broken);
     }
   }
+  if (w.pair_waits) {
+    w.pair_waits = false;
+    if (slip_pair(w.pair_first, w.last.c, !next_in_word)) warn_diphthong(s, w.pair_first, w.last.c);
+  }
   if (w.diphthong) {
     w.diphthong = false;
     bool unmarked_end = next_in_word && marks == 0 &&
                         diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
-    if (unmarked_end) {
-      std::string moved = std::string(1, static_cast<char>(w.last.c)) + spelled(w.last);
-      warn_word(s, NoteKind::diphthong_marks, w.last.at, moved + static_cast<char>(c));
+    if (unmarked_end && slip_pair(w.last, c, false)) {
+      warn_diphthong(s, w.last, c);
+    } else if (unmarked_end) {
+      w.pair_waits = true;  // the character after the pair decides
+      w.pair_first = w.last;
     }
   }
   if (w.second_breathing) {
@@ -208,10 +244,48 @@ void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
   WordState& w = s.check.word;
   if (g.beta_sign == 0) return;
   bool before_letter = c != end_of_input && is_letter(c);
-  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c) ||
-                                        (c != end_of_input && (mark_of_key(c) & accents))
+  if (g.beta_sign == '*' && (is_mark_key(steps, c) || is_parenthesis(c))) {
+    // Beta Code's capital before its marks, *>/a or *(a: the letter after them decides.
+    if (g.star_keys < static_cast<int>(sizeof g.star_typed))
+      g.star_typed[g.star_keys++] = static_cast<char>(c);
+    return;
+  }
+  if (g.beta_sign == '*' && g.star_keys > 0) {
+    std::string typed(g.star_typed, static_cast<std::size_t>(g.star_keys));
+    std::string keys = typed;
+    for (char& key : keys) {
+      if (key == '(') key = key_of(ROUGH)[0];
+      if (key == ')') key = key_of(SMOOTH)[0];
+    }
+    g.star_keys = 0;
+    g.beta_sign = 0;
+    s.check.word.explained = true;
+    if (!before_letter) return warn_beta_code(s, '*', g.beta_at);
+    std::string capital(1, static_cast<char>(c - 'a' + 'A'));
+    if (is_capital(c)) capital[0] = static_cast<char>(c);
+    std::string text = "'*' for a capital; type the capital, '" + capital + "', after its marks";
+    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
+                  "*" + typed + static_cast<char>(c), keys + capital);
+    return;
+  }
+  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c)
                                   : before_letter || is_mark_key(steps, c);
-  if (typed) warn_beta_code(s, g.beta_sign, g.beta_at);
+  // a) before a letter: the breathing goes before its unmarked letter, >a.
+  const SeenLetter& l = w.last;
+  bool fixable = g.beta_sign != '*' && before_letter && l.marks == 0 &&
+                 l.at.line == g.beta_at.line && l.at.column + 1 == g.beta_at.column;
+  if (typed && fixable && !w.explained) {
+    MarkSet mark = g.beta_sign == ')' ? SMOOTH : ROUGH;
+    std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
+    std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for a " +
+                       (mark == SMOOTH ? "smooth" : "rough") + " breathing; type '" +
+                       key_of(mark) + "' before the letter";
+    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
+                  key_of(mark) + static_cast<char>(l.c));
+    s.check.word.explained = true;
+  } else if (typed) {
+    warn_beta_code(s, g.beta_sign, g.beta_at);
+  }
   if (w.after_parenthesis) {
     w.after_parenthesis = false;
     if (!typed) decide_no_breathing(s, false, end_of_input, 0, false);
@@ -226,7 +300,9 @@ void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
     g.sigma = 2;
     return;
   }
-  if (g.sigma == 2 && ends_word(c)) warn(s, NoteKind::sigma_before_bracket, g.sigma_at);
+  if (g.sigma == 2 && ends_word(c)) {
+    warn_with_fix(s, NoteKind::sigma_before_bracket, g.sigma_at, {}, g.sigma_at, "s", "j");
+  }
   g.sigma = 0;
 }
 
@@ -249,7 +325,16 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
     g.beta_sign = c;
     g.beta_at = here(s);
   } else if (c == '+' && (k.previous == 'i' || k.previous == 'u')) {
-    warn_beta_code(s, c, here(s));
+    const SeenLetter& l = k.word.last;
+    Place at = here(s);
+    if (l.marks == 0 && l.at.line == at.line && l.at.column + 1 == at.column && !k.word.explained) {
+      std::string text = "'+' for a diaeresis; type '" + key_of(DIAERESIS) + "' before the letter";
+      warn_with_fix(s, NoteKind::beta_code, at, std::move(text), l.at,
+                    std::string{static_cast<char>(l.c), '+'}, key_of(DIAERESIS) + static_cast<char>(l.c));
+      k.word.explained = true;
+    } else {
+      warn_beta_code(s, c, at);
+    }
   }
   if (steps.step[c].kind == StepKind::sigma) {
     g.sigma = 1;
@@ -273,7 +358,11 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   w.open = letter;
   if (letter) {
     SeenLetter seen{c, marks, broken, here(s), {}};
-    if (marks != 0) seen.keys = k.typed;
+    if (marks != 0) {
+      seen.keys = k.typed;
+      seen.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == seen.at.line &&
+                   k.mark_at.column + k.mark_keys == seen.at.column;
+    }
     take_letter(s, std::move(seen), in_word);
   } else if (!is_beta_sign(c) && !is_code_key(steps, c)) {
     w.explained = false;  // a space or a sign ends what Beta Code or a tag explains
@@ -291,6 +380,7 @@ void bound_words(const CheckState& k, Place& open) {
   hold_back(open,
             w.no_breathing || w.after_parenthesis || w.diphthong || w.rho || w.second_breathing,
             w.last.at);
+  hold_back(open, w.pair_waits, w.pair_first.at);
   hold_back(open, k.signs.beta_sign != 0, k.signs.beta_at);
   hold_back(open, k.signs.sigma != 0, k.signs.sigma_at);
 }

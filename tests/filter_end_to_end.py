@@ -161,7 +161,7 @@ class Check(FilterCase):
          b"not a letter to a later one [carried-marks]\n-:1:10: warning: mark keys are carried "
          b"over a character that is not a letter to a later one [carried-marks]"),
         (b"costs $20 >and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
-         b"typed '$$' [digit-section]\n-:1:7: warning: the section that this '$' opens is still "
+         b"typed '$$' [digit-section]\n-:1:7: note: replace '$' with '$$'\n-:1:7: warning: the section that this '$' opens is still "
          b"open at the end of the document [unclosed-section]"),
         (b"$<i>a>ut/os</i>$", b"1:2: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:12: warning: an HTML tag inside a section is read as notation "
@@ -193,6 +193,7 @@ class Check(FilterCase):
     NO_BREATHING = b"warning: a word that starts with a vowel has no breathing [no-breathing]"
     SIGMA = (b"warning: 's' before a bracket is a medial sigma; a final sigma is typed 'j' "
              b"[sigma-before-bracket]")
+    TO_J = b"note: replace 's' with 'j'"
     # Slips that convert to valid Greek, each beside spellings that are not slips,
     # as (text, status, lines after "-:").
     SLIPS = [
@@ -201,13 +202,18 @@ class Check(FilterCase):
             b"letter [beta-code]",
             b"1:13: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
             b"letter [beta-code]",
-            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital letter "
-            b"[beta-code]",
+            b"1:12: note: replace 'e)' with '>e'",
+            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital, 'A', after its "
+            b"marks [beta-code]",
+            b"1:18: note: replace '*(a' with '<A'",
             b"1:27: warning: " + BETA_CODE + b"'+' for a diaeresis; type '=' before the letter "
-            b"[beta-code]"]),
+            b"[beta-code]",
+            b"1:26: note: replace 'i+' with '=i'"]),
         (b"$>ou$ $>/eipe$ $to\\u$ $>Ai$ $>a=i$ $i>ou$", 0, [
             b"1:3: " + DIPHTHONG + b"'o>u' [diphthong-marks]",
+            b"1:2: note: replace '>ou' with 'o>u'",
             b"1:10: " + DIPHTHONG + b"'e>/i' [diphthong-marks]",
+            b"1:8: note: replace '>/ei' with 'e>/i'",
             b"1:37: " + NO_BREATHING, b"1:39: " + INSIDE]),
         (b"$a>/hr$ $>em>oi$ $ka>ut\\os to>/urgon$ $>eg>^|wmai$ $>eteic/isant>o$ $>/a>r<rhn$", 0,
          [b"1:2: " + NO_BREATHING, b"1:5: " + INSIDE, b"1:14: " + INSIDE]),
@@ -215,10 +221,11 @@ class Check(FilterCase):
             b"1:2: " + NO_BREATHING, b"1:13: " + NO_BREATHING, b"1:23: " + NO_BREATHING,
             b"1:29: " + NO_BREATHING]),
         (b"$l/ogo[s]$ $l/ogos]]$ $l/ogo[j]$ $l/og[o]s$ $l/ogos}}, >/allos$ $l/ogos]", 0, [
-            b"1:8: " + SIGMA, b"1:18: " + SIGMA, b"1:51: " + SIGMA,
+            b"1:8: " + SIGMA, b"1:8: " + TO_J, b"1:18: " + SIGMA, b"1:18: " + TO_J,
+            b"1:51: " + SIGMA, b"1:51: " + TO_J,
             b"1:65: warning: the section that this '$' opens is still open at the end of the "
             b"document [unclosed-section]",
-            b"1:71: " + SIGMA]),
+            b"1:71: " + SIGMA, b"1:71: " + TO_J]),
         (b"<script>$(function(){ $(\".x\").hide(); });</script>\n<STYLE>p{}</STYLE> $>a$\n"
          b"<scripts>$>a$ <style\n>$>a$", 0, [
             b"1:9: warning: a section opens inside a script or style; a '$' there is typed '$$' "
@@ -238,8 +245,6 @@ class Check(FilterCase):
             b"1:5: error: Invalid diacritic combination: n with circumflex",
             b"1:3: note: marks go before their letter: '^h'",
             b"1:13: error: Invalid diacritic combination: e with smooth circumflex",
-            b"2:2: " + DIPHTHONG + b"'e>i' [diphthong-marks]",
-            b"1:16: note: the section opened here",
             b"2:5: error: Invalid diacritic combination: p with acute",
             b"2:3: note: marks go before their letter: '/i'",
             b"1:16: note: the section opened here",
@@ -301,12 +306,73 @@ class Check(FilterCase):
             b"letter to a later one [carried-marks]",
             b"iliad.txt:623:57: note: the section opened here"])
 
+    # The accent rules, each with a slip and the spellings beside it that are right.
+    ACCENTS = [
+        (b"$l\\ogos$", b"1:3: warning: a grave stands only on a word's last syllable, never on an "
+         b"elided word: type '/' for '\\' [grave-inside-word]"),
+        (b"$kal/os >an/hr$\n$kal/os tis$\n$t/is >/hlqe$", b"1:5: warning: an acute on the last "
+         b"syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+         b"-:1:5: note: replace '/' with '\\'"),
+        (b"$kal\\os, >an/hr$\n$kal\\os$\n$kal\\os$, $t/is$", b"1:5: warning: a grave before a "
+         b"pause: the accent stays acute there: type '/' [grave-before-pause]\n-:1:5: note: "
+         b"replace '\\' with '/'\n-:3:5: warning: a grave before a pause: the accent stays acute "
+         b"there: type '/' [grave-before-pause]\n-:3:5: note: replace '\\' with '/'"),
+        (b"$>/anqr/wpos$\n$>/anqrwp/os tis$\n$toi/osde$", b"1:8: warning: two accents on one "
+         b"word: type one, unless an enclitic follows [two-accents]"),
+        (b"$>/anqrwpou$\n$>/anqrwpos$\n$p/olews$", b"1:2: warning: after a long last syllable "
+         b"an acute stands on one of the last two syllables [accent-position]"),
+        ("$logos$ $>en$ $tʼ$ $mou$ $>allʼ$ $a$.".encode(), b"1:2: warning: a word without an "
+         b"accent: type its accent [no-accent]"),
+        ("$r/hma <r/hma$ $rʼ$".encode(), b"1:2: warning: a word's first rho takes the rough "
+         b"breathing: type '<r' [rough-on-rho]\n-:1:2: note: replace 'r' with '<r'"),
+        (b"$>/udwr </udwr >/ummes$", b"1:2: warning: a word's first upsilon takes the rough "
+         b"breathing: type '<' for '>' [upsilon-breathing]\n-:1:2: note: replace '>' with '<'"),
+        (b"$kal\\os tis$\n$kal\\os o<i$", b"1:5: warning: a grave before an enclitic turns "
+         b"acute: type '/' for '\\' [grave-before-enclitic]\n-:1:5: note: replace '\\' with '/'"),
+        (b"$*>/a$\n$>/A$", b"1:2: warning: Beta Code is copied as it is: '*' for a capital; type "
+         b"the capital, 'A', after its marks [beta-code]\n-:1:2: note: replace '*>/a' with '>/A'"),
+    ]
+
+    def test_the_accent_rules(self):
+        for text, lines in self.ACCENTS:
+            with self.subTest(text=text):
+                code, _, err = self.filter("--check", stdin=text)
+                self.assertEqual(err, b"-:" + lines + b"\n")
+
+    def test_a_missing_dollar_before_words_without_marks(self):
+        # The English is named at its first word, in place of its words' own warnings.
+        page = b"<p>$m^hnin >/aeide, goddess, the wrath of $>Acil^hos$ son of Peleus</p>\n"
+        code, _, err = self.filter("--check", stdin=page)
+        self.assertEqual(err.split(b"\n")[:2], [
+            b"-:1:21: warning: 4 words without a mark: is a '$' missing before 'goddess'? "
+            b"[unmarked-words]",
+            b"-:1:4: note: the section opened here"])
+        self.assertNotIn(b"-:1:31:", err)
+        self.assertNotIn(b"-:1:37:", err)
+
+    def test_warnings_silenced_by_name(self):
+        text = b"$logos$ $>ou$ $kal/os >an/hr$\n"
+        code, _, all_of_them = self.filter("--check", stdin=text)
+        self.assertEqual(all_of_them.count(b"warning:"), 4)
+        self.expect(["--check", "-Wno-no-accent,acute-before-word", "-Wno-diphthong-marks"], 0,
+                    stdin=text, accents=True)
+        code, _, err = self.filter("--check", "-Wno-no-accent", stdin=text)
+        self.assertNotIn(b"[no-accent]", err)
+        self.assertIn(b"[diphthong-marks]", err)
+        code, out, err = self.filter("--check", "-Wno-no-acent", stdin=text)
+        self.assertEqual((code, out), (2, b""))
+        lines = err.split(b"\n")
+        self.assertEqual(lines[0], b"polytag-filter: unknown warning 'no-acent'")
+        self.assertIn(b"  no-accent", lines)
+        self.assertIn(b"  dropped-marks", lines)
+        self.assertEqual(self.filter("-Wno-no-accent", stdin=text)[0], 2)
+
     def test_strict_counts_warnings(self):
         self.write("slip.txt", b"$>ou$\n")
         self.write("clean.txt", b"$o>u$\n")
         self.write("greek.txt", "\u03f2\n".encode())
         warning = (b"slip.txt:1:3: warning: the marks of a diphthong go on its second vowel: "
-                   b"'o>u' [diphthong-marks]\n")
+                   b"'o>u' [diphthong-marks]\nslip.txt:1:2: note: replace '>ou' with 'o>u'\n")
         self.expect(["--check", "slip.txt"], 0, err=warning)
         self.expect(["--check", "--strict", "slip.txt", "clean.txt"], 1, err=warning)
         self.expect(["--strict", "--check", "clean.txt"], 0)
