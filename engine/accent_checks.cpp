@@ -96,13 +96,23 @@ struct Accent {
   int position = 0;  // the syllable, counted from the last, which is 0
 };
 
+// A word as the lists spell it, in place.
+struct Spelling {
+  char text[Word::size * 5] = {};
+  std::size_t size = 0;
+  void add(char c) {
+    if (size < sizeof text) text[size++] = c;
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
 struct Reading {
   int syllables = 0;
   int syllable_of[Word::size] = {};  // by letter: counted from the word's end; -1 for no vowel
   bool long_last = false;
   int count = 0;  // accents
   Accent first, second;
-  std::string plain, accented;  // as the lists spell it
+  Spelling plain, accented;  // as the lists spell it
 };
 
 // A word's marks with the stray breathing of its source left out: one on
@@ -133,12 +143,12 @@ bool one_syllable(const Word& w, int i, MarkSet first, MarkSet second) {
   return adscript_capital && first != 0 && lowercase(b) == 'i' && second == 0;
 }
 
-void spell(std::string& out, int c, MarkSet marks, bool with_accents) {
+void spell(Spelling& out, int c, MarkSet marks, bool with_accents) {
   for (MarkSet m : spelled_marks) {
-    if ((marks & m) && (with_accents || !(m & accents))) out += key_of(m);
+    if ((marks & m) && (with_accents || !(m & accents))) out.add(key_of(m));
   }
   int lower = lowercase(c);
-  out += static_cast<char>(lower == letter_classes.final_sigma ? letter_classes.sigma : lower);
+  out.add(static_cast<char>(lower == letter_classes.final_sigma ? letter_classes.sigma : lower));
 }
 
 Reading read_word(const Word& w) {
@@ -206,10 +216,10 @@ bool ends_with(std::string_view word, std::string_view ending) {
 
 // An enclitic: in the list, unaccented or with just an acute on its last syllable.
 bool is_enclitic(const Word& w, const Reading& r) {
-  if (w.elided) return in_list(elided_enclitics, r.plain);
-  if (in_list(accented_enclitics, r.accented)) return true;
+  if (w.elided) return in_list(elided_enclitics, r.plain.view());
+  if (in_list(accented_enclitics, r.accented.view())) return true;
   bool unaccented = r.count == 0 || (r.count == 1 && r.first.mark == ACUTE && r.first.position == 0);
-  return unaccented && in_list(enclitics, r.plain);
+  return unaccented && in_list(enclitics, r.plain.view());
 }
 
 // ---- The law of limitation.
@@ -241,7 +251,7 @@ int syllables_of(std::string_view ending) {
 // Whether the part of the word before an enclitic ending obeys the law.
 bool part_obeys(const Word& w, const Reading& r, int p) {
   for (std::string_view suffix : enclitic_suffixes) {
-    if (!ends_with(r.plain, suffix)) continue;
+    if (!ends_with(r.plain.view(), suffix)) continue;
     int n = syllables_of(suffix);
     if (p < n) continue;
     // The part's last syllable: long when it has η, ω or a diphthong.
@@ -271,9 +281,9 @@ const char* position_fault(const Word& w, const Reading& r) {
   const char* fault = limitation(r.first.mark, p, r.long_last && !w.elided);
   if (!fault) return nullptr;
   for (std::string_view ending : long_endings) {
-    if (ends_with(r.plain, ending)) return nullptr;
+    if (ends_with(r.plain.view(), ending)) return nullptr;
   }
-  if (in_list(law_exceptions, r.accented) || part_obeys(w, r, p)) return nullptr;
+  if (in_list(law_exceptions, r.accented.view()) || part_obeys(w, r, p)) return nullptr;
   return fault;
 }
 
@@ -315,17 +325,17 @@ struct Decision {
 };
 
 bool is_oux_before_esti(const Reading& r, const Word* next) {
-  if (!next || (r.plain != "o>uk")) return false;
+  if (!next || (r.plain.view() != "o>uk")) return false;
   Reading n = read_word(*next);
-  return n.plain == ">esti" || n.plain == ">estin";
+  return n.plain.view() == ">esti" || n.plain.view() == ">estin";
 }
 
 void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   if (w.count == 0) return;
   const WordLetter& first = w.letters[0];
   if (is_rho(first.c) && !(first.marks & ROUGH)) {
-    bool exempt = r.plain == "ra" || (w.elided && (in_list(unaccented_elided, r.plain) ||
-                                                   in_list(elided_enclitics, r.plain)));
+    bool exempt = r.plain.view() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain.view()) ||
+                                                   in_list(elided_enclitics, r.plain.view())));
     if (!exempt) {
       Place at = letter_place(w, 0);
       if (first.marks & SMOOTH) {
@@ -341,7 +351,7 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   }
   bool single_upsilon = lowercase(first.c) == 'u' &&
                         !(w.count > 1 && r.syllable_of[1] == r.syllable_of[0]);
-  if (single_upsilon && (first.marks & SMOOTH) && r.plain.compare(0, 4, ">umm") != 0) {
+  if (single_upsilon && (first.marks & SMOOTH) && r.plain.view().compare(0, 4, ">umm") != 0) {
     warn_mark(s, NoteKind::upsilon_breathing, w, 0, key_of(SMOOTH), key_of(ROUGH));
   }
 }
@@ -357,8 +367,8 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   if (numeral_like(w, d)) return;
   // A capital alone is a letter or a numeral, not a word: Ἰλιάδος Α.
   if (w.count == 1 && is_capital(w.letters[0].c)) return;
-  bool listed = w.elided ? in_list(unaccented_elided, r.plain) || in_list(elided_enclitics, r.plain)
-                         : in_list(enclitics, r.plain) || in_list(proclitics, r.plain);
+  bool listed = w.elided ? in_list(unaccented_elided, r.plain.view()) || in_list(elided_enclitics, r.plain.view())
+                         : in_list(enclitics, r.plain.view()) || in_list(proclitics, r.plain.view());
   if (!listed) warn(s, NoteKind::no_accent, w.start);
 }
 
@@ -367,11 +377,11 @@ bool two_accents_exempt(const Word& w, const Reading& r, const Decision& d) {
   if (r.second.position == 0 && d.next && !d.next->unchecked && is_enclitic(*d.next, read_word(*d.next)))
     return true;
   for (std::string_view suffix : second_acute_suffixes) {
-    if (!w.elided && ends_with(r.plain, suffix) && r.second.position == syllables_of(suffix))
+    if (!w.elided && ends_with(r.plain.view(), suffix) && r.second.position == syllables_of(suffix))
       return true;
   }
   for (std::string_view suffix : elided_second_acute_suffixes) {
-    if (w.elided && ends_with(r.plain, suffix) && r.second.position == syllables_of(suffix))
+    if (w.elided && ends_with(r.plain.view(), suffix) && r.second.position == syllables_of(suffix))
       return true;
   }
   return false;
@@ -394,10 +404,10 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
   if (!next || next->unchecked || next->numeral) return;
   Reading n = read_word(*next);
   if (r.first.mark == GRAVE && n.count == 0 && !next->elided && is_enclitic(*next, n) &&
-      n.plain != "o<i") {
+      n.plain.view() != "o<i") {
     warn_mark(s, NoteKind::grave_before_enclitic, w, i, key_of(GRAVE), key_of(ACUTE));
   }
-  bool stays = in_list(acute_stays, r.plain) || is_oux_before_esti(r, next);
+  bool stays = in_list(acute_stays, r.plain.view()) || is_oux_before_esti(r, next);
   if (r.first.mark == ACUTE && !is_enclitic(*next, n) && !stays) {
     warn_mark(s, NoteKind::acute_before_word, w, i, key_of(ACUTE), key_of(GRAVE));
   }
@@ -415,7 +425,7 @@ void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (const char* fault = position_fault(w, r)) {
     warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
   }
-  bool tan = ends_with(r.accented, "t>\\an") || ends_with(r.accented, "t\\an");
+  bool tan = ends_with(r.accented.view(), "t>\\an") || ends_with(r.accented.view(), "t\\an");
   if (r.count >= 2 && !tan && !two_accents_exempt(w, r, d)) {
     warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
   }
@@ -532,7 +542,7 @@ void start_word(ConverterState& s, Place start) {
     }
   }
   Word& w = a.words[a.current];
-  w = Word{};
+  w.reset();
   w.line = start.line;
   w.start = start;
   w.after_elision = a.elision_before;
@@ -583,7 +593,7 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
   if (line_end) {
     // A grave at a line end is the edition's; only a second accent waits
     // on, for the next line's first word.
-    if (!w.unchecked && read_word(w).count >= 2) {
+    if (!w.unchecked && w.accents >= 2) {
       a.follow = Follow::line_end;
     } else {
       decide_waiting(s, Follow::line_end);
@@ -617,6 +627,9 @@ void add_letter(ConverterState& s, int c) {
   l.marks = s.marks;
   l.column = here(s).column;
   w.end_column = l.column + 1;
+  if (s.marks & accents) ++w.accents;
+  l.keys = {};
+  l.whole = false;
   if (s.marks != 0) {
     w.marked = true;
     l.keys = k.typed;
@@ -667,6 +680,7 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
     Word& n = a.words[a.current];
     if (c == '&') {
       n.kai = n.marked = true;
+      n.accents = 1;
       n.letters[0] = {'k', 0, here(s).column, {}, false};
       n.letters[1] = {'a', 0, here(s).column, {}, false};
       n.letters[2] = {'i', GRAVE, here(s).column, {}, false};

@@ -91,6 +91,15 @@ struct Word {
   Place no_breathing_at;
   char text[24] = {};  // as typed, for the warning of unmarked words
   int text_size = 0;
+  int accents = 0;  // letters with an accent
+
+  // Empty again, without clearing the letters that `count` leaves out.
+  void reset() {
+    count = text_size = accents = 0;
+    too_long = marked = unchecked = elided = after_elision = numeral = false;
+    first_on_line = kai = in_unmarked_run = no_breathing = false;
+    end_column = 0;
+  }
 };
 
 // What came after the word that waits for it.
