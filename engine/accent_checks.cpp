@@ -98,7 +98,7 @@ struct Accent {
 
 // A word as the lists spell it, in place.
 struct Spelling {
-  char text[Word::size * 5] = {};
+  char text[Word::size * 5];  // only the first `size` are written
   std::size_t size = 0;
   void add(char c) {
     if (size < sizeof text) text[size++] = c;
@@ -108,7 +108,7 @@ struct Spelling {
 
 struct Reading {
   int syllables = 0;
-  int syllable_of[Word::size] = {};  // by letter: counted from the word's end; -1 for no vowel
+  int syllable_of[Word::size];  // by letter: counted from the word's end; -1 for no vowel
   bool long_last = false;
   int count = 0;  // accents
   Accent first, second;
