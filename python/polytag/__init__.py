@@ -195,6 +195,7 @@ def check(text, path="-", *, notation="standard", silence=(), **options):
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
         shop.html:1:7: warning: a section starts with a digit; a '$' in a price is typed '$$' [digit-section]
+        shop.html:1:7: note: replace '$' with '$$'
         shop.html:1:7: warning: the section that this '$' opens is still open at the end of the document [unclosed-section]
     """
     if isinstance(silence, str):
