@@ -21,6 +21,7 @@ import tempfile
 
 FILTER, TREEBANK = os.path.abspath(sys.argv[1]), sys.argv[2]
 SAMPLES = sys.argv[3] if len(sys.argv) > 3 else None
+# The rules of accents, whose hits on the treebank are mostly its own slips.
 ACCENT_RULES = {"grave-inside-word", "acute-before-word", "grave-before-pause", "two-accents",
                 "accent-position", "no-accent", "grave-before-enclitic"}
 WARNING = re.compile(r"^[^:]+:(\d+):(\d+): warning: .*\[([a-z-]+)\]$", re.M)
@@ -50,11 +51,13 @@ def main():
             _, notes = run(["--check", path], b"")
         counts = collections.Counter()
         lines = notation.split(b"\n")
+        greek_lines = greek.split("\n")
         for m in WARNING.finditer(notes):
             counts[m.group(3)] += 1
             if m.group(3) in ACCENT_RULES:
                 line = int(m.group(1))
-                samples[m.group(3)].append((name, line, int(m.group(2)), lines[line - 1]))
+                samples[m.group(3)].append((name, line, int(m.group(2)), lines[line - 1],
+                                            greek_lines[line - 1] if line <= len(greek_lines) else ""))
         other = sum(n for k, n in counts.items() if k not in ACCENT_RULES)
         rows.append((name, words, other, counts))
         totals.update(counts)
@@ -73,9 +76,10 @@ def main():
         rng = random.Random(29)
         for rule, found in samples.items():
             with open(os.path.join(SAMPLES, rule + ".txt"), "wb") as f:
-                for name, line, column, text in rng.sample(found, min(20, len(found))):
-                    f.write(b"%s:%d:%d: %s\n" % (name.encode(), line, column,
-                                                 text[max(0, column - 40):column + 40]))
+                for name, line, column, text, greek in rng.sample(found, min(20, len(found))):
+                    f.write(b"%s:%d:%d: %s\n    %s\n" % (name.encode(), line, column,
+                                                        text[max(0, column - 30):column + 30],
+                                                        greek.encode()[:400]))
 
 
 if __name__ == "__main__":
