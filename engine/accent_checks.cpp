@@ -6,8 +6,7 @@
 #include "engine/check_notes.h"
 #include "engine/section_steps.h"
 #include "engine/tables/check_lists.h"
-#include "engine/tables/combination_table.h"
-#include "engine/tables/letter_names.h"
+#include "engine/letter_classes.h"
 
 namespace polytag {
 
@@ -16,35 +15,6 @@ namespace {
 constexpr MarkSet breathings = SMOOTH | ROUGH;
 constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
 constexpr MarkSet any_mark = breathings | accents | DIAERESIS | IOTA_SUBSCRIPT;
-
-// ---- The letters, as the notation's tables have them: a vowel takes an
-// accent, rho a breathing and no accent, sigma has a key of its own.
-
-struct LetterClasses {
-  bool vowel[128] = {};
-  bool rho[128] = {};
-  char sigma = 0;        // the key that chooses the sigma's form
-  char final_sigma = 0;  // the key that is always final sigma
-};
-
-constexpr LetterClasses letter_classes = [] {
-  LetterClasses l;
-  for (const CombinationRow& row : combination_table) {
-    if (row.marks & ACUTE) l.vowel[row.letter] = true;
-  }
-  for (const CombinationRow& row : combination_table) {
-    if ((row.marks & ROUGH) && !l.vowel[row.letter]) l.rho[row.letter] = true;
-  }
-  for (const KeyBinding& k : key_table) {
-    if (k.action == KeyAction::sigma) l.sigma = static_cast<char>(k.key);
-  }
-  l.final_sigma = other_sigma.key;
-  return l;
-}();
-static_assert(letter_classes.sigma != 0 && letter_classes.rho['r'] && letter_classes.vowel['a']);
-
-bool is_vowel(int c) { return c > 0 && c < 128 && letter_classes.vowel[c]; }
-bool is_rho(int c) { return c > 0 && c < 128 && letter_classes.rho[c]; }
 
 // The key of a mark, from the key table.
 constexpr char key_of(MarkSet mark) {

@@ -201,7 +201,7 @@ int script_tag_ended(const ScriptState& t, int c) {
   for (std::string_view tag : script_tags) {
     if (tag != name) continue;
     if (tag[0] == '/') return 0;
-    return is_space(c) || c == '>' || c == '/' || c == '\f' ? 1 : -1;
+    return is_space(c) || c == '>' || c == '/' ? 1 : -1;
   }
   return -1;
 }

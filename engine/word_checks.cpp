@@ -5,6 +5,7 @@
 
 #include "engine/accent_checks.h"
 #include "engine/check_notes.h"
+#include "engine/letter_classes.h"
 #include "engine/notation_views.h"
 #include "engine/section_steps.h"
 
@@ -15,13 +16,11 @@ namespace {
 constexpr MarkSet breathings = SMOOTH | ROUGH;
 constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
 
-// The keys of the vowels, and the pairs of them that make a diphthong.
-constexpr std::string_view vowels = "aehiouw";
+// The pairs of vowels that make a diphthong.
 constexpr std::string_view diphthongs[] = {"ai", "au", "ei", "eu", "hu", "oi", "ou", "ui", "wu"};
 // The small vowels that begin a diphthong whose marks go on its second vowel.
 constexpr std::string_view diphthong_starts = "aeo";
 constexpr std::string_view diphthong_ends = "iu";
-constexpr int rho = 'r';
 
 // Beta Code's signs, which the notation copies as they are, and what they
 // mean there: a mark, whose key the message names, or the capital sign.
@@ -38,9 +37,6 @@ constexpr BetaSign beta_signs[] = {
 };
 
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
-bool is_vowel(int c) {
-  return is_letter(c) && vowels.find(static_cast<char>(lowercase(c))) != vowels.npos;
-}
 bool is_parenthesis(int c) { return c == '(' || c == ')'; }
 bool is_beta_sign(int c) {
   for (const BetaSign& b : beta_signs) {
@@ -187,7 +183,7 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.rho) {
     w.rho = false;
-    bool rough_rho = next_in_word && !broken && lowercase(c) == rho && (marks & ROUGH);
+    bool rough_rho = next_in_word && !broken && is_rho(c) && (marks & ROUGH);
     if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
   }
 }
@@ -197,9 +193,9 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
 bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   WordState& w = s.check.word;
   const SeenLetter& before = w.last;
-  bool smooth_rho = lowercase(letter.c) == rho && (letter.marks & SMOOTH);
-  bool rough_after_smooth_rho = lowercase(letter.c) == rho && (letter.marks & ROUGH) &&
-                                lowercase(before.c) == rho && (before.marks & SMOOTH);
+  bool smooth_rho = is_rho(letter.c) && (letter.marks & SMOOTH);
+  bool rough_after_smooth_rho = is_rho(letter.c) && (letter.marks & ROUGH) &&
+                                is_rho(before.c) && (before.marks & SMOOTH);
   if (before.broken || rough_after_smooth_rho) return false;
   bool diphthong =
       is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
@@ -318,7 +314,7 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = k.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
-  if (is_parenthesis(c) && (is_vowel(k.previous) || lowercase(k.previous) == rho)) {
+  if (is_parenthesis(c) && (is_vowel(k.previous) || is_rho(k.previous))) {
     g.beta_sign = c;
     g.beta_at = here(s);
   } else if (c == '*') {
