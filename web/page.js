@@ -233,7 +233,7 @@ var polytagPage = (function () {
     });
   }
 
-  function shown(notes) {
+  function visible(notes) {
     var keep = true;
     return notes.filter(function (n) {
       if (n.kind !== "note") keep = !(n.kind === "warning" && hidden[n.name]);
@@ -245,7 +245,7 @@ var polytagPage = (function () {
   function listNotes(answer) {
     lastAnswer = answer;
     addSwitches(answer.notes);
-    var notes = shown(ordered(answer.notes));
+    var notes = visible(ordered(answer.notes));
     var texts = notes.map(function (n) { return n.text; }).join("\n");
     if (listed && listed.texts === texts && listed.back === answer.back) {
       listed.notes = notes;  // the same notes, with places of the newer text
