@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "engine/check_notes.h"
+#include "engine/letter_classes.h"
 #include "engine/section_steps.h"
 #include "engine/tables/check_lists.h"
-#include "engine/letter_classes.h"
 
 namespace polytag {
 
@@ -24,8 +24,8 @@ constexpr char key_of(MarkSet mark) {
   return 0;
 }
 // The order in which the lists spell a letter's marks.
-constexpr MarkSet spelled_marks[] = {SMOOTH, ROUGH, DIAERESIS, ACUTE, GRAVE, CIRCUMFLEX,
-                                     IOTA_SUBSCRIPT};
+constexpr MarkSet spelled_marks[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
+                                     GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
 
 // ---- What ends a word, and what follows it.
 
@@ -188,7 +188,8 @@ bool ends_with(std::string_view word, std::string_view ending) {
 bool is_enclitic(const Word& w, const Reading& r) {
   if (w.elided) return in_list(elided_enclitics, r.plain.view());
   if (in_list(accented_enclitics, r.accented.view())) return true;
-  bool unaccented = r.count == 0 || (r.count == 1 && r.first.mark == ACUTE && r.first.position == 0);
+  bool unaccented =
+      r.count == 0 || (r.count == 1 && r.first.mark == ACUTE && r.first.position == 0);
   return unaccented && in_list(enclitics, r.plain.view());
 }
 
@@ -304,8 +305,9 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   if (w.count == 0) return;
   const WordLetter& first = w.letters[0];
   if (is_rho(first.c) && !(first.marks & ROUGH)) {
-    bool exempt = r.plain.view() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain.view()) ||
-                                                   in_list(elided_enclitics, r.plain.view())));
+    bool exempt =
+        r.plain.view() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain.view()) ||
+                                                in_list(elided_enclitics, r.plain.view())));
     if (!exempt) {
       Place at = letter_place(w, 0);
       if (first.marks & SMOOTH) {
@@ -319,8 +321,8 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
       }
     }
   }
-  bool single_upsilon = lowercase(first.c) == 'u' &&
-                        !(w.count > 1 && r.syllable_of[1] == r.syllable_of[0]);
+  bool single_upsilon =
+      lowercase(first.c) == 'u' && !(w.count > 1 && r.syllable_of[1] == r.syllable_of[0]);
   if (single_upsilon && (first.marks & SMOOTH) && r.plain.view().compare(0, 4, ">umm") != 0) {
     warn_mark(s, NoteKind::upsilon_breathing, w, 0, key_of(SMOOTH), key_of(ROUGH));
   }
@@ -337,14 +339,17 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   if (numeral_like(w, d)) return;
   // A capital alone is a letter or a numeral, not a word: Ἰλιάδος Α.
   if (w.count == 1 && is_capital(w.letters[0].c)) return;
-  bool listed = w.elided ? in_list(unaccented_elided, r.plain.view()) || in_list(elided_enclitics, r.plain.view())
-                         : in_list(enclitics, r.plain.view()) || in_list(proclitics, r.plain.view());
+  bool listed =
+      w.elided
+          ? in_list(unaccented_elided, r.plain.view()) || in_list(elided_enclitics, r.plain.view())
+          : in_list(enclitics, r.plain.view()) || in_list(proclitics, r.plain.view());
   if (!listed) warn(s, NoteKind::no_accent, w.start);
 }
 
 bool two_accents_exempt(const Word& w, const Reading& r, const Decision& d) {
   if (r.second.mark != ACUTE) return false;
-  if (r.second.position == 0 && d.next && !d.next->unchecked && is_enclitic(*d.next, read_word(*d.next)))
+  if (r.second.position == 0 && d.next && !d.next->unchecked &&
+      is_enclitic(*d.next, read_word(*d.next)))
     return true;
   for (std::string_view suffix : second_acute_suffixes) {
     if (!w.elided && ends_with(r.plain.view(), suffix) && r.second.position == syllables_of(suffix))

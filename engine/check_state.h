@@ -38,8 +38,8 @@ struct WordState {
   bool diphthong = false;          // a, e or o with a breathing or accent
   bool pair_waits = false;         // ... and then i or u: whether the word ends there decides
   SeenLetter pair_first;
-  bool rho = false;                // smooth rho inside a word: well placed before a rough one
-  bool second_breathing = false;   // the word's second: a slip unless the word ends here
+  bool rho = false;               // smooth rho inside a word: well placed before a rough one
+  bool second_breathing = false;  // the word's second: a slip unless the word ends here
 };
 
 // Beta Code and sigma, character by character.
@@ -77,17 +77,17 @@ struct Word {
   int count = 0;
   bool too_long = false;
   std::int64_t line = 0;
-  Place start;                  // its first mark key or letter
-  std::int64_t end_column = 0;  // just after its last letter
-  bool marked = false;          // some letter has a mark
-  bool unchecked = false;       // Beta Code, a tag, or marks a letter cannot take explain it
-  bool elided = false;          // it ends in an elision mark
-  bool after_elision = false;   // an elision mark stands right before it
-  bool numeral = false;         // a keraia stands beside it
-  bool first_on_line = false;   // only spaces and section signs before it on its line
-  bool kai = false;             // the key '&', καὶ
-  bool in_unmarked_run = false; // one of three or more unmarked words in a row
-  bool no_breathing = false;    // its first vowel has no breathing: the end of it decides
+  Place start;                   // its first mark key or letter
+  std::int64_t end_column = 0;   // just after its last letter
+  bool marked = false;           // some letter has a mark
+  bool unchecked = false;        // Beta Code, a tag, or marks a letter cannot take explain it
+  bool elided = false;           // it ends in an elision mark
+  bool after_elision = false;    // an elision mark stands right before it
+  bool numeral = false;          // a keraia stands beside it
+  bool first_on_line = false;    // only spaces and section signs before it on its line
+  bool kai = false;              // the key '&', καὶ
+  bool in_unmarked_run = false;  // one of three or more unmarked words in a row
+  bool no_breathing = false;     // its first vowel has no breathing: the end of it decides
   Place no_breathing_at;
   char text[24] = {};  // as typed, for the warning of unmarked words
   int text_size = 0;
@@ -123,7 +123,7 @@ struct AccentState {
   bool pending = false;
   Follow follow = Follow::nothing;  // what came after the waiting word
   Follow pending_follow = Follow::nothing;
-  int pause = 0;              // the pause read after the waiting word
+  int pause = 0;                // the pause read after the waiting word
   bool elision_before = false;  // the character read last was an elision mark
   bool keraia_before = false;   // ... a keraia
   bool line_start = true;       // only spaces since the line began

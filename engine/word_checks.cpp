@@ -194,8 +194,8 @@ bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   WordState& w = s.check.word;
   const SeenLetter& before = w.last;
   bool smooth_rho = is_rho(letter.c) && (letter.marks & SMOOTH);
-  bool rough_after_smooth_rho = is_rho(letter.c) && (letter.marks & ROUGH) &&
-                                is_rho(before.c) && (before.marks & SMOOTH);
+  bool rough_after_smooth_rho =
+      is_rho(letter.c) && (letter.marks & ROUGH) && is_rho(before.c) && (before.marks & SMOOTH);
   if (before.broken || rough_after_smooth_rho) return false;
   bool diphthong =
       is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
@@ -274,8 +274,8 @@ void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
     MarkSet mark = g.beta_sign == ')' ? SMOOTH : ROUGH;
     std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
     std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for a " +
-                       (mark == SMOOTH ? "smooth" : "rough") + " breathing; type '" +
-                       key_of(mark) + "' before the letter";
+                       (mark == SMOOTH ? "smooth" : "rough") + " breathing; type '" + key_of(mark) +
+                       "' before the letter";
     warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
                   key_of(mark) + static_cast<char>(l.c));
     s.check.word.explained = true;
@@ -326,7 +326,8 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
     if (l.marks == 0 && l.at.line == at.line && l.at.column + 1 == at.column && !k.word.explained) {
       std::string text = "'+' for a diaeresis; type '" + key_of(DIAERESIS) + "' before the letter";
       warn_with_fix(s, NoteKind::beta_code, at, std::move(text), l.at,
-                    std::string{static_cast<char>(l.c), '+'}, key_of(DIAERESIS) + static_cast<char>(l.c));
+                    std::string{static_cast<char>(l.c), '+'},
+                    key_of(DIAERESIS) + static_cast<char>(l.c));
       k.word.explained = true;
     } else {
       warn_beta_code(s, c, at);

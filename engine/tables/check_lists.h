@@ -9,6 +9,7 @@
 
 namespace polytag {
 
+// clang-format off
 // Words that lean on the word before them.
 inline constexpr std::string_view enclitics[] = {
     // personal pronouns
@@ -71,5 +72,7 @@ inline constexpr std::string_view elided_second_acute_suffixes[] = {"d", "per", 
 inline constexpr std::string_view long_endings[] = {"ews", "ewn", "ew", "e|w"};
 // Words that keep an accent the law of limitation would refuse.
 inline constexpr std::string_view law_exceptions[] = {"to^isdesi", "to^isdessi"};
+
+// clang-format on
 
 }  // namespace polytag

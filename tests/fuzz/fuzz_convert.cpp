@@ -154,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // Every other input leaves out one warning, chosen by its first byte.
-  int kinds = static_cast<int>(polytag::last_warning) - static_cast<int>(polytag::first_warning) + 1;
+  int kinds =
+      static_cast<int>(polytag::last_warning) - static_cast<int>(polytag::first_warning) + 1;
   polytag::WarningSet silenced =
       data[1] % 2 ? polytag::warning_bit(static_cast<polytag::NoteKind>(
                         static_cast<int>(polytag::first_warning) + data[0] % kinds))
