@@ -82,7 +82,13 @@ struct Reading {
   bool long_last = false;
   int count = 0;  // accents
   Accent first, second;
-  Spelling plain, accented;  // as the lists spell it
+  const Word* word = nullptr;
+  MarkSet marks[Word::size];  // by letter, as read: a stray breathing left out
+  // As the lists spell it, spelled when first asked for.
+  std::string_view plain() const;
+  std::string_view accented() const;
+  mutable bool spelled = false;
+  mutable Spelling plain_spelling, accented_spelling;
 };
 
 // A word's marks with the stray breathing of its source left out: one on
@@ -121,8 +127,28 @@ void spell(Spelling& out, int c, MarkSet marks, bool with_accents) {
   out.add(static_cast<char>(lower == letter_classes.final_sigma ? letter_classes.sigma : lower));
 }
 
+void spell_out(const Reading& r) {
+  if (r.spelled) return;
+  r.spelled = true;
+  for (int i = 0; i < r.word->count; ++i) {
+    spell(r.plain_spelling, r.word->letters[i].c, r.marks[i], false);
+    spell(r.accented_spelling, r.word->letters[i].c, r.marks[i], true);
+  }
+}
+
+std::string_view Reading::plain() const {
+  spell_out(*this);
+  return plain_spelling.view();
+}
+
+std::string_view Reading::accented() const {
+  spell_out(*this);
+  return accented_spelling.view();
+}
+
 Reading read_word(const Word& w) {
   Reading r;
+  r.word = &w;
   // The first syllable's last letter, by the marks as typed.
   int first_end = w.count;
   for (int i = 0; i < w.count; ++i) {
@@ -131,7 +157,7 @@ Reading read_word(const Word& w) {
     first_end = two ? i + 1 : i;
     break;
   }
-  MarkSet m[Word::size];
+  MarkSet* m = r.marks;
   for (int i = 0; i < w.count; ++i)
     m[i] = marks_of(w, i, first_end);
   int n = 0, last_start = 0;
@@ -146,8 +172,6 @@ Reading read_word(const Word& w) {
   r.syllables = n;
   for (int i = 0; i < w.count; ++i) {
     if (r.syllable_of[i] >= 0) r.syllable_of[i] = n - 1 - r.syllable_of[i];
-    spell(r.plain, w.letters[i].c, m[i], false);
-    spell(r.accented, w.letters[i].c, m[i], true);
     if (!(m[i] & accents) || r.syllable_of[i] < 0) continue;
     Accent a{i, m[i] & accents, r.syllable_of[i]};
     if (r.count == 0) r.first = a;
@@ -186,11 +210,11 @@ bool ends_with(std::string_view word, std::string_view ending) {
 
 // An enclitic: in the list, unaccented or with just an acute on its last syllable.
 bool is_enclitic(const Word& w, const Reading& r) {
-  if (w.elided) return in_list(elided_enclitics, r.plain.view());
-  if (in_list(accented_enclitics, r.accented.view())) return true;
+  if (w.elided) return in_list(elided_enclitics, r.plain());
+  if (in_list(accented_enclitics, r.accented())) return true;
   bool unaccented =
       r.count == 0 || (r.count == 1 && r.first.mark == ACUTE && r.first.position == 0);
-  return unaccented && in_list(enclitics, r.plain.view());
+  return unaccented && in_list(enclitics, r.plain());
 }
 
 // ---- The law of limitation.
@@ -222,7 +246,7 @@ int syllables_of(std::string_view ending) {
 // Whether the part of the word before an enclitic ending obeys the law.
 bool part_obeys(const Word& w, const Reading& r, int p) {
   for (std::string_view suffix : enclitic_suffixes) {
-    if (!ends_with(r.plain.view(), suffix)) continue;
+    if (!ends_with(r.plain(), suffix)) continue;
     int n = syllables_of(suffix);
     if (p < n) continue;
     // The part's last syllable: long when it has η, ω or a diphthong.
@@ -252,9 +276,9 @@ const char* position_fault(const Word& w, const Reading& r) {
   const char* fault = limitation(r.first.mark, p, r.long_last && !w.elided);
   if (!fault) return nullptr;
   for (std::string_view ending : long_endings) {
-    if (ends_with(r.plain.view(), ending)) return nullptr;
+    if (ends_with(r.plain(), ending)) return nullptr;
   }
-  if (in_list(law_exceptions, r.accented.view()) || part_obeys(w, r, p)) return nullptr;
+  if (in_list(law_exceptions, r.accented()) || part_obeys(w, r, p)) return nullptr;
   return fault;
 }
 
@@ -296,18 +320,17 @@ struct Decision {
 };
 
 bool is_oux_before_esti(const Reading& r, const Word* next) {
-  if (!next || (r.plain.view() != "o>uk")) return false;
+  if (!next || (r.plain() != "o>uk")) return false;
   Reading n = read_word(*next);
-  return n.plain.view() == ">esti" || n.plain.view() == ">estin";
+  return n.plain() == ">esti" || n.plain() == ">estin";
 }
 
 void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   if (w.count == 0) return;
   const WordLetter& first = w.letters[0];
   if (is_rho(first.c) && !(first.marks & ROUGH)) {
-    bool exempt =
-        r.plain.view() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain.view()) ||
-                                                in_list(elided_enclitics, r.plain.view())));
+    bool exempt = r.plain() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain()) ||
+                                                     in_list(elided_enclitics, r.plain())));
     if (!exempt) {
       Place at = letter_place(w, 0);
       if (first.marks & SMOOTH) {
@@ -323,7 +346,7 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
   }
   bool single_upsilon =
       lowercase(first.c) == 'u' && !(w.count > 1 && r.syllable_of[1] == r.syllable_of[0]);
-  if (single_upsilon && (first.marks & SMOOTH) && r.plain.view().compare(0, 4, ">umm") != 0) {
+  if (single_upsilon && (first.marks & SMOOTH) && r.plain().compare(0, 4, ">umm") != 0) {
     warn_mark(s, NoteKind::upsilon_breathing, w, 0, key_of(SMOOTH), key_of(ROUGH));
   }
 }
@@ -339,10 +362,9 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   if (numeral_like(w, d)) return;
   // A capital alone is a letter or a numeral, not a word: Ἰλιάδος Α.
   if (w.count == 1 && is_capital(w.letters[0].c)) return;
-  bool listed =
-      w.elided
-          ? in_list(unaccented_elided, r.plain.view()) || in_list(elided_enclitics, r.plain.view())
-          : in_list(enclitics, r.plain.view()) || in_list(proclitics, r.plain.view());
+  bool listed = w.elided
+                    ? in_list(unaccented_elided, r.plain()) || in_list(elided_enclitics, r.plain())
+                    : in_list(enclitics, r.plain()) || in_list(proclitics, r.plain());
   if (!listed) warn(s, NoteKind::no_accent, w.start);
 }
 
@@ -352,11 +374,11 @@ bool two_accents_exempt(const Word& w, const Reading& r, const Decision& d) {
       is_enclitic(*d.next, read_word(*d.next)))
     return true;
   for (std::string_view suffix : second_acute_suffixes) {
-    if (!w.elided && ends_with(r.plain.view(), suffix) && r.second.position == syllables_of(suffix))
+    if (!w.elided && ends_with(r.plain(), suffix) && r.second.position == syllables_of(suffix))
       return true;
   }
   for (std::string_view suffix : elided_second_acute_suffixes) {
-    if (w.elided && ends_with(r.plain.view(), suffix) && r.second.position == syllables_of(suffix))
+    if (w.elided && ends_with(r.plain(), suffix) && r.second.position == syllables_of(suffix))
       return true;
   }
   return false;
@@ -379,10 +401,10 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
   if (!next || next->unchecked || next->numeral) return;
   Reading n = read_word(*next);
   if (r.first.mark == GRAVE && n.count == 0 && !next->elided && is_enclitic(*next, n) &&
-      n.plain.view() != "o<i") {
+      n.plain() != "o<i") {
     warn_mark(s, NoteKind::grave_before_enclitic, w, i, key_of(GRAVE), key_of(ACUTE));
   }
-  bool stays = in_list(acute_stays, r.plain.view()) || is_oux_before_esti(r, next);
+  bool stays = in_list(acute_stays, r.plain()) || is_oux_before_esti(r, next);
   if (r.first.mark == ACUTE && !is_enclitic(*next, n) && !stays) {
     warn_mark(s, NoteKind::acute_before_word, w, i, key_of(ACUTE), key_of(GRAVE));
   }
@@ -400,7 +422,7 @@ void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (const char* fault = position_fault(w, r)) {
     warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
   }
-  bool tan = ends_with(r.accented.view(), "t>\\an") || ends_with(r.accented.view(), "t\\an");
+  bool tan = ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an");
   if (r.count >= 2 && !tan && !two_accents_exempt(w, r, d)) {
     warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
   }
