@@ -587,9 +587,10 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
     if (!space && !line_end) decide_waiting(s, Follow::line_end);
     return;
   }
+  if (line_end && a.follow == Follow::paused) return decide_waiting(s, Follow::paused);
   if (line_end) {
-    // A grave at a line end is the edition's; only a second accent waits
-    // on, for the next line's first word.
+    // A grave at a line end with no pause is the edition's; only a second
+    // accent waits on, for the next line's first word.
     if (!w.unchecked && w.accents >= 2) {
       a.follow = Follow::line_end;
     } else {
@@ -728,7 +729,8 @@ void accents_plain_text(ConverterState& s, const unsigned char* bytes, std::size
 void end_accents(ConverterState& s) {
   end_word(s);
   close_unmarked_run(s);
-  decide_waiting(s, Follow::line_end);
+  bool paused = accents_of(s).follow == Follow::paused;
+  decide_waiting(s, paused ? Follow::paused : Follow::line_end);
 }
 
 void bound_accents(const CheckState& k, Place& open) {

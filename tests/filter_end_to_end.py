@@ -313,10 +313,12 @@ class Check(FilterCase):
         (b"$kal/os >an/hr$\n$kal/os tis$\n$t/is >/hlqe$", b"1:5: warning: an acute on the last "
          b"syllable turns grave before the next word: type '\\' [acute-before-word]\n"
          b"-:1:5: note: replace '/' with '\\'"),
-        (b"$kal\\os, >an/hr$\n$kal\\os$\n$kal\\os$, $t/is$", b"1:5: warning: a grave before a "
-         b"pause: the accent stays acute there: type '/' [grave-before-pause]\n-:1:5: note: "
-         b"replace '\\' with '/'\n-:3:5: warning: a grave before a pause: the accent stays acute "
-         b"there: type '/' [grave-before-pause]\n-:3:5: note: replace '\\' with '/'"),
+        (b"$kal\\os, >an/hr$\n$kal\\os$\n$kal\\os$, $t/is$\n$kal\\os.$", b"1:5: warning: a grave "
+         b"before a pause: the accent stays acute there: type '/' [grave-before-pause]\n-:1:5: "
+         b"note: replace '\\' with '/'\n-:3:5: warning: a grave before a pause: the accent stays "
+         b"acute there: type '/' [grave-before-pause]\n-:3:5: note: replace '\\' with '/'\n"
+         b"-:4:5: warning: a grave before a pause: the accent stays acute there: type '/' "
+         b"[grave-before-pause]\n-:4:5: note: replace '\\' with '/'"),
         (b"$>/anqr/wpos$\n$>/anqrwp/os tis$\n$toi/osde$", b"1:8: warning: two accents on one "
          b"word: type one, unless an enclitic follows [two-accents]"),
         (b"$>/anqrwpou$\n$>/anqrwpos$\n$p/olews$", b"1:2: warning: after a long last syllable "
@@ -457,7 +459,10 @@ class Check(FilterCase):
         b'iliad.pt.txt:9748:1: note: the section opened here\n'
         b"iliad.pt.txt:13813:32: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
         b"iliad.pt.txt:13813:33: note: replace '/' with '\\'\n"
-        b'iliad.pt.txt:13785:15: note: the section opened here\n')
+        b'iliad.pt.txt:13785:15: note: the section opened here\n'
+        b"iliad.pt.txt:13847:63: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"iliad.pt.txt:13847:63: note: replace '\\' with '/'\n"
+        b'iliad.pt.txt:13839:16: note: the section opened here\n')
 
     def test_corpus_has_no_slips_but_its_own(self):
         for name in CORPUS + ["iliad"]:
