@@ -9,6 +9,7 @@
 struct Options {
   bool check = false;
   bool reverse = false;
+  bool silences = false;          // a -Wno-NAME was given
   bool strict = false;             // warnings fail the run as errors do
   bool character_columns = false;  // report lines count characters, not bytes
   bool help = false;

@@ -207,10 +207,21 @@ function reverse(text, options = {}) {
 
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
+// `silence` names the warnings left out, as polytag-filter's -Wno-NAME.
 function check(text, options = {}) {
-  configure("check", options);
+  configure("check", options, ["silence"]);
+  const { silence = [] } = options;
+  const names = typeof silence === "string" ? silence : Array.from(silence).join(",");
+  if (names) {
+    const error = withBytes(encoder.encode(names),
+      (at, size) => cString(engine.polytag_silence(at, size)));
+    if (error) throw new RangeError(`polytag: ${error}`);
+  }
   return run(text, (at, size, unit) => engine.polytag_check(at, size, unit)).notes;
 }
+
+// The names of the warnings a check gives, as their notes and -Wno-NAME name them.
+const warnings = Object.freeze(cString(engine.polytag_warning_names()).split("\n").filter(Boolean));
 
 // For the page: a note's line as polytag-filter writes it, without the
 // file name; for a failure of the engine that is no note of it, an error's
@@ -238,4 +249,4 @@ const options = Object.freeze(Array.from({ length: engine.polytag_option_count()
       }))),
   })));
 
-export { convert, reverse, check, ConversionError, version, options };
+export { convert, reverse, check, ConversionError, version, options, warnings };
