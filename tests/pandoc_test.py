@@ -188,7 +188,8 @@ class Forms(Case):
              " note: the section opened here"),
             # A $ of the Greek, which polytag-filter reads as $$, counts as one.
             ("`$ a/$ /b`{.grc}", '-: "$ a/$ /b":1:3: warning: a word that starts with a vowel has'
-             ' no breathing [no-breathing]\n-: "$ a/$ /b":1:4: warning: mark keys at the end of a'
+             ' no breathing [no-breathing]\n-: "$ a/$ /b":1:3: warning: a word without an accent:'
+             ' type its accent [no-accent]\n-: "$ a/$ /b":1:4: warning: mark keys at the end of a'
              ' section are dropped [dropped-marks]\n-: "$ a/$ /b":1:8: error: Invalid diacritic'
              " combination: b with acute"),
             ("`é >/ea ^/b`{.grc}", '-: "é >/ea ^/b":1:10: error: Cannot mix different accents:'
@@ -204,16 +205,23 @@ class Check(Case):
     places in the Markdown source where the reader gives them."""
 
     NOTES = [
+        "1:15: warning: a word without an accent: type its accent [no-accent]",
         "1:16: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
         " the letter [beta-code]",
         "1:18: error: Invalid diacritic combination: n with acute",
         "1:35: warning: a word that starts with a vowel has no breathing [no-breathing]",
+        "1:35: warning: a word without an accent: type its accent [no-accent]",
+        "3:9: warning: an acute on the last syllable turns grave before the next word: type '\\'"
+        " [acute-before-word]",
+        "3:9: note: replace '/' with '\\'",
+        "3:12: warning: a word without an accent: type its accent [no-accent]",
         "3:13: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
         " the letter [beta-code]",
         "3:15: error: Invalid diacritic combination: n with acute",
         "7:3: error: Cannot mix different breathings: a with rough smooth",
         "6:1: note: the section opened here",
         "11:8: warning: a word that starts with a vowel has no breathing [no-breathing]",
+        "11:8: warning: a word without an accent: type its accent [no-accent]",
     ]
 
     def test_notes_at_their_source_places_with_sourcepos(self):
@@ -222,7 +230,7 @@ class Check(Case):
             with self.subTest(reader=reader):
                 done = filtered(SLIPS, "html", "-o", self.path("notes.html"), reader=reader)
                 if reader.startswith("gfm"):  # no attributes: the fenced block alone is Greek
-                    notes = self.NOTES[5:7]
+                    notes = self.NOTES[10:12]
                     self.expect_stop(done, errors_in(SLIPS, 1),
                                      "".join(f"{SLIPS}:{n}\n" for n in notes))
                 else:
@@ -233,26 +241,35 @@ class Check(Case):
 
     def test_notes_in_the_text_without_sourcepos(self):
         done = filtered(SLIPS, "html")
+        no_accent = "warning: a word without an accent: type its accent [no-accent]"
+        beta_code = ("warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>'"
+                     " before the letter [beta-code]")
+        no_breathing = "warning: a word that starts with a vowel has no breathing [no-breathing]"
         self.expect_stop(done, errors_in(SLIPS, 3), "".join(f"{SLIPS}: {n}\n" for n in [
-            "\"a)/ndra\":1:2: warning: Beta Code is copied as it is: ')' for a smooth breathing;"
-            " type '>' before the letter [beta-code]",
-            "\"a)/ndra\":1:4: error: Invalid diacritic combination: n with acute",
-            "\"andra\":1:1: warning: a word that starts with a vowel has no breathing [no-breathing]",
-            "\"qe/a a)/ndra\":1:7: warning: Beta Code is copied as it is: ')' for a smooth"
-            " breathing; type '>' before the letter [beta-code]",
-            "\"qe/a a)/ndra\":1:9: error: Invalid diacritic combination: n with acute",
-            "\"m^hnin\\n<>a\":2:3: error: Cannot mix different breathings: a with rough smooth",
-            "\"m^hnin\\n<>a\":1:1: note: the section opened here",
-            "\"m^hnin andra\":1:8: warning: a word that starts with a vowel has no breathing"
-            " [no-breathing]",
+            f'"a)/ndra":1:1: {no_accent}',
+            f'"a)/ndra":1:2: {beta_code}',
+            '"a)/ndra":1:4: error: Invalid diacritic combination: n with acute',
+            f'"andra":1:1: {no_breathing}',
+            f'"andra":1:1: {no_accent}',
+            '"qe/a a)/ndra":1:3: warning: an acute on the last syllable turns grave before the'
+            " next word: type '\\' [acute-before-word]",
+            '"qe/a a)/ndra":1:3: note: replace \'/\' with \'\\\'',
+            f'"qe/a a)/ndra":1:6: {no_accent}',
+            f'"qe/a a)/ndra":1:7: {beta_code}',
+            '"qe/a a)/ndra":1:9: error: Invalid diacritic combination: n with acute',
+            '"m^hnin\\n<>a":2:3: error: Cannot mix different breathings: a with rough smooth',
+            '"m^hnin\\n<>a":1:1: note: the section opened here',
+            f'"m^hnin andra":1:8: {no_breathing}',
+            f'"m^hnin andra":1:8: {no_accent}',
         ]))
 
     def test_warnings_are_said_and_converted_unless_strict(self):
-        warning = '-: "andra":1:1: warning: a word that starts with a vowel has no breathing' \
-                  ' [no-breathing]\n'
+        warning = ('-: "andra":1:1: warning: a word that starts with a vowel has no breathing'
+                   ' [no-breathing]\n-: "andra":1:1: warning: a word without an accent: type its'
+                   ' accent [no-accent]\n')
         self.expect(filtered(b"`andra`{.grc}", "html"),
                     '<p><span lang="grc">ανδρα</span></p>\n'.encode(), warning.encode())
-        strict = "polytag: 1 warning (polytag-strict: true) in the Greek of -; nothing was written"
+        strict = "polytag: 2 warnings (polytag-strict: true) in the Greek of -; nothing was written"
         for markdown, options in [(b"---\npolytag-strict: true\n---\n\n`andra`{.grc}", ()),
                                   (b"`andra`{.grc}", ("-M", "polytag-strict=true"))]:
             with self.subTest(options=options):
@@ -266,7 +283,8 @@ class Check(Case):
                     '<p><span lang="grc">χ\u1f7dρᾱ</span></p>\n'.encode())
         self.expect(filtered(markdown, "html"), '<p><span lang="grc">χ\u1f7dρ_α</span></p>\n'.encode(),
                     b'-: "c/wr_a":1:6: warning: a word that starts with a vowel has no breathing'
-                    b' [no-breathing]\n')
+                    b' [no-breathing]\n-: "c/wr_a":1:6: warning: a word without an accent: type'
+                    b' its accent [no-accent]\n')
         self.expect_stop(filtered(b"---\npolytag-notation: beta\n---\n\n" + markdown, "html"),
                          'polytag: polytag-notation must be standard or extended, not "beta"')
 

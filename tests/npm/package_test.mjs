@@ -293,7 +293,7 @@ test("an option that a function does not take is a TypeError naming it and those
     [() => convert("$a$", { notaton: "extended" }),
      `polytag: unknown option 'notaton'; convert's options are ${known}`],
     [() => check("$a$", { notation: "standard", Notation: "extended" }),
-     `polytag: unknown option 'Notation'; check's options are ${known}`],
+     `polytag: unknown option 'Notation'; check's options are ${known}, 'silence'`],
     [() => reverse("α", { onwarning() {} }),
      `polytag: unknown option 'onwarning'; reverse's options are ${known}, 'onWarning'`],
     [() => convert("$a$", "utf8"), "polytag: convert's options must be an object, not utf8"],
