@@ -1,5 +1,7 @@
 #include "lsp/server.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -124,15 +126,21 @@ void publish(ServerState& s) {
 
 // ---- The lifecycle.
 
+// Whether the list at `path` in the client's capabilities names UTF-8.
+bool lists_utf8(const json& capabilities, std::initializer_list<const char*> path) {
+  const json* at = &capabilities;
+  for (const char* key : path) {
+    if (!at->is_object() || !at->contains(key)) return false;
+    at = &(*at)[key];
+  }
+  return at->is_array() && std::find(at->begin(), at->end(), "utf-8") != at->end();
+}
+
 json initialize(ServerState& s, const json& params) {
   const json& capabilities = params.value("capabilities", json::object());
-  const json none = json::array();
-  const json& general = capabilities.contains("general") ? capabilities["general"] : json::object();
-  bool offered = general.value("positionEncodings", none).is_array() &&
-                 general.value("positionEncodings", none).contains("utf-8");
+  bool offered = lists_utf8(capabilities, {"general", "positionEncodings"});
   bool old_client = capabilities.contains("offsetEncoding");
-  bool offered_old = old_client && capabilities["offsetEncoding"].is_array() &&
-                     capabilities["offsetEncoding"].contains("utf-8");
+  bool offered_old = lists_utf8(capabilities, {"offsetEncoding"});
   s.unit = offered || offered_old ? ColumnUnit::byte : ColumnUnit::utf16;
   s.root = workspace_root(params);
   s.client_layer = params.value("initializationOptions", json());

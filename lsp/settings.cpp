@@ -27,9 +27,8 @@ int severity_named(const std::string& key, const json& value) {
 std::string warning_name(const std::string& key, const json& value) {
   if (!value.is_string()) throw SettingsError{key, "takes names of warnings"};
   std::string name = value.get<std::string>();
-  for (const char* prefix : {"-Wno-", "no-"}) {
-    if (name.rfind(prefix, 0) == 0) name.erase(0, std::char_traits<char>::length(prefix));
-  }
+  const std::string option = "-Wno-";
+  if (name.rfind(option, 0) == 0) name.erase(0, option.size());
   return name;
 }
 
