@@ -70,7 +70,8 @@ void set_severities(Settings& s, const std::string& key, const json& value) {
 Settings with_layer(Settings s, const json& layer) {
   // Editors that keep settings per server hand them on under its name.
   const json& own = layer.is_object() && layer.contains("polytag") ? layer["polytag"] : layer;
-  if (own.is_null()) return s;
+  // An empty Lua table is an empty array in JSON: no settings, as {} is.
+  if (own.is_null() || (own.is_array() && own.empty())) return s;
   if (!own.is_object()) throw SettingsError{"polytag", "takes an object"};
   for (const auto& [key, value] : own.items()) {
     if (key == "notation") {

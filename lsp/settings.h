@@ -16,7 +16,8 @@ struct Settings {
   polytag::NotationKind notation = polytag::NotationKind::standard;
   std::set<std::string> off;            // warning names, as -Wno-NAME takes them
   std::map<std::string, int> severity;  // by warning name or error kind
-  std::set<std::string> page_languages{"html", "plaintext"};
+  // "text" is plain text as Neovim and Emacs name it.
+  std::set<std::string> page_languages{"html", "plaintext", "text"};
   std::set<std::string> markdown_languages{"markdown"};
 };
 
