@@ -91,7 +91,7 @@ void add_findings(const Placing& p, bool block, const Settings& settings,
       if (dropped || findings.empty()) continue;
       std::size_t end = character_end(p.document, at);
       findings.back().related.push_back({at, end, message});
-      add_fix(findings.back().fixes, note, p.document, at);
+      add_fix(findings.back().fixes, note, p.document, at, !p.piece);
       continue;
     }
     std::string code =
@@ -103,7 +103,7 @@ void add_findings(const Placing& p, bool block, const Settings& settings,
     std::size_t end =
         names_a_word(note.kind) ? word_end(p.document, at) : character_end(p.document, at);
     Finding f{note.kind, code, message, severity_of(settings, code, note.kind), at, end, {}, {}};
-    add_fix(f.fixes, note, p.document, at);
+    add_fix(f.fixes, note, p.document, at, !p.piece);
     findings.push_back(std::move(f));
   }
 }

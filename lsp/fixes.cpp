@@ -62,7 +62,7 @@ void literal_dollar(std::vector<Fix>& fixes, std::string_view document, std::siz
 }  // namespace
 
 void add_fix(std::vector<Fix>& fixes, const polytag::Note& note, std::string_view document,
-             std::size_t at) {
+             std::size_t at, bool in_page) {
   const std::string& value = note.report.value;
   switch (note.kind) {
     case NoteKind::marks_after_letter:
@@ -73,7 +73,8 @@ void add_fix(std::vector<Fix>& fixes, const polytag::Note& note, std::string_vie
       return beta_code(fixes, document, at, value);
     case NoteKind::digit_section:
     case NoteKind::section_in_script:
-      return literal_dollar(fixes, document, at);
+      if (in_page) literal_dollar(fixes, document, at);
+      return;
     case NoteKind::sigma_before_bracket:
       if (holds(document, at, "s")) fixes.push_back({at, at + 1, "j"});
       return;

@@ -10,9 +10,11 @@
 #include "engine/polytag.h"
 #include "lsp/findings.h"
 
-// The fix of `note`, which stands at byte `at` of `document`, if it has one.
+// The fix of `note`, which stands at byte `at` of `document`, if it has
+// one. Outside a page (in Markdown's spans and blocks) a '$' only ever
+// closes the section, and no '$$' is offered for it.
 void add_fix(std::vector<Fix>& fixes, const polytag::Note& note, std::string_view document,
-             std::size_t at);
+             std::size_t at, bool in_page);
 
 // The document with `fixes` applied, each that does not overlap one before
 // it; `applied` counts them.

@@ -200,6 +200,10 @@ std::vector<Piece> markdown_pieces(std::string_view text) {
     i = last;
   }
   inline_pieces(text, outside, text.size(), pieces);
+  // An empty span or block gets no section from the filter, and has no bytes to check.
+  pieces.erase(
+      std::remove_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.runs.empty(); }),
+      pieces.end());
   std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
     return a.runs.front().document < b.runs.front().document;
   });

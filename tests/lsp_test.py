@@ -474,7 +474,7 @@ MARKDOWN = """# Notes
 
 Maths stays maths: $x^2 + y$, and `a>/ndra` is code.
 
-In a span: `a>/ndra`{.grc}, and [*mhnin]{.grc}.
+In a span: `a>/ndra`{.grc}, and [*mhnin]{.grc}; empty: []{.grc}; a price in one: `$5 m^hnin`{.grc}.
 
 ```{.grc}
 m^hnin >/aeide
@@ -495,11 +495,27 @@ class Languages(Server):
         expected = [
             ("invalid-combination", data.index(b"ndra`{.grc}")),
             ("beta-code", data.index(b"*mhnin]")),
+            ("digit-section", data.index(b"$5 m^hnin")),
             ("invalid-combination", data.index(b"gos\n```")),
         ]
         got = [(x["code"], x["range"]["start"]) for x in d]
         self.assertEqual(got, [(code, dict(zip(("line", "character"), position(MARKDOWN, at, "utf-8"))))
                                for code, at in expected])
+        self.assertEqual(client.finish(), 0)
+
+    def test_markdown_s_fixes_stay_in_their_spans(self):
+        client = self.start()
+        uri = self.uri("notes.md")
+        client.open(uri, MARKDOWN, "markdown")
+        at = {"line": 0, "character": 0}
+        actions = client.request("textDocument/codeAction", {
+            "textDocument": {"uri": uri}, "range": {"start": at, "end": {"line": 99, "character": 0}},
+            "context": {"diagnostics": [], "only": ["quickfix"]}})["result"]
+        # The marks moved, the capital typed; no '$$' in a span, where a '$' only closes the Greek.
+        fixed = [apply_edits(MARKDOWN, a["edit"]["changes"][uri], "utf-16") for a in actions]
+        self.assertEqual(fixed, [MARKDOWN.replace("`a>/ndra`{", "`>/andra`{"),
+                                 MARKDOWN.replace("[*mhnin]", "[Mhnin]"),
+                                 MARKDOWN.replace("lo/gos\n", "l/ogos\n")])
         self.assertEqual(client.finish(), 0)
 
     def test_other_languages_are_left_alone_unless_named(self):
