@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string_view trimmed(std::string_view s) {
 
 // The header's Content-Length, or why there is none that can be used.
 struct Length {
-  std::size_t bytes = 0;
+  std::uint64_t bytes = 0;  // as the header says it, before it is held against the largest
   std::string problem;
 };
 
@@ -50,7 +51,7 @@ Length length_of(std::string_view header) {
 }  // namespace
 
 void MessageReader::feed(const char* bytes, std::size_t size) {
-  std::size_t skipped = std::min(skipping_, size);
+  std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skipping_, size));
   skipping_ -= skipped;
   if (begin_ > 0 && begin_ == buffer_.size()) {
     buffer_.clear();
@@ -87,16 +88,18 @@ bool MessageReader::next(Frame& frame) {
   }
   std::size_t body = end + 4;
   if (length.bytes > largest) {
-    std::size_t here = std::min(rest.size() - body, length.bytes);
+    std::size_t here =
+        static_cast<std::size_t>(std::min<std::uint64_t>(rest.size() - body, length.bytes));
     skipping_ = length.bytes - here;
     return bad(frame,
                "a message of " + std::to_string(length.bytes) + " bytes, more than " +
                    std::to_string(largest),
                body + here);
   }
-  if (rest.size() - body < length.bytes) return false;
+  std::size_t bytes = static_cast<std::size_t>(length.bytes);
+  if (rest.size() - body < bytes) return false;
   frame.bad_header = false;
-  frame.body.assign(rest.data() + body, length.bytes);
-  begin_ += body + length.bytes;
+  frame.body.assign(rest.data() + body, bytes);
+  begin_ += body + bytes;
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct Frame {
@@ -25,6 +26,6 @@ class MessageReader {
  private:
   bool bad(Frame& frame, std::string why, std::size_t drop);
   std::string buffer_;
-  std::size_t begin_ = 0;     // what of buffer_ is read already
-  std::size_t skipping_ = 0;  // body bytes of a refused message still to come
+  std::size_t begin_ = 0;       // what of buffer_ is read already
+  std::uint64_t skipping_ = 0;  // body bytes of a refused message still to come
 };
