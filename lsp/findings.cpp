@@ -36,10 +36,7 @@ bool keep_note(void* context, const polytag::Note& note) {
   return true;
 }
 
-std::vector<polytag::Note> notes_of(std::string_view text, polytag::NotationKind notation) {
-  polytag::Options options;
-  options.notation = notation;
-  options.check = true;
+std::vector<polytag::Note> notes_of(std::string_view text, const polytag::Options& options) {
   polytag::Converter converter(options);
   MemoryText memory{text};
   std::vector<polytag::Note> notes;
@@ -84,7 +81,7 @@ int severity_of(const Settings& settings, const std::string& code, NoteKind kind
 void add_findings(const Placing& p, bool block, const Settings& settings,
                   std::vector<Finding>& findings) {
   bool dropped = false;  // the warning before was turned off: so are its notes
-  for (const polytag::Note& note : notes_of(p.checked, settings.notation)) {
+  for (const polytag::Note& note : notes_of(p.checked, settings.engine)) {
     std::size_t at = p.offset(note);
     std::string message = polytag::shown_message(note);
     if (polytag::severity_of(note.kind) == polytag::Severity::note) {

@@ -1,5 +1,6 @@
 #include "lsp/hover.h"
 
+#include "engine/notation_views.h"
 #include "lsp/memory_text.h"
 
 #include <cstdio>
@@ -38,7 +39,7 @@ Section section_around(std::string_view text, std::size_t at) {
 
 // The Unicode name the engine knows for a character, if any.
 std::string_view name_of(char32_t c) {
-  for (const polytag::CharacterName& n : polytag::notation().character_names) {
+  for (const polytag::CharacterEntry& n : polytag::notation().character_names) {
     if (n.code_point == c) return n.name;
   }
   return {};
@@ -96,7 +97,7 @@ std::string key_text(char key, polytag::NotationKind notation) {
   std::string shown = std::string("'") + key + "'";
   polytag::MarkSet mark = polytag::mark_of_key(static_cast<unsigned char>(key), notation);
   if (mark) {
-    for (const polytag::MarkWord& w : polytag::notation().mark_words) {
+    for (const polytag::MarkWordEntry& w : polytag::notation().mark_words) {
       if (w.mark != mark) continue;
       std::string word(w.word);
       while (!word.empty() && word.back() == ' ')

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "engine/polytag.h"
 #include "lsp/server.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"

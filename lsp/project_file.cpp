@@ -57,8 +57,7 @@ ProjectFile read_project(const std::string& path, const std::string& text,
   try {
     with_layer(Settings{}, layer);
   } catch (const SettingsError& e) {
-    return {nullptr,
-            warning(path, place_of(text, key_offset(text, e.key)), "'" + e.key + "' " + e.problem)};
+    return {nullptr, warning(path, place_of(text, key_offset(text, e.key)), e.message)};
   }
   return {layer, {}};
 }

@@ -75,8 +75,7 @@ void settle(ServerState& s) {
   try {
     chosen = with_layer(chosen, s.client_layer);
   } catch (const SettingsError& e) {
-    show_warning(s, "polytag: the editor's setting '" + e.key + "' " + e.problem +
-                        "; the defaults are kept");
+    show_warning(s, "polytag: the editor's settings: " + e.message + "; the defaults are kept");
     s.client_layer = nullptr;
   }
   try {
@@ -244,7 +243,7 @@ json hover(ServerState& s, const json& params) {
   Document& doc = open_document(s, params);
   Position at = position_of(params.at("position"));
   std::size_t offset = offset_of(doc.text, doc.lines, at, s.unit);
-  HoverText h = hover_at(doc.text, doc.reading, offset, s.settings.notation);
+  HoverText h = hover_at(doc.text, doc.reading, offset, s.settings.engine.notation);
   if (h.text.empty()) return nullptr;
   PositionWriter place(doc.text, doc.lines, s.unit);
   return {{"contents", {{"kind", "plaintext"}, {"value", h.text}}},

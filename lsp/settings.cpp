@@ -6,56 +6,44 @@ using nlohmann::json;
 
 namespace {
 
-// The protocol's words for its severities, by number from 1, and "off".
-constexpr const char* severity_words[] = {"off", "error", "warning", "information", "hint"};
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The protocol's words for its severities, by number from 1 (its first two
+// the engine's own), and "off".
 int severity_named(const std::string& key, const json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 2 : 0;
-  if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() <= 4)
-    return value.get<int>();
+  const std::string words[] = {"off", polytag::name_of(polytag::Severity::error),
+                               polytag::name_of(polytag::Severity::warning), "information", "hint"};
   if (value.is_string()) {
     std::string word = value.get<std::string>();
-    if (word == "info") return 3;
     for (int i = 0; i < 5; ++i) {
-      if (word == severity_words[i]) return i;
+      if (word == words[i]) return i;
     }
   }
-  throw SettingsError{key, "takes \"error\", \"warning\", \"information\", \"hint\" or \"off\""};
+  throw SettingsError{key, quoted(key) + " takes '" + words[1] + "', '" + words[2] + "', '" +
+                               words[3] + "', '" + words[4] + "' or '" + words[0] + "'"};
 }
 
 // A warning's name as -Wno-NAME takes it, or the whole option.
 std::string warning_name(const std::string& key, const json& value) {
-  if (!value.is_string()) throw SettingsError{key, "takes names of warnings"};
+  if (!value.is_string()) throw SettingsError{key, quoted(key) + " takes names of warnings"};
   std::string name = value.get<std::string>();
   const std::string option = "-Wno-";
   if (name.rfind(option, 0) == 0) name.erase(0, option.size());
   return name;
 }
 
-std::set<std::string> names(const std::string& key, const json& value) {
-  if (!value.is_array()) throw SettingsError{key, "takes a list of names"};
-  std::set<std::string> found;
+void add_names(std::set<std::string>& to, const std::string& key, const json& value) {
+  if (!value.is_array()) throw SettingsError{key, quoted(key) + " takes a list of names"};
   for (const json& v : value) {
-    if (!v.is_string()) throw SettingsError{key, "takes a list of names"};
-    found.insert(v.get<std::string>());
-  }
-  return found;
-}
-
-void set_notation(Settings& s, const json& value) {
-  if (value == "standard") {
-    s.notation = polytag::NotationKind::standard;
-  } else if (value == "extended") {
-    s.notation = polytag::NotationKind::extended;
-  } else {
-    throw SettingsError{"notation", "takes \"standard\" or \"extended\""};
+    if (!v.is_string()) throw SettingsError{key, quoted(key) + " takes a list of names"};
+    to.insert(v.get<std::string>());
   }
 }
 
 void set_severities(Settings& s, const std::string& key, const json& value) {
-  if (!value.is_object()) throw SettingsError{key, "takes an object of names"};
+  if (!value.is_object()) throw SettingsError{key, quoted(key) + " takes an object of names"};
   for (const auto& [name, level] : value.items()) {
-    int severity = severity_named(key + "." + name, level);
+    int severity = severity_named(name, level);
     if (severity == 0) {
       s.off.insert(name);
     } else {
@@ -65,6 +53,15 @@ void set_severities(Settings& s, const std::string& key, const json& value) {
   }
 }
 
+// An option of the engine's table, by its name and with its words.
+void set_engine_option(Settings& s, const polytag::OptionRow& row, const std::string& key,
+                       const json& value) {
+  std::string given = value.is_string() ? value.get<std::string>() : value.dump();
+  std::string error = polytag::set_option(s.engine, row, given, key);
+  if (error.empty()) error = polytag::options_conflict(s.engine, "");
+  if (!error.empty()) throw SettingsError{key, error};
+}
+
 }  // namespace
 
 Settings with_layer(Settings s, const json& layer) {
@@ -72,22 +69,20 @@ Settings with_layer(Settings s, const json& layer) {
   const json& own = layer.is_object() && layer.contains("polytag") ? layer["polytag"] : layer;
   // An empty Lua table is an empty array in JSON: no settings, as {} is.
   if (own.is_null() || (own.is_array() && own.empty())) return s;
-  if (!own.is_object()) throw SettingsError{"polytag", "takes an object"};
+  if (!own.is_object()) throw SettingsError{"polytag", "the settings are one JSON object"};
   for (const auto& [key, value] : own.items()) {
-    if (key == "notation") {
-      set_notation(s, value);
+    if (const polytag::OptionRow* row = polytag::find_option(key)) {
+      set_engine_option(s, *row, key, value);
     } else if (key == "off" || key == "disable") {
-      if (!value.is_array()) throw SettingsError{key, "takes a list of warning names"};
+      if (!value.is_array()) throw SettingsError{key, quoted(key) + " takes a list of names"};
       for (const json& v : value)
         s.off.insert(warning_name(key, v));
     } else if (key == "severity" || key == "warnings") {
       set_severities(s, key, value);
     } else if (key == "languages") {
-      for (const std::string& name : names(key, value))
-        s.page_languages.insert(name);
+      add_names(s.page_languages, key, value);
     } else if (key == "markdownLanguages") {
-      for (const std::string& name : names(key, value))
-        s.markdown_languages.insert(name);
+      add_names(s.markdown_languages, key, value);
     }
     // Other keys are left for later versions and other programs.
   }
