@@ -8,11 +8,17 @@ namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The protocol's words for its severities, by number from 1 (its first two
-// the engine's own), and "off".
+// A severity by the protocol's word (its first two the engine's own) or
+// number, or "off" (or false; true keeps the warning's own).
+constexpr int own_severity = -1;
+
 int severity_named(const std::string& key, const json& value) {
   const std::string words[] = {"off", polytag::name_of(polytag::Severity::error),
                                polytag::name_of(polytag::Severity::warning), "information", "hint"};
+  if (value.is_boolean()) return value.get<bool>() ? own_severity : 0;
+  if (value.is_number_integer() && value.get<int>() >= 1 && value.get<int>() <= 4)
+    return value.get<int>();
+  if (value == "info") return 3;
   if (value.is_string()) {
     std::string word = value.get<std::string>();
     for (int i = 0; i < 5; ++i) {
@@ -48,7 +54,7 @@ void set_severities(Settings& s, const std::string& key, const json& value) {
       s.off.insert(name);
     } else {
       s.off.erase(name);
-      s.severity[name] = severity;
+      if (severity != own_severity) s.severity[name] = severity;
     }
   }
 }
@@ -73,7 +79,7 @@ Settings with_layer(Settings s, const json& layer) {
   for (const auto& [key, value] : own.items()) {
     if (const polytag::OptionRow* row = polytag::find_option(key)) {
       set_engine_option(s, *row, key, value);
-    } else if (key == "off" || key == "disable") {
+    } else if (key == "off" || key == "disable" || key == "disabled" || key == "Wno") {
       if (!value.is_array()) throw SettingsError{key, quoted(key) + " takes a list of names"};
       for (const json& v : value)
         s.off.insert(warning_name(key, v));

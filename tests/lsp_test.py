@@ -438,12 +438,30 @@ class Settings(Server):
         self.assertEqual(client.finish(), 0)
 
     def test_did_change_configuration_sets_severities_and_notation(self):
-        client = self.start()
-        client.open(self.uri(), "$andra *a$ $_a$\n")
-        client.notify("workspace/didChangeConfiguration", {"settings": {"polytag": {
-            "severity": {"beta-code": "hint", "no-breathing": "off"}, "notation": "extended"}}})
-        d = client.diagnostics(self.uri())["diagnostics"]
-        self.assertEqual([(x["code"], x["severity"]) for x in d], [("beta-code", 4)])
+        # "?" is the extended notation's dot below, and nothing in the standard one.
+        forms = [
+            {"polytag": {"severity": {"beta-code": "hint", "no-breathing": "off"},
+                         "notation": "extended"}},
+            {"warnings": {"beta-code": 4, "no-breathing": False}, "notation": "extended"},
+            {"Wno": ["no-breathing"], "severity": {"beta-code": "hint"}, "notation": "extended"},
+        ]
+        for settings in forms:
+            with self.subTest(settings):
+                client = self.start()
+                client.open(self.uri(), "$andra *a$ $m? $\n")
+                client.notify("workspace/didChangeConfiguration", {"settings": settings})
+                d = client.diagnostics(self.uri())["diagnostics"]
+                self.assertEqual([(x["code"], x["severity"]) for x in d],
+                                 [("beta-code", 4), ("dot-below-key", 2), ("dropped-marks", 2)])
+                self.assertEqual(client.finish(), 0)
+
+    def test_a_bad_editor_setting_is_said_and_the_defaults_kept(self):
+        client = self.start(initializationOptions={"notation": "greek", "off": ["no-breathing"]})
+        warnings = [m for m in client.notes if m.get("method") == "window/showMessage"]
+        self.assertEqual(len(warnings), 1, client.notes)
+        self.assertIn("'notation' takes 'standard' or 'extended', not 'greek'",
+                      warnings[0]["params"]["message"])
+        self.assertEqual(self.codes(client, "$andra$\n"), ["no-breathing"])
         self.assertEqual(client.finish(), 0)
 
     def test_the_project_file(self):
