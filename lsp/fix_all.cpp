@@ -99,15 +99,13 @@ json code_actions(const std::string& uri, const Document& doc, const Settings& s
   std::size_t end = offset_of(doc.text, doc.lines, to, unit);
   if (wanted(only, "quickfix")) {
     PositionWriter place(doc.text, doc.lines, unit);
-    json all = diagnostics_json(uri, doc, unit);
-    for (std::size_t i = 0; i < doc.findings.size(); ++i) {
-      const Finding& f = doc.findings[i];
+    for (const Finding& f : doc.findings) {
       if (f.fixes.empty() || f.begin > end || begin > f.end) continue;
       for (const Fix& fix : f.fixes) {
         json edits = json::array({text_edit(place, fix.begin, fix.end, fix.text)});
         actions.push_back({{"title", title(doc.text, fix)},
                            {"kind", "quickfix"},
-                           {"diagnostics", json::array({all[i]})},
+                           {"diagnostics", json::array({diagnostic_json(uri, f, place)})},
                            {"isPreferred", f.fixes.size() == 1},
                            {"edit", edit_json(uri, edits)}});
       }

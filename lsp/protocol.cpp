@@ -64,27 +64,39 @@ json range_json(Position from, Position to) {
           {"end", {{"line", to.line}, {"character", to.character}}}};
 }
 
-json diagnostics_json(const std::string& uri, const Document& doc, polytag::ColumnUnit unit) {
-  json list = json::array();
-  PositionWriter place(doc.text, doc.lines, unit);
-  for (const Finding& f : doc.findings) {
-    json d = {{"range", range_json(place(f.begin), place(f.end))},
-              {"severity", f.severity},
-              {"code", f.code},
-              {"source", "polytag"},
-              {"message", f.message}};
-    if (!f.related.empty()) {
-      json related = json::array();
-      for (const Related& r : f.related) {
-        related.push_back(
-            {{"location", {{"uri", uri}, {"range", range_json(place(r.begin), place(r.end))}}},
-             {"message", r.message}});
-      }
-      d["relatedInformation"] = std::move(related);
+json diagnostic_json(const std::string& uri, const Finding& f, PositionWriter& place) {
+  json d = {{"range", range_json(place(f.begin), place(f.end))},
+            {"severity", f.severity},
+            {"code", f.code},
+            {"source", "polytag"},
+            {"message", f.message}};
+  if (!f.related.empty()) {
+    json related = json::array();
+    for (const Related& r : f.related) {
+      related.push_back(
+          {{"location", {{"uri", uri}, {"range", range_json(place(r.begin), place(r.end))}}},
+           {"message", r.message}});
     }
-    list.push_back(std::move(d));
+    d["relatedInformation"] = std::move(related);
   }
-  return list;
+  return d;
+}
+
+std::string dumped(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string diagnostics_message(const std::string& uri, const Document& doc,
+                                polytag::ColumnUnit unit) {
+  std::string body = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{)";
+  body += R"("uri":)" + dumped(uri) + R"(,"version":)" + std::to_string(doc.version);
+  body += R"(,"diagnostics":[)";
+  PositionWriter place(doc.text, doc.lines, unit);
+  for (std::size_t i = 0; i < doc.findings.size(); ++i) {
+    if (i > 0) body += ',';
+    body += dumped(diagnostic_json(uri, doc.findings[i], place));
+  }
+  return body + "]}}";
 }
 
 Reading reading_of(const Settings& settings, const std::string& language) {

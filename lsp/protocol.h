@@ -37,8 +37,14 @@ Position position_of(const nlohmann::json& position);
 std::pair<Position, Position> range_of(const nlohmann::json& range);
 nlohmann::json range_json(Position from, Position to);
 
-nlohmann::json diagnostics_json(const std::string& uri, const Document& doc,
+nlohmann::json diagnostic_json(const std::string& uri, const Finding& finding,
+                               PositionWriter& place);
+// A publishDiagnostics notification of the document's findings, written
+// one diagnostic at a time, so that no tree of them all is ever held.
+std::string diagnostics_message(const std::string& uri, const Document& doc,
                                 polytag::ColumnUnit unit);
+// JSON's text of a value; bytes that are not UTF-8 become U+FFFD.
+std::string dumped(const nlohmann::json& value);
 
 Reading reading_of(const Settings& settings, const std::string& language);
 

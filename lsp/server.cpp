@@ -39,14 +39,15 @@ namespace {
 
 // ---- Writing.
 
-void send(ServerState& s, const json& message) {
+void send_text(ServerState& s, const std::string& body) {
   if (s.gone) return;
-  std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
   std::string frame = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   if (!s.host.write(s.host.context, frame)) {
     s.gone = s.finished = true;
   }
 }
+
+void send(ServerState& s, const json& message) { send_text(s, dumped(message)); }
 
 void answer(ServerState& s, const json& id, json result) {
   send(s, {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -115,10 +116,7 @@ void publish(ServerState& s) {
   for (auto& [uri, doc] : s.documents) {
     if (doc.published) continue;
     checked(doc, s.settings);
-    notify(s, "textDocument/publishDiagnostics",
-           {{"uri", uri},
-            {"version", doc.version},
-            {"diagnostics", diagnostics_json(uri, doc, s.unit)}});
+    send_text(s, diagnostics_message(uri, doc, s.unit));
     doc.published = true;
   }
 }
