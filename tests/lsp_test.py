@@ -256,10 +256,10 @@ class Documents(Server):
         self.assertEqual(client.open(self.uri(), "$l/ogos$\n")["diagnostics"], [])
         client.notify("textDocument/didChange", {
             "textDocument": {"uri": self.uri(), "version": 2},
-            "contentChanges": [{"text": "one\n$a>/ndra$\n"},
-                               {"range": {"start": {"line": 1, "character": 2},
-                                          "end": {"line": 1, "character": 4}}, "text": ""}]})
-        # "$a>/ndra$" less ">/": "$andra$", which has no breathing.
+            "contentChanges": [{"text": "one\n$>/andra$\n"},
+                               {"range": {"start": {"line": 1, "character": 1},
+                                          "end": {"line": 1, "character": 2}}, "text": ""}]})
+        # "$>/andra$" less ">": "$/andra$", which has no breathing.
         published = client.diagnostics(self.uri())
         self.assertEqual(published["version"], 2)
         self.assertEqual([d["code"] for d in published["diagnostics"]], ["no-breathing"])
@@ -271,7 +271,7 @@ class Documents(Server):
     def test_each_change_is_published_for_its_version(self):
         client = self.start()
         client.open(self.uri(), "")
-        for version, text in ((2, "$l/ogos$"), (3, "$lo/gos$"), (4, "$*mhnin$")):
+        for version, text in ((2, "$l/ogos$"), (3, "$lo/gos$"), (4, "$*m^hnin$")):
             client.notify("textDocument/didChange", {
                 "textDocument": {"uri": self.uri(), "version": version},
                 "contentChanges": [{"text": text}]})
@@ -314,10 +314,10 @@ class Diagnostics(Server):
 
     def test_a_word_warning_covers_the_word(self):
         client = self.start()
-        d = client.open(self.uri(), "$andra kai$\n")["diagnostics"][0]
-        self.assertEqual(d["code"], "no-breathing")
+        found = client.open(self.uri(), "$/andra ka\\i$\n")["diagnostics"]
+        d = [x for x in found if x["code"] == "no-breathing"][0]
         self.assertEqual((d["range"]["start"]["character"], d["range"]["end"]["character"]),
-                         (1, 6))
+                         (2, 7))
         self.assertEqual(client.finish(), 0)
 
 
@@ -325,9 +325,9 @@ class Diagnostics(Server):
 FIXES = [
     ("“Man” — é 𝔄 $a>/ndra$\n", "“Man” — é 𝔄 $>/andra$\n", "invalid-combination"),
     ("$lo/gos$\n", "$l/ogos$\n", "invalid-combination"),
-    ("$*mhnin$\n", "$Mhnin$\n", "beta-code"),
+    ("$*m^hnin$\n", "$M^hnin$\n", "beta-code"),
     ("$a)ndra$\n", "$>andra$\n", "beta-code"),
-    ("$l/ogoj$ $<oikos$\n", "$l/ogoj$ $o<ikos$\n", "diphthong-marks"),
+    ("$l/ogoj$ $>/eu$\n", "$l/ogoj$ $e>/u$\n", "diphthong-marks"),
     ("$l/ogos]$\n", "$l/ogoj]$\n", "sigma-before-bracket"),
     ("It costs $20.\n", "It costs $$20.\n", "digit-section"),
     ("<script>x = $('p');</script> $a$\n", "<script>x = $$('p');</script> $a$\n",
@@ -434,7 +434,7 @@ class Settings(Server):
 
     def test_initialization_options_turn_a_warning_off(self):
         client = self.start(initializationOptions={"off": ["no-breathing"]})
-        self.assertEqual(self.codes(client, "$andra *a$\n"), ["beta-code"])
+        self.assertEqual(self.codes(client, "$/andra *m^hnin$\n"), ["beta-code"])
         self.assertEqual(client.finish(), 0)
 
     def test_did_change_configuration_sets_severities_and_notation(self):
@@ -448,7 +448,7 @@ class Settings(Server):
         for settings in forms:
             with self.subTest(settings):
                 client = self.start()
-                client.open(self.uri(), "$andra *a$ $m? $\n")
+                client.open(self.uri(), "$/andra *m^hnin$ $m? $\n")
                 client.notify("workspace/didChangeConfiguration", {"settings": settings})
                 d = client.diagnostics(self.uri())["diagnostics"]
                 self.assertEqual([(x["code"], x["severity"]) for x in d],
@@ -461,13 +461,13 @@ class Settings(Server):
         self.assertEqual(len(warnings), 1, client.notes)
         self.assertIn("'notation' takes 'standard' or 'extended', not 'greek'",
                       warnings[0]["params"]["message"])
-        self.assertEqual(self.codes(client, "$andra$\n"), ["no-breathing"])
+        self.assertEqual(self.codes(client, "$/andra$\n"), ["no-breathing"])
         self.assertEqual(client.finish(), 0)
 
     def test_the_project_file(self):
         self.write(".polytag.json", b'{"disable": ["-Wno-no-breathing"]}\n')
         client = self.start(rootUri=uri_of(self.dir))
-        self.assertEqual(self.codes(client, "$andra *a$\n"), ["beta-code"])
+        self.assertEqual(self.codes(client, "$/andra *m^hnin$\n"), ["beta-code"])
         self.assertEqual(client.finish(), 0)
 
     def test_a_bad_project_file_gets_one_warning_and_the_defaults(self):
@@ -484,7 +484,7 @@ class Settings(Server):
                 message = warnings[0]["params"]["message"]
                 self.assertIn(".polytag.json" + place, message)
                 self.assertIn("the defaults are kept", message)
-                self.assertEqual(self.codes(client, "$andra$\n"), ["no-breathing"])
+                self.assertEqual(self.codes(client, "$/andra$\n"), ["no-breathing"])
                 self.assertEqual(client.finish(), 0)
 
 
@@ -492,7 +492,7 @@ MARKDOWN = """# Notes
 
 Maths stays maths: $x^2 + y$, and `a>/ndra` is code.
 
-In a span: `a>/ndra`{.grc}, and [*mhnin]{.grc}; empty: []{.grc}; a price in one: `$5 m^hnin`{.grc}.
+In a span: `a>/ndra`{.grc}, and [*m^hnin]{.grc}; empty: []{.grc}; a price in one: `$5 m^hnin`{.grc}.
 
 ```{.grc}
 m^hnin >/aeide
@@ -512,7 +512,7 @@ class Languages(Server):
         data = MARKDOWN.encode()
         expected = [
             ("invalid-combination", data.index(b"ndra`{.grc}")),
-            ("beta-code", data.index(b"*mhnin]")),
+            ("beta-code", data.index(b"*m^hnin]")),
             ("digit-section", data.index(b"$5 m^hnin")),
             ("invalid-combination", data.index(b"gos\n```")),
         ]
@@ -532,7 +532,7 @@ class Languages(Server):
         # The marks moved, the capital typed; no '$$' in a span, where a '$' only closes the Greek.
         fixed = [apply_edits(MARKDOWN, a["edit"]["changes"][uri], "utf-16") for a in actions]
         self.assertEqual(fixed, [MARKDOWN.replace("`a>/ndra`{", "`>/andra`{"),
-                                 MARKDOWN.replace("[*mhnin]", "[Mhnin]"),
+                                 MARKDOWN.replace("[*m^hnin]", "[M^hnin]"),
                                  MARKDOWN.replace("lo/gos\n", "l/ogos\n")])
         self.assertEqual(client.finish(), 0)
 

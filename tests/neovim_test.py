@@ -24,15 +24,15 @@ NVIM = shutil.which("nvim")
 
 # Curly quotes, a dash and an accented letter before the slips, which a
 # column counted in characters would put late.
-SLIPS = "<p>“Man” — é $a>/ndra$ $*mhnin$</p>\n<p>$l/ogos]$</p>\n"
+SLIPS = "<p>“Man” — é $a>/ndra$ $*m^hnin$</p>\n<p>$l/ogos]$</p>\n"
 # (line, byte column, code), from 0, as vim.diagnostic.get() counts them.
 EXPECTED = [
     (0, SLIPS.encode().index(b"ndra$"), "invalid-combination"),
-    (0, SLIPS.encode().index(b"*mhnin"), "beta-code"),
+    (0, SLIPS.encode().index(b"*m^hnin"), "beta-code"),
     (1, 9, "sigma-before-bracket"),
 ]
 AFTER_ONE_FIX = SLIPS.replace("a>/ndra", ">/andra")
-FIXED = "<p>“Man” — é $>/andra$ $Mhnin$</p>\n<p>$l/ogoj]$</p>\n"
+FIXED = "<p>“Man” — é $>/andra$ $M^hnin$</p>\n<p>$l/ogoj]$</p>\n"
 
 # What the editor does, in Lua: wait for the diagnostics, write them down,
 # apply the quick fix of the first and save; then fix all and save again.
