@@ -144,12 +144,12 @@ void paragraph_pieces(std::string_view text, const std::vector<Line>& lines, std
 }  // namespace
 
 void Piece::copy(std::string_view document, std::size_t begin, std::size_t end) {
-  runs.push_back({text.size(), begin, end - begin});
+  runs.push_back({text.size(), begin, end - begin, true});
   text.append(document.substr(begin, end - begin));
 }
 
 void Piece::put(char c, std::size_t document_place) {
-  runs.push_back({text.size(), document_place, 1});
+  runs.push_back({text.size(), document_place, 1, false});
   text += c;
 }
 
@@ -161,6 +161,13 @@ std::size_t Piece::document_offset(std::size_t checked) const {
   std::size_t into = checked - run->checked;
   if (run->size == 1) return run->document;  // a '$' of its own stands on its delimiter
   return run->document + std::min(into, run->size);
+}
+
+bool Piece::copied(std::size_t begin, std::size_t end) const {
+  for (const Run& r : runs) {
+    if (r.copied && begin >= r.checked && end <= r.checked + r.size) return true;
+  }
+  return false;
 }
 
 std::vector<Piece> markdown_pieces(std::string_view text) {

@@ -15,6 +15,7 @@ enum class Reading { page, markdown, none };
 struct Piece {
   struct Run {
     std::size_t checked, document, size;
+    bool copied;  // the document's own bytes, not a '$' put around them
   };
   std::string text;
   std::vector<Run> runs;
@@ -23,6 +24,8 @@ struct Piece {
   void copy(std::string_view document, std::size_t begin, std::size_t end);
   void put(char c, std::size_t document_place);
   std::size_t document_offset(std::size_t checked) const;
+  // Whether the checked bytes [begin, end) are the document's own, copied in one run.
+  bool copied(std::size_t begin, std::size_t end) const;
 };
 
 // The pieces of a Markdown text that carry the class grc: `...`{.grc} and
