@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "lsp/fixes.h"
 #include "lsp/memory_text.h"
 #include "lsp/positions.h"
 
@@ -66,9 +65,24 @@ struct Placing {
   const Piece* piece;  // null for a page, checked as it is
   LineIndex lines;
 
-  std::size_t offset(const polytag::Note& note) const {
-    std::size_t at = offset_of(checked, lines, polytag::place_of(note));
+  std::size_t offset(polytag::Place place) const {
+    std::size_t at = offset_of(checked, lines, place);
     return piece ? piece->document_offset(at) : at;
+  }
+
+  // The check's own fix of a note, as an edit of the document's bytes: only
+  // where they are the bytes it replaces in the checked text. (In Markdown a
+  // '$' put around a piece stands on its delimiter: a fix of that '$' is no
+  // fix of the document.) A note of kind `fix` repeats its warning's fix.
+  void add_fix(std::vector<Fix>& fixes, const polytag::Note& note) const {
+    if (!note.fix || note.kind == NoteKind::fix) return;
+    std::size_t begin = offset_of(checked, lines, note.fix.at);
+    std::size_t end = offset_of(checked, lines, {note.fix.at.line, note.fix.end_column});
+    if (end < begin || (piece && !piece->copied(begin, end))) return;
+    std::size_t at = piece ? piece->document_offset(begin) : begin;
+    std::size_t to = end == begin ? at : (piece ? piece->document_offset(end - 1) : end - 1) + 1;
+    if (document.substr(at, to - at) != checked.substr(begin, end - begin)) return;
+    fixes.push_back({at, to, note.fix.text});
   }
 };
 
@@ -82,13 +96,13 @@ void add_findings(const Placing& p, bool block, const Settings& settings,
                   std::vector<Finding>& findings) {
   bool dropped = false;  // the warning before was turned off: so are its notes
   for (const polytag::Note& note : notes_of(p.checked, settings.engine)) {
-    std::size_t at = p.offset(note);
+    std::size_t at = p.offset(polytag::place_of(note));
     std::string message = polytag::shown_message(note);
     if (polytag::severity_of(note.kind) == polytag::Severity::note) {
       if (dropped || findings.empty()) continue;
       std::size_t end = character_end(p.document, at);
       findings.back().related.push_back({at, end, message});
-      add_fix(findings.back().fixes, note, p.document, at, !p.piece);
+      p.add_fix(findings.back().fixes, note);
       continue;
     }
     std::string code =
@@ -100,7 +114,7 @@ void add_findings(const Placing& p, bool block, const Settings& settings,
     std::size_t end =
         names_a_word(note.kind) ? word_end(p.document, at) : character_end(p.document, at);
     Finding f{note.kind, code, message, severity_of(settings, code, note.kind), at, end, {}, {}};
-    add_fix(f.fixes, note, p.document, at, !p.piece);
+    p.add_fix(f.fixes, note);
     findings.push_back(std::move(f));
   }
 }

@@ -38,6 +38,15 @@ std::string warning_name(const std::string& key, const json& value) {
   return name;
 }
 
+// A warning turned off by the engine itself, which knows its names: an
+// unknown one is refused in its words (their first line; the rest lists
+// the names).
+void silence(Settings& s, const std::string& key, const std::string& name) {
+  std::string error = polytag::silence_warnings(s.engine, name);
+  if (!error.empty()) throw SettingsError{key + "." + name, error.substr(0, error.find('\n'))};
+  s.off.insert(name);
+}
+
 void add_names(std::set<std::string>& to, const std::string& key, const json& value) {
   if (!value.is_array()) throw SettingsError{key, quoted(key) + " takes a list of names"};
   for (const json& v : value) {
@@ -82,7 +91,7 @@ Settings with_layer(Settings s, const json& layer) {
     } else if (key == "off" || key == "disable" || key == "disabled" || key == "Wno") {
       if (!value.is_array()) throw SettingsError{key, quoted(key) + " takes a list of names"};
       for (const json& v : value)
-        s.off.insert(warning_name(key, v));
+        silence(s, key, warning_name(key, v));
     } else if (key == "severity" || key == "warnings") {
       set_severities(s, key, value);
     } else if (key == "languages") {

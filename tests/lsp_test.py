@@ -325,13 +325,12 @@ class Diagnostics(Server):
 FIXES = [
     ("“Man” — é 𝔄 $a>/ndra$\n", "“Man” — é 𝔄 $>/andra$\n", "invalid-combination"),
     ("$lo/gos$\n", "$l/ogos$\n", "invalid-combination"),
-    ("$*m^hnin$\n", "$M^hnin$\n", "beta-code"),
+    ("$*>/andra$\n", "$>/Andra$\n", "beta-code"),
     ("$a)ndra$\n", "$>andra$\n", "beta-code"),
     ("$l/ogoj$ $>/eu$\n", "$l/ogoj$ $e>/u$\n", "diphthong-marks"),
     ("$l/ogos]$\n", "$l/ogoj]$\n", "sigma-before-bracket"),
     ("It costs $20.\n", "It costs $$20.\n", "digit-section"),
-    ("<script>x = $('p');</script> $a$\n", "<script>x = $$('p');</script> $a$\n",
-     "section-in-script"),
+    ("$kal\\oj.$\n", "$kal/oj.$\n", "grave-before-pause"),
 ]
 
 
@@ -387,13 +386,13 @@ class QuickFixes(Server):
         self.assertEqual(client.finish(), 0)
 
     def test_fix_all_goes_on_after_a_fix_uncovers_another(self):
-        # The Beta Code breathing moved before its letter leaves the accent after it.
-        text = "$a)/ndra$\n"
+        # The Beta Code capital written with its breathing leaves the accent after it.
+        text = "$*)a/ndra$\n"
         client = self.start()
         client.open(self.uri(), text)
         action = self.actions(client, self.uri(), 0, 0, ["source"])[0]
         fixed = apply_edits(text, action["edit"]["changes"][self.uri()], "utf-16")
-        self.assertEqual(fixed, "$>/andra$\n")
+        self.assertEqual(fixed, "$>/Andra$\n")
         self.assertEqual(client.finish(), 0)
 
 
@@ -473,7 +472,8 @@ class Settings(Server):
     def test_a_bad_project_file_gets_one_warning_and_the_defaults(self):
         cases = [(b'{\n  "off": ["no-breathing"],\n  oops\n}\n', ":3:3: "),
                  (b'{\n  "notation": "greek"\n}\n', ":2:3: '"),
-                 (b'[]', ":1:1: ")]
+                 (b'[]', ":1:1: "),
+                 (b'{"off": ["no-breathing",\n "no-such-warning"]}', ":2:2: unknown warning")]
         for content, place in cases:
             with self.subTest(content):
                 self.write(".polytag.json", content)
@@ -492,7 +492,7 @@ MARKDOWN = """# Notes
 
 Maths stays maths: $x^2 + y$, and `a>/ndra` is code.
 
-In a span: `a>/ndra`{.grc}, and [*m^hnin]{.grc}; empty: []{.grc}; a price in one: `$5 m^hnin`{.grc}.
+In a span: `a>/ndra`{.grc}, and [*>/andra]{.grc}; empty: []{.grc}; a price in one: `$5 m^hnin`{.grc}.
 
 ```{.grc}
 m^hnin >/aeide
@@ -512,7 +512,7 @@ class Languages(Server):
         data = MARKDOWN.encode()
         expected = [
             ("invalid-combination", data.index(b"ndra`{.grc}")),
-            ("beta-code", data.index(b"*m^hnin]")),
+            ("beta-code", data.index(b"*>/andra]")),
             ("digit-section", data.index(b"$5 m^hnin")),
             ("invalid-combination", data.index(b"gos\n```")),
         ]
@@ -532,7 +532,7 @@ class Languages(Server):
         # The marks moved, the capital typed; no '$$' in a span, where a '$' only closes the Greek.
         fixed = [apply_edits(MARKDOWN, a["edit"]["changes"][uri], "utf-16") for a in actions]
         self.assertEqual(fixed, [MARKDOWN.replace("`a>/ndra`{", "`>/andra`{"),
-                                 MARKDOWN.replace("[*m^hnin]", "[M^hnin]"),
+                                 MARKDOWN.replace("[*>/andra]", "[>/Andra]"),
                                  MARKDOWN.replace("lo/gos\n", "l/ogos\n")])
         self.assertEqual(client.finish(), 0)
 
