@@ -24,6 +24,7 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
+  std::unique_ptr<SectionSteps> own_steps;  // for an elision mark of the run's own
 
   // A check: errors and warnings go to `notes`, in the order of their
   // places, and the conversion goes on after an error.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "engine/byte_stream.h"
@@ -168,11 +169,12 @@ constexpr void put_utf8(Rendered& r, char32_t c) {
   }
 }
 
-// A numeric reference as the tables write them: lower-case hexadecimal.
-constexpr void put_reference(Rendered& r, char32_t c) {
+// A numeric reference as the tables write them: lower-case hexadecimal,
+// with at least `least` digits.
+constexpr void put_reference(Rendered& r, char32_t c, int least = 1) {
   char digits[8] = {};
   int n = 0;
-  for (; c != 0; c >>= 4)
+  for (; c != 0 || n < least; c >>= 4)
     digits[n++] = "0123456789abcdef"[c & 0xf];
   for (char p : std::string_view("&#x"))
     r.put(p);
@@ -274,8 +276,9 @@ constexpr void put_marks(Rendered& r, MarkSet marks, OutputForm form) {
 }
 
 // The tables' texts are character references; each is written as it is
-// (html), as the UTF-8 of its character (utf8), under NFC as the
-// character it becomes there, and under NFD as its letter and marks.
+// (html; xml writes a named one as a numeric one), as the UTF-8 of its
+// character (utf8), under NFC as the character it becomes there, and under
+// NFD as its letter and marks.
 constexpr Rendered render(std::string_view text, OutputForm form) {
   Rendered r;
   std::size_t at = 0;
@@ -299,6 +302,8 @@ constexpr Rendered render(std::string_view text, OutputForm form) {
       put_utf8(r, written);
     } else if (written != c) {
       put_reference(r, written);
+    } else if (form.xml && reference[1] != '#') {
+      put_reference(r, c, 4);  // as the tables write theirs: &#x03b1; for &alpha;
     } else {
       for (char p : reference)
         r.put(p);
@@ -405,10 +410,18 @@ constexpr StepKind step_kind(KeyAction action) {
   return StepKind::sigma;
 }
 
+// What a character of letter_table writes: its slot, or for the apostrophe
+// the elision mark chosen.
+constexpr std::string_view slot_text(int c, Elision elision) {
+  if (c == '\'') return elision_marks[static_cast<int>(elision)];
+  return letter_table[c - 32];
+}
+
 // The character's own step: its key (the first row wins), its letter_table
 // slot, or itself.
 template <class Keys>
-constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, OutputForm form) {
+constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, OutputForm form,
+                                 Elision elision) {
   SectionStep step;
   for (const KeyBinding& binding : keys) {
     if (binding.key != c) continue;
@@ -418,7 +431,7 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
     return step;
   }
   if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) {
-    set_text(d, step, letter_table[c - 32], form);
+    set_text(d, step, slot_text(c, elision), form);
   } else {
     step.text[0] = static_cast<char>(c);
     step.size = 1;
@@ -490,18 +503,18 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
 
 }  // namespace section_steps_detail
 
-// The steps of a section loop for a key table and an output form. Whether
-// every text was understood and fits is in `complete`.
+// The steps of a section loop for a key table, an output form and an
+// elision mark, made in `d`, which is too large for a caller's stack at
+// run time. Whether every text was understood and fits is in `complete`.
 template <class Keys>
-constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
-                                    NotationKind notation = NotationKind::standard) {
+constexpr void fill_steps(SectionSteps& d, const Keys& keys, OutputForm form,
+                          NotationKind notation, Elision elision = Elision::psili) {
   using namespace section_steps_detail;
-  SectionSteps d;
   d.form = form;
   d.extended = notation == NotationKind::extended;
-  d.complete = !(form.nfc && form.nfd);
+  d.complete = !(form.nfc && form.nfd) && !(form.utf8 && form.xml);
   for (int c = 0; c < 256; ++c)
-    d.step[c] = plain_step(d, keys, c, form);
+    d.step[c] = plain_step(d, keys, c, form, elision);
   for (MarkSet marks = 0; marks < mark_sets; ++marks)
     d.rule[marks] = rule_kinds[broken_rule(marks)];
   d.complete = d.complete && std::size(combination_table) < 255;
@@ -525,10 +538,22 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
     if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) d.complete = false;
   }
   derive_fast_steps(d, form);
+}
+
+template <class Keys>
+constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
+                                    NotationKind notation = NotationKind::standard) {
+  SectionSteps d;
+  fill_steps(d, keys, form, notation);
   return d;
 }
 
 // The notation's steps in each output form, made when the program is compiled.
 const SectionSteps& steps_for(OutputForm form, NotationKind notation = NotationKind::standard);
+
+// The steps with another elision mark than the notation's own, made when a
+// converter asks for them (each form and notation could take each mark).
+std::unique_ptr<SectionSteps> steps_with_elision(OutputForm form, NotationKind notation,
+                                                 Elision elision);
 
 }  // namespace polytag

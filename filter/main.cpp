@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
   polytag::Options settings;
   settings.form = options.form;
   settings.notation = options.notation;
+  settings.elision = options.elision;
+  settings.mark_lang = options.mark_lang;
   polytag::Converter converter(settings);  // one run, all its documents
   NoteLines lines{standard.usable[2], options.strict};
   if (options.reverse) return reverse(options, converter, lines);

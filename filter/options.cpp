@@ -1,11 +1,13 @@
 #include "filter/options.h"
 
 #include <cstring>
+#include <iterator>
 
 const char usage_text[] =
-    "Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] [--notation=NAME] [FILE...]\n"
+    "Usage: polytag-filter [--to=html|utf8|xml] [--nfc|--nfd] [--notation=NAME]\n"
+    "                      [--elision=MARK] [--mark-lang] [FILE...]\n"
     "       polytag-filter --check [--strict] [--notation=NAME] [FILE...]\n"
-    "       polytag-filter --reverse [--strict] [--notation=NAME] [FILE...]\n"
+    "       polytag-filter --reverse [--strict] [--notation=NAME] [--elision=MARK] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
     "Converts the Greek typed between '$' signs in the files (standard input\n"
@@ -14,6 +16,7 @@ const char usage_text[] =
     "\n"
     "  --to=html   Greek as HTML character references, as polytag writes it (default)\n"
     "  --to=utf8   Greek as UTF-8 characters\n"
+    "  --to=xml    Greek as references that XML knows: numeric ones only\n"
     "  --nfc       Greek in Unicode NFC: tonos in place of oxia, and the angle\n"
     "              brackets U+3008 and U+3009\n"
     "  --nfd       Greek in Unicode NFD: every letter apart from its marks\n"
@@ -22,6 +25,10 @@ const char usage_text[] =
     "              archaic letters, the koronis and the brackets of editions\n"
     "  --notation=standard\n"
     "              the notation polytag reads (default)\n"
+    "  --elision=psili|apostrophe|koronis|modifier\n"
+    "              what ' writes: U+1FBF (default), U+2019, U+1FBD or U+02BC;\n"
+    "              with --reverse, that mark after a Greek letter is written '\n"
+    "  --mark-lang each section in the page's text inside <span lang=\"grc\">\n"
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
@@ -36,15 +43,30 @@ const char usage_text[] =
 namespace {
 
 bool set_form(Options& o, const std::string& value) {
-  if (value == "html") {
+  if (value == "html" || value == "xml") {
     o.form.utf8 = false;
+    o.form.xml = value == "xml";
   } else if (value == "utf8") {
     o.form.utf8 = true;
+    o.form.xml = false;
   } else {
-    o.error = "'--to' takes 'html' or 'utf8', not '" + value + "'";
+    o.error = "'--to' takes 'html', 'utf8' or 'xml', not '" + value + "'";
     return false;
   }
   return true;
+}
+
+constexpr const char* elision_names[] = {"psili", "apostrophe", "koronis", "modifier"};
+
+bool set_elision(Options& o, const std::string& value) {
+  for (std::size_t i = 0; i < std::size(elision_names); ++i) {
+    if (value == elision_names[i]) {
+      o.elision = static_cast<polytag::Elision>(i);
+      return true;
+    }
+  }
+  o.error = "'--elision' takes 'psili', 'apostrophe', 'koronis' or 'modifier', not '" + value + "'";
+  return false;
 }
 
 bool set_notation(Options& o, const std::string& value) {
@@ -64,6 +86,7 @@ bool set_notation(Options& o, const std::string& value) {
 Options parse_options(int argc, char** argv) {
   Options o;
   bool given_form = false;
+  bool given_elision = false;
   bool only_files = false;
   for (int i = 1; i < argc && o.error.empty(); ++i) {
     std::string arg = argv[i];
@@ -89,6 +112,16 @@ Options parse_options(int argc, char** argv) {
       } else {
         set_notation(o, argv[++i]);
       }
+    } else if (arg.compare(0, 10, "--elision=") == 0) {
+      given_elision = set_elision(o, arg.substr(10));
+    } else if (arg == "--elision") {
+      if (i + 1 == argc) {
+        o.error = "'--elision' needs 'psili', 'apostrophe', 'koronis' or 'modifier'";
+      } else {
+        given_elision = set_elision(o, argv[++i]);
+      }
+    } else if (arg == "--mark-lang") {
+      o.mark_lang = true;
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
@@ -97,7 +130,7 @@ Options parse_options(int argc, char** argv) {
       given_form = set_form(o, arg.substr(5));
     } else if (arg == "--to") {
       if (i + 1 == argc) {
-        o.error = "'--to' needs 'html' or 'utf8'";
+        o.error = "'--to' needs 'html', 'utf8' or 'xml'";
       } else {
         given_form = set_form(o, argv[++i]);
       }
@@ -112,6 +145,12 @@ Options parse_options(int argc, char** argv) {
     o.error = std::string(o.check ? "'--check' writes no conversion"
                                   : "'--reverse' writes the notation") +
               ": it takes no '--nfd'";
+  }
+  if (o.error.empty() && o.check && (given_elision || o.mark_lang)) {
+    o.error = "'--check' writes no conversion: it takes no '--elision' or '--mark-lang'";
+  }
+  if (o.error.empty() && o.reverse && o.mark_lang) {
+    o.error = "'--reverse' writes the notation: it takes no '--mark-lang'";
   }
   if (o.error.empty() && o.check && given_form) {
     o.error = "'--check' writes no conversion: it takes no '--to' or '--nfc'";

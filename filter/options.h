@@ -14,6 +14,8 @@ struct Options {
   bool version = false;
   polytag::OutputForm form;
   polytag::NotationKind notation = polytag::NotationKind::standard;
+  polytag::Elision elision = polytag::Elision::psili;
+  bool mark_lang = false;
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };
