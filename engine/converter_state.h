@@ -8,6 +8,7 @@
 #include "engine/byte_stream.h"
 #include "engine/check_state.h"
 #include "engine/note_order.h"
+#include "engine/page_text.h"
 
 namespace polytag {
 
@@ -31,6 +32,9 @@ struct ConverterState : ByteStream {
   bool checking = false;
   NoteOrder notes;
   CheckState check;
+
+  // With --mark-lang, where the page's text stands.
+  PageText page;
 
   // The way back, made when first asked for.
   std::unique_ptr<ReverseState> reverse;

@@ -15,7 +15,8 @@ struct FormSteps {
   static constexpr SectionSteps utf8 = derive_steps(Keys::table, {true, false}, notation);
   static constexpr SectionSteps utf8_nfc = derive_steps(Keys::table, {true, true}, notation);
   static constexpr SectionSteps utf8_nfd = derive_steps(Keys::table, {true, false, true}, notation);
-  static constexpr SectionSteps xml = derive_steps(Keys::table, {false, false, false, true}, notation);
+  static constexpr SectionSteps xml =
+      derive_steps(Keys::table, {false, false, false, true}, notation);
   static constexpr SectionSteps xml_nfc =
       derive_steps(Keys::table, {false, true, false, true}, notation);
   static constexpr SectionSteps xml_nfd =

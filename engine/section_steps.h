@@ -507,8 +507,8 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
 // elision mark, made in `d`, which is too large for a caller's stack at
 // run time. Whether every text was understood and fits is in `complete`.
 template <class Keys>
-constexpr void fill_steps(SectionSteps& d, const Keys& keys, OutputForm form,
-                          NotationKind notation, Elision elision = Elision::psili) {
+constexpr void fill_steps(SectionSteps& d, const Keys& keys, OutputForm form, NotationKind notation,
+                          Elision elision = Elision::psili) {
   using namespace section_steps_detail;
   d.form = form;
   d.extended = notation == NotationKind::extended;
