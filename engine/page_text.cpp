@@ -1,5 +1,6 @@
 #include "engine/page_text.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace polytag {
@@ -44,7 +45,7 @@ bool one_of(std::string_view name, const std::string_view (&names)[n]) {
 
 void start_tag_name(PageText& p, bool end_tag, int c) {
   p.end_tag = end_tag;
-  p.says_grc = false;
+  p.has_lang = p.says_grc = false;
   p.name_size = 0;
   append(p.name, p.name_size, c);
   p.state = State::tag_name;
@@ -58,14 +59,35 @@ void start_attribute(PageText& p, int c) {
 
 // An attribute read to its end: the first lang that says grc counts.
 void end_attribute(PageText& p) {
-  std::string_view name = shown(p.attribute, p.attribute_size);
-  if (one_of(name, lang_attributes) && shown(p.value, p.value_size) == greek_tag) {
-    p.says_grc = true;
+  if (one_of(shown(p.attribute, p.attribute_size), lang_attributes)) {
+    p.has_lang = true;
+    p.says_grc = p.says_grc || shown(p.value, p.value_size) == greek_tag;
   }
   p.attribute_size = p.value_size = 0;
 }
 
 void read_in_tag(PageText& p, int c);
+
+constexpr std::uint32_t span_bits = 64;
+
+void open_span(PageText& p) {
+  std::uint64_t bit = std::uint64_t{1} << (p.open_spans % span_bits);
+  if (p.open_spans < span_bits) {
+    p.span_has_lang = (p.span_has_lang & ~bit) | (p.has_lang ? bit : 0);
+    p.span_says_grc = (p.span_says_grc & ~bit) | (p.says_grc ? bit : 0);
+  }
+  if (p.open_spans < UINT32_MAX) ++p.open_spans;
+}
+
+// In a span that says grc: the innermost that says a language says it.
+bool in_greek_span(const PageText& p) {
+  if (p.open_spans > span_bits) return true;  // too deep to tell: not certain
+  for (std::uint32_t depth = p.open_spans; depth > 0; --depth) {
+    std::uint64_t bit = std::uint64_t{1} << (depth - 1);
+    if (p.span_has_lang & bit) return (p.span_says_grc & bit) != 0;
+  }
+  return false;
+}
 
 // A whole tag: what it opens or closes.
 void end_tag(PageText& p, bool self_closing) {
@@ -80,6 +102,7 @@ void end_tag(PageText& p, bool self_closing) {
   std::uint32_t* open = name == "svg" ? &p.open_svg : name == "math" ? &p.open_math : nullptr;
   if (p.end_tag) {
     if (open && *open > 0) --*open;
+    if (name == "span" && !p.foreign() && p.open_spans > 0) --p.open_spans;
     return;
   }
   if (open) {
@@ -87,6 +110,7 @@ void end_tag(PageText& p, bool self_closing) {
     return;
   }
   if (p.foreign()) return;  // svg's own style and title hold tags
+  if (name == "span") open_span(p);
   if (name == "plaintext") {
     p.state = State::no_more_text;
   } else if (one_of(name, text_only_elements)) {
@@ -105,7 +129,7 @@ void read_raw_text(PageText& p, int c) {
     p.matched = static_cast<std::uint8_t>(same ? at + 1 : c == '<');
   } else if (is_space(c) || c == '/' || c == '>') {
     p.end_tag = true;
-    p.says_grc = false;
+    p.has_lang = p.says_grc = false;
     p.state = State::before_attribute;
     read_in_tag(p, c);
   } else {
@@ -307,7 +331,7 @@ bool wrap_section(PageText& p) {
       p.state = State::data;  // '<' before a '$' is text
       [[fallthrough]];
     case State::data: {
-      bool wrap = !p.foreign() && !p.after_grc;
+      bool wrap = !p.foreign() && !p.after_grc && !in_greek_span(p);
       p.after_grc = false;
       return wrap;
     }

@@ -45,10 +45,16 @@ struct PageText {
   char value[name_room] = {};
   std::uint8_t value_size = 0;
   bool end_tag = false;
-  bool says_grc = false;  // the tag has lang or xml:lang "grc"
+  bool has_lang = false;  // the tag has lang or xml:lang
+  bool says_grc = false;  // ... and one of them is "grc"
 
   // Only white space since a start tag that says lang="grc".
   bool after_grc = false;
+  // The open spans, innermost last: whether each says a language, and
+  // whether that is grc; spans deeper than the bits hold are only counted,
+  // and in them nothing is certain.
+  std::uint64_t span_has_lang = 0, span_says_grc = 0;
+  std::uint32_t open_spans = 0;
   // Open svg and math elements: foreign content while either is open.
   std::uint32_t open_svg = 0, open_math = 0;
   bool foreign() const { return open_svg > 0 || open_math > 0; }
@@ -73,7 +79,8 @@ void read_page_text(PageText& p, const unsigned char* bytes, std::size_t size);
 void read_page_byte(PageText& p, int c);
 
 // At a section's opening '$': whether the section stands in the page's
-// text and follows no start tag that says lang="grc"; the reading then
+// text, follows no start tag that says lang="grc" and stands in no span
+// that says it (as the way back leaves a wrapped section); the reading then
 // takes the section's Greek as the bytes it stands among.
 bool wrap_section(PageText& p);
 
