@@ -68,23 +68,48 @@ void end_attribute(PageText& p) {
 
 void read_in_tag(PageText& p, int c);
 
-constexpr std::uint32_t span_bits = 64;
+// Elements that hold nothing, whose language is no section's.
+constexpr std::string_view void_elements[] = {
+    "area",  "base", "br",   "col",    "embed", "hr",  "img",
+    "input", "link", "meta", "source", "track", "wbr",
+};
 
-void open_span(PageText& p) {
-  std::uint64_t bit = std::uint64_t{1} << (p.open_spans % span_bits);
-  if (p.open_spans < span_bits) {
-    p.span_has_lang = (p.span_has_lang & ~bit) | (p.has_lang ? bit : 0);
-    p.span_says_grc = (p.span_says_grc & ~bit) | (p.says_grc ? bit : 0);
+void open_element(PageText& p, std::string_view name) {
+  if (p.opened < PageText::most_open) {
+    PageText::Open& e = p.open[p.opened];
+    e.name_size = p.name_size;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      e.name[i] = name[i];
+    e.has_lang = p.has_lang;
+    e.says_grc = p.says_grc;
   }
-  if (p.open_spans < UINT32_MAX) ++p.open_spans;
+  if (p.opened < UINT32_MAX) ++p.opened;
 }
 
-// In a span that says grc: the innermost that says a language says it.
+// An end tag closes the innermost open element of its name, and those in it.
+void close_element(PageText& p, std::string_view name) {
+  if (p.opened > PageText::most_open) {
+    --p.opened;  // which one it closes is not known, nor needed
+    return;
+  }
+  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
+    const PageText::Open& e = p.open[depth - 1];
+    if (shown(e.name, e.name_size) == name) {
+      p.opened = depth - 1;
+      return;
+    }
+  }
+}
+
+// The innermost open element that says a language is a span that says
+// grc, as a wrapped section's is: a section in it needs no span of its own.
+// (A section elsewhere in an element that says grc, such as a page's
+// <html lang="grc">, is wrapped: only its first is certain to need none.)
 bool in_greek_span(const PageText& p) {
-  if (p.open_spans > span_bits) return true;  // too deep to tell: not certain
-  for (std::uint32_t depth = p.open_spans; depth > 0; --depth) {
-    std::uint64_t bit = std::uint64_t{1} << (depth - 1);
-    if (p.span_has_lang & bit) return (p.span_says_grc & bit) != 0;
+  if (p.opened > PageText::most_open) return true;  // too deep to tell: not certain
+  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
+    const PageText::Open& e = p.open[depth - 1];
+    if (e.has_lang) return e.says_grc && shown(e.name, e.name_size) == "span";
   }
   return false;
 }
@@ -102,7 +127,7 @@ void end_tag(PageText& p, bool self_closing) {
   std::uint32_t* open = name == "svg" ? &p.open_svg : name == "math" ? &p.open_math : nullptr;
   if (p.end_tag) {
     if (open && *open > 0) --*open;
-    if (name == "span" && !p.foreign() && p.open_spans > 0) --p.open_spans;
+    if (!p.foreign()) close_element(p, name);
     return;
   }
   if (open) {
@@ -110,7 +135,7 @@ void end_tag(PageText& p, bool self_closing) {
     return;
   }
   if (p.foreign()) return;  // svg's own style and title hold tags
-  if (name == "span") open_span(p);
+  if ((name == "span" || p.has_lang) && !one_of(name, void_elements)) open_element(p, name);
   if (name == "plaintext") {
     p.state = State::no_more_text;
   } else if (one_of(name, text_only_elements)) {

@@ -50,11 +50,17 @@ struct PageText {
 
   // Only white space since a start tag that says lang="grc".
   bool after_grc = false;
-  // The open spans, innermost last: whether each says a language, and
-  // whether that is grc; spans deeper than the bits hold are only counted,
-  // and in them nothing is certain.
-  std::uint64_t span_has_lang = 0, span_says_grc = 0;
-  std::uint32_t open_spans = 0;
+  // The open elements that can say the language of a section in them: each
+  // span, and each other element that says one, innermost last. Past
+  // `most_open` they are only counted, and in them nothing is certain.
+  struct Open {
+    char name[name_room] = {};
+    std::uint8_t name_size = 0;
+    bool has_lang = false, says_grc = false;
+  };
+  static constexpr std::uint32_t most_open = 64;
+  Open open[most_open];
+  std::uint32_t opened = 0;
   // Open svg and math elements: foreign content while either is open.
   std::uint32_t open_svg = 0, open_math = 0;
   bool foreign() const { return open_svg > 0 || open_math > 0; }
@@ -80,7 +86,8 @@ void read_page_byte(PageText& p, int c);
 
 // At a section's opening '$': whether the section stands in the page's
 // text, follows no start tag that says lang="grc" and stands in no span
-// that says it (as the way back leaves a wrapped section); the reading then
+// whose language is grc (as the way back leaves a wrapped section); the
+// reading then
 // takes the section's Greek as the bytes it stands among.
 bool wrap_section(PageText& p);
 
