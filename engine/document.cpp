@@ -11,7 +11,7 @@ namespace polytag {
 // Copies the bytes of the input block up to the next escape character at once.
 static void copy_plain_run(ConverterState& s) {
   std::size_t available = static_cast<std::size_t>(s.in_end - s.in_next);
-  const void* escape = std::memchr(s.in_next, s.options.escape_char, available);
+  const void* escape = std::memchr(s.in_next, s.escape_char, available);
   std::size_t size =
       escape ? static_cast<std::size_t>(static_cast<const unsigned char*>(escape) - s.in_next)
              : available;
@@ -53,14 +53,14 @@ void convert_document(ConverterState& s) {
     copy_plain_run(s);
     int c = read_counted(s);
     if (c == end_of_input) break;
-    if (c != s.options.escape_char) {
+    if (c != s.escape_char) {
       copy_byte(s, c);  // the first of a block just refilled
       continue;
     }
     int next = read_counted(s);
-    if (next == s.options.escape_char) {
-      if (s.options.mark_lang) read_page_byte(s.page, s.options.escape_char);
-      write_byte(s, s.options.escape_char);
+    if (next == s.escape_char) {
+      if (s.options.mark_lang) read_page_byte(s.page, s.escape_char);
+      write_byte(s, s.escape_char);
     } else {
       push_back(s, next);
       convert_section(s);

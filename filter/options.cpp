@@ -1,7 +1,6 @@
 #include "filter/options.h"
 
 #include <cstring>
-#include <iterator>
 
 const char usage_text[] =
     "Usage: polytag-filter [--to=html|utf8|xml] [--nfc|--nfd] [--notation=NAME]\n"
@@ -42,41 +41,33 @@ const char usage_text[] =
 
 namespace {
 
-bool set_form(Options& o, const std::string& value) {
-  if (value == "html" || value == "xml") {
-    o.form.utf8 = false;
-    o.form.xml = value == "xml";
-  } else if (value == "utf8") {
-    o.form.utf8 = true;
-    o.form.xml = false;
-  } else {
-    o.error = "'--to' takes 'html', 'utf8' or 'xml', not '" + value + "'";
+// --NAME=VALUE, --NAME VALUE, or for a switch --NAME alone: an option of
+// the engine's table. False when `arg` names none of them.
+bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form,
+                   bool& given_elision) {
+  std::string arg = argv[i];
+  std::size_t equals = arg.find('=');
+  std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  const polytag::OptionRow* row = polytag::find_option(name);
+  if (!row || (row->kind == polytag::OptionKind::switch_ && equals != std::string::npos)) {
     return false;
   }
-  return true;
-}
-
-constexpr const char* elision_names[] = {"psili", "apostrophe", "koronis", "modifier"};
-
-bool set_elision(Options& o, const std::string& value) {
-  for (std::size_t i = 0; i < std::size(elision_names); ++i) {
-    if (value == elision_names[i]) {
-      o.elision = static_cast<polytag::Elision>(i);
-      return true;
-    }
-  }
-  o.error = "'--elision' takes 'psili', 'apostrophe', 'koronis' or 'modifier', not '" + value + "'";
-  return false;
-}
-
-bool set_notation(Options& o, const std::string& value) {
-  if (value == "standard") {
-    o.notation = polytag::NotationKind::standard;
-  } else if (value == "extended") {
-    o.notation = polytag::NotationKind::extended;
+  std::string shown = "--" + name;
+  polytag::Options set = o.engine;
+  if (row->kind == polytag::OptionKind::switch_) {
+    o.error = polytag::set_option(set, *row, "true", shown);
+  } else if (equals != std::string::npos) {
+    o.error = polytag::set_option(set, *row, arg.substr(equals + 1), shown);
+  } else if (i + 1 == argc) {
+    o.error = polytag::value_needed(*row, shown);
   } else {
-    o.error = "'--notation' takes 'standard' or 'extended', not '" + value + "'";
-    return false;
+    o.error = polytag::set_option(set, *row, argv[++i], shown);
+  }
+  if (o.error.empty()) {
+    o.engine = set;
+    // The form of a conversion, which no other mode writes.
+    if (name == "to" || name == "nfc") given_form = true;
+    if (name == "elision") given_elision = true;
   }
   return true;
 }
@@ -100,56 +91,25 @@ Options parse_options(int argc, char** argv) {
       o.reverse = true;
     } else if (arg == "--strict") {
       o.strict = true;
-    } else if (arg == "--nfc") {
-      o.form.nfc = given_form = true;
-    } else if (arg == "--nfd") {
-      o.form.nfd = true;
-    } else if (arg.compare(0, 11, "--notation=") == 0) {
-      set_notation(o, arg.substr(11));
-    } else if (arg == "--notation") {
-      if (i + 1 == argc) {
-        o.error = "'--notation' needs 'standard' or 'extended'";
-      } else {
-        set_notation(o, argv[++i]);
-      }
-    } else if (arg.compare(0, 10, "--elision=") == 0) {
-      given_elision = set_elision(o, arg.substr(10));
-    } else if (arg == "--elision") {
-      if (i + 1 == argc) {
-        o.error = "'--elision' needs 'psili', 'apostrophe', 'koronis' or 'modifier'";
-      } else {
-        given_elision = set_elision(o, argv[++i]);
-      }
-    } else if (arg == "--mark-lang") {
-      o.mark_lang = true;
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg.compare(0, 5, "--to=") == 0) {
-      given_form = set_form(o, arg.substr(5));
-    } else if (arg == "--to") {
-      if (i + 1 == argc) {
-        o.error = "'--to' needs 'html', 'utf8' or 'xml'";
-      } else {
-        given_form = set_form(o, argv[++i]);
-      }
-    } else {
-      o.error = "unknown option '" + arg + "'";
+    } else if (arg.compare(0, 2, "--") != 0 ||
+               !engine_option(o, argc, argv, i, given_form, given_elision)) {
+      o.error = polytag::unknown_option(arg);
     }
   }
-  if (o.error.empty() && o.form.nfc && o.form.nfd) {
-    o.error = "'--nfc' and '--nfd' are two different forms: give one";
-  }
-  if (o.error.empty() && (o.check || o.reverse) && o.form.nfd) {
+  if (o.error.empty()) o.error = polytag::options_conflict(o.engine, "--");
+  if (o.error.empty() && (o.check || o.reverse) && o.engine.form.nfd) {
     o.error = std::string(o.check ? "'--check' writes no conversion"
                                   : "'--reverse' writes the notation") +
               ": it takes no '--nfd'";
   }
-  if (o.error.empty() && o.check && (given_elision || o.mark_lang)) {
+  if (o.error.empty() && o.check && (given_elision || o.engine.mark_lang)) {
     o.error = "'--check' writes no conversion: it takes no '--elision' or '--mark-lang'";
   }
-  if (o.error.empty() && o.reverse && o.mark_lang) {
+  if (o.error.empty() && o.reverse && o.engine.mark_lang) {
     o.error = "'--reverse' writes the notation: it takes no '--mark-lang'";
   }
   if (o.error.empty() && o.check && given_form) {
