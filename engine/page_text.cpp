@@ -57,7 +57,7 @@ void start_attribute(PageText& p, int c) {
   p.state = State::attribute_name;
 }
 
-// An attribute read to its end: the first lang that says grc counts.
+// An attribute read to its end: a lang or xml:lang, and whether it says grc.
 void end_attribute(PageText& p) {
   if (one_of(shown(p.attribute, p.attribute_size), lang_attributes)) {
     p.has_lang = true;
