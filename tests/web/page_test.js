@@ -683,13 +683,13 @@ const tests = {
     for (const c of controls) assert.ok(c.labelled, c.id + " has no label");
     const reached = new Set();
     await page.focus("body");
-    for (let i = 0; i < 16; i++) {
+    for (let i = 0; i < 20; i++) {
       await page.keyboard.press("Tab");
       reached.add(await page.evaluate(() => document.activeElement.id ||
                                             document.activeElement.className));
     }
-    for (const id of ["notation", "error", "warning", "back", "form", "keys", "copy", "download",
-                      "html"]) {
+    for (const id of ["notation", "error", "warning", "back", "form", "keys", "elision",
+                      "mark-lang", "copy", "download", "html"]) {
       assert.ok(reached.has(id), id + " is not reached by Tab");
     }
   },
