@@ -150,7 +150,8 @@ class Elision(FilterCase):
                 elided = len(re.findall("[\u0370-\u03ff\u1f00-\u1fff]\u1fbd", text.decode()))
                 all_elided += elided
                 self.assertGreaterEqual(typed.count(b"'"), elided)
-                self.assertNotIn("\u1fbd".encode(), b"".join(sections(typed)))
+                # The rest, a koronis after a space or a mark, stays as it was.
+                self.assertLessEqual(typed.count("\u1fbd".encode()), unkeyed)
                 back = self.converted("--elision=koronis", "--to=utf8", stdin=typed)
                 self.assertEqual(nfd(back.decode()), nfd(text.decode()))
         self.assertGreater(all_elided, 10000)
