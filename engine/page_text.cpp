@@ -1,6 +1,7 @@
 #include "engine/page_text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace polytag {
@@ -342,9 +343,34 @@ void read_byte(PageText& p, int c) {
 
 void read_page_byte(PageText& p, int c) { read_byte(p, c); }
 
+// The byte before which nothing changes the reading, where there is one:
+// in text (after its white space) and in raw text only a '<' can, in a
+// comment a '-', in a bogus one its '>'. 0 for none.
+int next_that_matters(const PageText& p) {
+  switch (p.state) {
+    case State::data:
+      return p.after_grc ? 0 : '<';
+    case State::raw_text:
+      return p.matched == 0 ? '<' : 0;
+    case State::comment:
+      return p.matched == PageText::in_comment ? '-' : 0;
+    case State::bogus_comment:
+      return '>';
+    default:
+      return 0;
+  }
+}
+
 void read_page_text(PageText& p, const unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    read_byte(p, bytes[i]);
+  const unsigned char* end = bytes + size;
+  while (bytes < end) {
+    if (int stop = next_that_matters(p)) {
+      const void* found = std::memchr(bytes, stop, static_cast<std::size_t>(end - bytes));
+      if (!found) return;
+      bytes = static_cast<const unsigned char*>(found);
+    }
+    read_byte(p, *bytes++);
+  }
 }
 
 // The Greek of a section is letters, marks and punctuation, with no '<',
