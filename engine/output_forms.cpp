@@ -1,5 +1,4 @@
-#include "engine/notation_views.h"
-#include "engine/section_steps.h"
+#include "engine/step_compiler.h"
 
 namespace polytag {
 
@@ -81,16 +80,6 @@ std::unique_ptr<SectionSteps> steps_with_elision(OutputForm form, NotationKind n
     fill_steps(*steps, StandardKeys::table, form, notation, elision);
   }
   return steps;
-}
-
-MarkSet mark_of_key(int c, NotationKind notation) {
-  if (c < 0 || c > 255) return 0;
-  const SectionStep& step = steps_for({}, notation).step[c];
-  return step.kind == StepKind::add_mark ? step.mark : 0;
-}
-
-MarkSet marks_allowed_on(int letter) {
-  return letter >= 0 && letter < 128 ? Extended::html.allowed[letter] : 0;
 }
 
 }  // namespace polytag
