@@ -231,6 +231,8 @@ def large_workloads(tools):
             # mark whose steps a converter makes when it starts.
             filter_on(tools, "--to=xml", "dense.txt", dense),
             filter_on(tools, "--elision=koronis", "dense.txt", dense),
+            # The check reads every word's accents; --against shows it beside an earlier build's.
+            filter_on(tools, "--check", "dense.txt"),
             copy_of(tools, ["dense.txt"]),
             Command("loop", [tools.loop, "dense.txt"], ["dense.txt.table"])]),
         Workload("mixed", ["mixed.txt"], [
