@@ -20,6 +20,14 @@ every note has been said, and nothing is written. The metadata
 `polytag-strict: true` makes a warning stop it too, and
 `polytag-notation: extended` reads the extended notation.
 
+The metadata polytag-elision chooses what the apostrophe key writes, as
+polytag-filter's --elision does: psili (U+1FBF, the default), apostrophe
+(U+2019), koronis (U+1FBD) or modifier (U+02BC).
+
+    ---
+    polytag-elision: apostrophe
+    ---
+
 Part of polytag; MIT licence.
 ]]
 
@@ -31,7 +39,9 @@ local program = os.getenv('POLYTAG_FILTER') or 'polytag-filter'
 -- The document's settings, from its metadata (read before the Greek):
 -- polytag-notation: extended, and polytag-strict: true, which makes a
 -- warning of the check stop pandoc as an error does.
-local settings = {notation = 'standard', strict = false}
+-- polytag-elision: apostrophe (koronis, modifier) chooses the elision
+-- mark that the conversion writes, as polytag-filter's --elision does.
+local settings = {notation = 'standard', strict = false, elision = nil}
 -- What the check found in the whole document.
 local found = {errors = 0, warnings = 0}
 
@@ -69,6 +79,12 @@ local function options(...)
   local list = {'--notation=' .. settings.notation}
   for _, option in ipairs({...}) do list[#list + 1] = option end
   return list
+end
+
+-- The conversion's options: UTF-8, and the elision mark of the metadata.
+local function conversion_options()
+  if settings.elision then return options('--to=utf8', '--elision=' .. settings.elision) end
+  return options('--to=utf8')
 end
 
 -- Why running polytag-filter failed, said in one line.
@@ -162,7 +178,7 @@ local function greek(text, place)
   local input, from = notation_input(text)
   if input == '' then return text end
   if check(text, place, input, from) then return text end
-  local ok, result = pcall(pandoc.pipe, program, options('--to=utf8'), input)
+  local ok, result = pcall(pandoc.pipe, program, conversion_options(), input)
   if not ok then run_failure(input, result) end
   return result
 end
@@ -348,6 +364,15 @@ local function read_settings(meta)
       stop('polytag: polytag-notation must be standard or extended, not "' .. notation .. '"')
     end
     settings.notation = notation
+  end
+  local elision = meta['polytag-elision']
+  if elision ~= nil then
+    settings.elision = pandoc.utils.stringify(elision)
+    -- A value that polytag-filter does not take is refused in its words.
+    if not pcall(pandoc.pipe, program, conversion_options(), '') then
+      stop('polytag: the metadata polytag-elision is "' .. settings.elision .. '", which ' ..
+           program .. ' does not take (its words are above)')
+    end
   end
   local strict = meta['polytag-strict']
   settings.strict = strict == true or
