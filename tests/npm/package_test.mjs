@@ -165,7 +165,7 @@ test("every option of the table and each of its values is the program's", () => 
   }
   assert.throws(() => convert("$a$", { tol: "utf8" }),
                 { name: "TypeError", message: "polytag: unknown option 'tol'; convert's options" +
-                                             " are 'to', 'nfc', 'nfd', 'notation'" });
+                                             ` are ${options.map((o) => `'${o.name}'`).join(", ")}` });
   assert.throws(() => check("$a$", { nfc: true, nfd: true }),
                 { name: "RangeError",
                   message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
@@ -317,7 +317,9 @@ test("a string's columns index the character they name, bytes' their byte", () =
 });
 
 test("an option that a function does not take is a TypeError naming it and those it takes", () => {
-  const known = "'to', 'nfc', 'nfd', 'notation'";
+  // The table's options, as the module gives them.
+  const known = options.map((o) => `'${o.name}'`).join(", ");
+  assert.ok(known.startsWith("'to', 'nfc', 'nfd', 'notation'"), known);
   const cases = [
     [() => convert("$a$", { notaton: "extended" }),
      `polytag: unknown option 'notaton'; convert's options are ${known}`],
@@ -380,7 +382,12 @@ test("an engine replaced after running out of memory is released", () => {
     const what = `${type}: fresh ${mb(fresh.rss)} (${mb(fresh.wasm)} outside the heap), ` +
       `after ${mb(after.rss)} (${mb(after.wasm)})`;
     console.log(what);
+    // The engine's memory, outside the heap, where a kept engine held its
+    // gigabyte: within 10 % of a fresh module's. The process's resident
+    // size also counts pages of the heap that V8 keeps after such a text
+    // (some megabytes, varying from run to run): it stays far below the
+    // engine's gigabyte.
     assert.ok(after.wasm <= fresh.wasm * 1.1, what);
-    assert.ok(after.rss <= fresh.rss * 1.1, what);
+    assert.ok(after.rss <= fresh.rss + 64 * 2 ** 20, what);
   }
 });
