@@ -1140,6 +1140,25 @@ class FailingStreams(FilterCase):
                                                   b"output': Bad file descriptor\n")
                     self.assertEqual(done.returncode, 2)
 
+    def test_closed_standard_input(self):
+        # Read where it is named or implied, and said before any output: the
+        # file before it is not converted. A run that does not read it is
+        # untouched.
+        self.write("a.txt", b"$>a$")
+        error = b"polytag-filter: cannot read 'standard input': Bad file descriptor\n"
+        for mode in FAILING_MODES + [["--check"]]:
+            for files, failing in [([], True), (["-"], True), (["a.txt", "-"], True),
+                                   (["a.txt"], False)]:
+                with self.subTest(mode=mode, files=files):
+                    done = subprocess.run(["bash", "-c", 'exec "$0" "$@" <&-', FILTER, *mode,
+                                           *files], cwd=self.dir, capture_output=True, timeout=60)
+                    if failing:
+                        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                         (2, b"", error))
+                    else:
+                        self.assertEqual((done.returncode, done.stderr), (0, b""))
+                        self.assertEqual(done.stdout != b"", "--check" not in mode)
+
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
