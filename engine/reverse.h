@@ -9,17 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/page_tree.h"
 #include "engine/reverse_text.h"
 
 namespace polytag {
-
-// A tag or attribute name as a browser's tokenizer folds it: its first
-// bytes in lower case, and its length.
-struct FoldedName {
-  static constexpr std::size_t capacity = 16;
-  char bytes[capacity] = {};
-  std::size_t size = 0;  // also beyond capacity
-};
 
 struct ReverseState {
   ReverseText runs;  // the runs of Greek, and what they know of the input
@@ -28,7 +21,8 @@ struct ReverseState {
   enum Context {
     text,
     comment,
-    raw_text,       // up to the end tag of raw_text_elements[raw_element]
+    raw_text,       // up to the end tag of raw_name, nothing decoded
+    rcdata,         // up to the end tag of raw_name, references decoded, no tags
     plain_text,     // to the end
     bogus_comment,  // "<!x", "<?", "</1", a doctype: up to '>'
     cdata,          // in SVG and MathML: up to "]]>"
@@ -42,22 +36,22 @@ struct ReverseState {
     value_unquoted,
     after_value,
   } context = text;
-  FoldedName tag, attribute;
-  bool end_tag = false;
-  bool font_breakout = false;  // a font tag with a color, face or size
+  FoldedName tag, attribute, raw_name;
+  bool is_end_tag = false;     // the tag being read is an end tag
+  TagFacts facts;              // what its attributes tell the tree
   bool value_decoded = false;  // the attribute's value is not a URL
-  std::uint8_t raw_element = 0;
+  bool script = false;         // the raw text is a script's
+  // The value of annotation-xml's encoding, folded, while it is read: its
+  // first bytes, and whether a reference stands in it.
+  bool reading_encoding = false, encoding_reference = false;
+  char encoding[24] = {};
+  std::size_t encoding_size = 0;  // also beyond its bytes
   // In a script's text, HTML's escapes: after "<!--", and "<script" inside it.
-  enum Script : std::uint8_t { script_data, script_escaped, script_double_escaped };
-  Script script = script_data;
-  int dashes = 0;  // the '-' just before, up to two
-  // How many elements are open from the outermost svg or math in (0 outside
-  // foreign content), and from which of them on HTML's rules are back (0
-  // for none). Elements are taken to close in the order they opened.
-  std::int64_t foreign_depth = 0, html_again_at = 0;
-  static constexpr std::size_t kept_names = 32;
-  std::uint32_t open_names[kept_names] = {};  // a hash of each open element's name
-  bool slash = false, after_slash = false;    // a tag's '/' just read, and before this byte
+  enum Escape : std::uint8_t { script_data, script_escaped, script_double_escaped };
+  Escape escape = script_data;
+  int dashes = 0;                           // the '-' just before, up to two
+  PageTree tree;                            // what the tags have opened, as a browser builds it
+  bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
 };
 
 // Converts the document on the stream back; the report says why it stopped,

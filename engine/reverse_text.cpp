@@ -347,6 +347,17 @@ static void warn_at(ReverseText& r, ConverterState& s, std::int64_t line, std::i
   }
 }
 
+void note_here(ReverseText& r, ConverterState& s, NoteKind kind) {
+  if (!r.notes || r.notes_failed) return;
+  Note note{kind, {}};
+  note.report.path = s.position.path;
+  place_of(s, s.in_next, note.report.line, note.report.column);
+  if (!r.notes->note(r.notes->context, note)) {
+    r.notes_failed = true;
+    stop(s, ReportKind::write_failed, r.notes->name);
+  }
+}
+
 static void warn(ReverseText& r, ConverterState& s, const Token& t) {
   if (!r.notes) return;
   std::int64_t line = 0, column = 0;
