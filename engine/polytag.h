@@ -110,7 +110,7 @@ enum class NoteKind : std::uint8_t {
   sigma_before_bracket,
   section_in_script,
   dot_below_key,       // the extended notation's dot-below key before a space or the section's end
-  page_too_deep,       // the way back: more elements open than it follows; the rest is copied
+  page_unclear,        // the way back cannot tell how a browser reads the rest: it is copied
   section_opened,      // a note: where the section of the one before opened
   marks_after_letter,  // a note: the spelling that puts the marks before their letter
 };

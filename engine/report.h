@@ -62,8 +62,7 @@ inline constexpr NoteText note_texts[] = {
      "a section opens inside a script or style; a '$' there is typed '$$'"},
     {"dot-below-key", Severity::warning,
      "'?' is the dot below, put on the next letter; a question mark is ';' outside the section"},
-    {"page-too-deep", Severity::warning,
-     "more than 1024 elements are open here: the rest of the document is copied as it is"},
+    {"page-unclear", Severity::warning, "%s: the rest of the document is copied as it is"},
     {"section-opened", Severity::note, "the section opened here"},
     {"marks-after-letter", Severity::note, "marks go before their letter: '%s'"},
 };

@@ -166,21 +166,26 @@ bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
 
 // The tree has more open than it follows: the rest of the document is
 // copied as it is, since what a browser does with it cannot be told.
-void give_up(ReverseState& r, ConverterState& s) {
-  note_here(r.runs, s, NoteKind::page_too_deep);
+void give_up(ReverseState& r, ConverterState& s, const char* why) {
+  note_here(r.runs, s, NoteKind::page_unclear, why);
   r.context = ReverseState::plain_text;
 }
+
+constexpr char too_deep[] = "more than 1024 elements are open here";
 
 // The '>' that ends a tag: the tree takes it, and a start tag of raw text,
 // RCDATA or plain text begins it where HTML's rules hold.
 void close_tag(ReverseState& r, ConverterState& s) {
   pass(s, 1);
   r.context = ReverseState::text;
-  if (r.tree.too_deep) return give_up(r, s);
+  if (r.tree.too_deep) return give_up(r, s, too_deep);
+  if (r.unclear_noscript && r.is_end_tag) {
+    return give_up(r, s, "a browser without scripts reads this noscript's markup otherwise");
+  }
   r.facts.self_closing = r.after_slash;
   if (r.is_end_tag) return end_tag_of(r.tree, r.tag);
   TextKind kind = start_tag(r.tree, r.tag, r.facts);
-  if (r.tree.too_deep) return give_up(r, s);
+  if (r.tree.too_deep) return give_up(r, s, too_deep);
   r.raw_name = r.tag;
   r.script = kind == TextKind::script;
   if (kind == TextKind::raw_text || kind == TextKind::script) r.context = ReverseState::raw_text;
@@ -229,6 +234,15 @@ void until_end(ReverseState& r, ConverterState& s, std::string_view end) {
     return pass(s, end.size());
   }
   pass_byte(s);
+}
+
+// Markup in a noscript that, read as HTML, may hold more than the noscript:
+// a comment, CDATA, or the start tag of what holds text or foreign content.
+void note_noscript_markup(ReverseState& r, ConverterState& s) {
+  look_ahead(r.runs, s, 12);
+  for (std::string_view opening : noscript_unclear_openings) {
+    if (ahead_is(s, 1, opening)) r.unclear_noscript = true;
+  }
 }
 
 // RCDATA: text, its references decoded, in which no tag begins but the
@@ -383,6 +397,7 @@ void step(ReverseState& r, ConverterState& s) {
         r.context = ReverseState::text;
         return;
       }
+      if (c == '<' && is_named(r.raw_name, "noscript")) note_noscript_markup(r, s);
       return pass_byte(s);
     case ReverseState::rcdata:
       return in_rcdata(r, s);

@@ -41,6 +41,9 @@ struct ReverseState {
   TagFacts facts;              // what its attributes tell the tree
   bool value_decoded = false;  // the attribute's value is not a URL
   bool script = false;         // the raw text is a script's
+  // A noscript holds markup that a browser without scripts (a sandboxed
+  // frame, DOMParser) reads otherwise: past it, nothing can be told.
+  bool unclear_noscript = false;
   // The value of annotation-xml's encoding, folded, while it is read: its
   // first bytes, and whether a reference stands in it.
   bool reading_encoding = false, encoding_reference = false;

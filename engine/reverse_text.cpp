@@ -347,10 +347,11 @@ static void warn_at(ReverseText& r, ConverterState& s, std::int64_t line, std::i
   }
 }
 
-void note_here(ReverseText& r, ConverterState& s, NoteKind kind) {
+void note_here(ReverseText& r, ConverterState& s, NoteKind kind, const char* value) {
   if (!r.notes || r.notes_failed) return;
   Note note{kind, {}};
   note.report.path = s.position.path;
+  note.report.value = value;
   place_of(s, s.in_next, note.report.line, note.report.column);
   if (!r.notes->note(r.notes->context, note)) {
     r.notes_failed = true;

@@ -67,7 +67,7 @@ void take_character(ReverseText& t, ConverterState& s);
 void end_run(ReverseText& t, ConverterState& s);
 
 // A note of `kind` at the next byte of the input, sent at once.
-void note_here(ReverseText& t, ConverterState& s, NoteKind kind);
+void note_here(ReverseText& t, ConverterState& s, NoteKind kind, const char* value);
 
 // Bytes of the page as they are; a byte outside the sections, with the
 // escape character doubled so that it stays itself.

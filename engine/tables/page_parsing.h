@@ -14,6 +14,13 @@ inline constexpr std::string_view raw_text_elements[] = {
     "script", "style", "xmp", "iframe", "noembed", "noframes", "noscript",
 };
 
+// What, after a '<' in a noscript's text, may hold more than the noscript
+// for a browser without scripts, which reads that text as markup.
+inline constexpr std::string_view noscript_unclear_openings[] = {
+    "!",        "script",    "style", "xmp",  "iframe",   "noembed", "noframes", "title",
+    "textarea", "plaintext", "svg",   "math", "template", "select",  "table",
+};
+
 // Everything after its start tag is text, nothing decoded.
 inline constexpr std::string_view plain_text_element = "plaintext";
 
