@@ -315,8 +315,8 @@ static void put_keys(ReverseRun& run, ConverterState& s, const char* text, std::
 }
 
 // The line and column of the byte at `at`, in the block.
-static void place_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
-                     std::int64_t& column) {
+static void line_and_column_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
+                               std::int64_t& column) {
   count_lines_to(s, at);
   line = s.position.line;
   column = s.block_offset + (at - s.in_block) - s.position.line_start + 1;
@@ -352,7 +352,7 @@ void note_here(ReverseText& r, ConverterState& s, NoteKind kind, const char* val
   Note note{kind, {}};
   note.report.path = s.position.path;
   note.report.value = value;
-  place_of(s, s.in_next, note.report.line, note.report.column);
+  line_and_column_of(s, s.in_next, note.report.line, note.report.column);
   if (!r.notes->note(r.notes->context, note)) {
     r.notes_failed = true;
     stop(s, ReportKind::write_failed, r.notes->name);
@@ -362,7 +362,7 @@ void note_here(ReverseText& r, ConverterState& s, NoteKind kind, const char* val
 static void warn(ReverseText& r, ConverterState& s, const Token& t) {
   if (!r.notes) return;
   std::int64_t line = 0, column = 0;
-  place_of(s, t.raw, line, column);
+  line_and_column_of(s, t.raw, line, column);
   warn_at(r, s, line, column, t.code_point);
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/test_hooks.h"
+#include "engine/notation_views.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -32,11 +34,10 @@ std::string keys_for(MarkSet marks, NotationKind notation) {
   return typed == marks ? keys : std::string();
 }
 
-Options with(OutputForm form, NotationKind notation, bool one_byte_path) {
+Options with(OutputForm form, NotationKind notation) {
   Options options;
   options.form = form;
   options.notation = notation;
-  options.one_byte_path = one_byte_path;
   return options;
 }
 
@@ -64,8 +65,9 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
   int compared = 0;
   for (const Setting& run : runs) {
     // Two runs in step: their quotation marks pair alike.
-    Converter fast(with(run.form, run.notation, false));
-    Converter one_byte(with(run.form, run.notation, true));
+    Converter fast(with(run.form, run.notation));
+    Converter one_byte(with(run.form, run.notation));
+    set_one_byte_path(one_byte, true);
     for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
       std::string keys = keys_for(marks, run.notation);
       if (marks != 0 && keys.empty()) continue;
@@ -95,8 +97,9 @@ TEST(FastPath, AcrossBlocks) {
     std::string input = "$";
     for (int i = 0; input.size() < 3 * MiB; ++i)
       input += i % 7 ? text : "<^|w sa>$";
-    Converter fast(with({}, notation, false));
-    Converter one_byte(with({}, notation, true));
+    Converter fast(with({}, notation));
+    Converter one_byte(with({}, notation));
+    set_one_byte_path(one_byte, true);
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
       Conversion a = convert_text(input, fast, chunk);
       Conversion b = convert_text(input, one_byte, chunk);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/polytag.h"
+#include "engine/test_hooks.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -42,8 +43,8 @@ polytag::Options chosen_options(std::uint8_t choice) {
 // boundaries; `one_byte_path` sends every byte through the one-byte path.
 Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
                 std::size_t refuse_after) {
-  options.one_byte_path = one_byte_path;
   polytag::Converter converter(options);
+  polytag::set_one_byte_path(converter, one_byte_path);
   MemorySource in{document, 1 + document.size() % 7919};
   MemorySink out;
   out.refuse_after = refuse_after;
