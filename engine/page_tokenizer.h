@@ -3,14 +3,14 @@
 // This is its view of the page, read as HTML's tokenizer reads it (and of
 // the tree builder, what decides the tokenizer's states): where a browser
 // decodes references, the text's runs are written in the notation
-// (reverse_text.h); where it decodes none, the bytes are copied as they are.
+// (greek_runs.h); where it decodes none, the bytes are copied as they are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/greek_runs.h"
 #include "engine/page_tree.h"
-#include "engine/reverse_text.h"
 
 namespace polytag {
 

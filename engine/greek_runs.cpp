@@ -1,4 +1,4 @@
-#include "engine/reverse_text.h"
+#include "engine/greek_runs.h"
 
 #include <algorithm>
 #include <cstdio>

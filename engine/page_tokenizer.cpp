@@ -1,4 +1,4 @@
-#include "engine/reverse.h"
+#include "engine/page_tokenizer.h"
 
 #include <algorithm>
 #include <cstring>
