@@ -8,7 +8,8 @@
 namespace polytag {
 
 bool is_named(const FoldedName& name, std::string_view word) {
-  return name.size == word.size() && std::string_view(name.bytes, name.size) == word;
+  return name.size == word.size() && word.size() <= FoldedName::capacity &&
+         std::string_view(name.bytes, name.size) == word;
 }
 
 namespace {
@@ -56,7 +57,81 @@ std::size_t in_scope(const PageTree& tree, std::string_view name, bool button = 
   return tree.depth;
 }
 
-void pop_to(PageTree& tree, std::size_t index) { tree.depth = std::min(tree.depth, index); }
+void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts);
+
+bool is_open(const PageTree& tree, std::uint32_t id) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    if (tree.open[i].id == id) return true;
+  }
+  return false;
+}
+
+// A marker's element that has ended takes the list's entries after it along.
+void clear_closed_markers(PageTree& tree) {
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    const FormattingEntry& f = tree.formatting[i];
+    if (f.marker && !is_open(tree, f.id)) tree.formatting_size = i;
+  }
+}
+
+void pop_to(PageTree& tree, std::size_t index) {
+  if (index >= tree.depth) return;
+  tree.depth = index;
+  clear_closed_markers(tree);
+}
+
+void add_entry(PageTree& tree, const FormattingEntry& entry) {
+  if (tree.formatting_size == PageTree::most_formatting) {
+    tree.too_deep = true;
+    return;
+  }
+  tree.formatting[tree.formatting_size++] = entry;
+}
+
+void remove_entry(PageTree& tree, std::size_t index) {
+  std::copy(tree.formatting + index + 1, tree.formatting + tree.formatting_size,
+            tree.formatting + index);
+  --tree.formatting_size;
+}
+
+// A formatting element just opened joins the list; of three like it after
+// the last marker, the earliest leaves (like: by name, here).
+void add_formatting(PageTree& tree) {
+  const OpenElement& e = tree.open[tree.depth - 1];
+  std::size_t like = 0, earliest = 0;
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    const FormattingEntry& f = tree.formatting[i];
+    if (f.marker) break;
+    if (same_name(f.name, e.name)) ++like, earliest = i;
+  }
+  if (like >= 3) remove_entry(tree, earliest);
+  add_entry(tree, {e.name, e.id, false});
+}
+
+// The formatting elements closed since they opened are opened again, in
+// their order, before what a start tag opens.
+void reconstruct(PageTree& tree) {
+  std::size_t from = tree.formatting_size;
+  while (from > 0 && !tree.formatting[from - 1].marker &&
+         !is_open(tree, tree.formatting[from - 1].id)) {
+    --from;
+  }
+  for (std::size_t i = from; i < tree.formatting_size; ++i) {
+    push(tree, tree.formatting[i].name, Space::html, {});
+    if (tree.too_deep) return;
+    tree.formatting[i].id = tree.open[tree.depth - 1].id;
+  }
+}
+
+// The entry of the last formatting element named `name` after the last
+// marker, or formatting_size for none.
+std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    if (tree.formatting[i].marker) break;
+    if (same_name(tree.formatting[i].name, name)) return i;
+  }
+  return tree.formatting_size;
+}
 
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
   if (tree.depth == PageTree::most_open) {
@@ -64,7 +139,7 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
     return;
   }
   OpenElement& e = tree.open[tree.depth++];
-  e = {name, space, false, false};
+  e = {name, space, false, false, ++tree.last_id};
   if (space == Space::svg) e.html_point = is_one_of(name, svg_html_points);
   if (space == Space::math) {
     e.text_point = is_one_of(name, math_text_points);
@@ -82,27 +157,182 @@ void any_other_end_tag(PageTree& tree, const FoldedName& name) {
   }
 }
 
-// A formatting element's end tag, the adoption agency as far as the open
-// elements go: with a special element after it, that element and what is in
-// it stay open, and only the formatting element leaves.
+void remove_at(PageTree& tree, std::size_t index) {
+  std::copy(tree.open + index + 1, tree.open + tree.depth, tree.open + index);
+  --tree.depth;
+}
+
+// A formatting element's end tag: the adoption agency, as far as the open
+// elements go. With no special element after the formatting element, it
+// ends with all that is in it; with one, that element and what is in it
+// stay open, the formatting element's copy goes in after it, and the agency
+// runs again (eight times at most) for the copy.
 void formatting_end_tag(PageTree& tree, const FoldedName& name) {
-  std::size_t at = tree.depth;
+  for (int round = 0; round < 8; ++round) {
+    std::size_t entry = formatting_entry(tree, name);
+    if (entry == tree.formatting_size) {
+      if (round == 0) any_other_end_tag(tree, name);
+      return;
+    }
+    std::uint32_t id = tree.formatting[entry].id;
+    std::size_t at = tree.depth;
+    for (std::size_t i = tree.depth; i-- > 0;) {
+      if (tree.open[i].id == id) {
+        at = i;
+        break;
+      }
+      if (ends_scope(tree.open[i], false)) return;
+    }
+    if (at == tree.depth) {
+      if (!is_open(tree, id)) remove_entry(tree, entry);
+      return;
+    }
+    std::size_t block = at + 1;
+    while (block < tree.depth && !is_special(tree.open[block]))
+      ++block;
+    if (block == tree.depth) {
+      remove_entry(tree, entry);
+      return pop_to(tree, at);
+    }
+    // Between the two, what is no formatting element leaves the stack.
+    OpenElement copy = tree.open[at];
+    copy.id = ++tree.last_id;
+    tree.formatting[entry].id = copy.id;
+    for (std::size_t i = block; i-- > at + 1;) {
+      if (formatting_entry(tree, tree.open[i].name) != tree.formatting_size) continue;
+      remove_at(tree, i);
+      --block;
+    }
+    remove_at(tree, at);
+    --block;
+    std::copy_backward(tree.open + block + 1, tree.open + tree.depth, tree.open + tree.depth + 1);
+    tree.open[block + 1] = copy;
+    ++tree.depth;
+  }
+}
+
+// ---- tables: which of their insertion modes holds, from the open elements
+
+enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
+
+Mode mode_of(const PageTree& tree) {
   for (std::size_t i = tree.depth; i-- > 0;) {
-    if (tree.open[i].space == Space::html && same_name(tree.open[i].name, name)) {
-      at = i;
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    const FoldedName& n = e.name;
+    if (is_named(n, "td") || is_named(n, "th")) return Mode::cell;
+    if (is_named(n, "tr")) return Mode::row;
+    if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
+      return Mode::table_body;
+    }
+    if (is_named(n, "caption")) return Mode::caption;
+    if (is_named(n, "colgroup")) return Mode::column_group;
+    if (is_named(n, "table")) return Mode::table;
+    if (is_named(n, "template") || is_named(n, "html")) return Mode::body;
+  }
+  return Mode::body;
+}
+
+// The deepest open HTML element named one of `names` in table scope (up to
+// a table, a template or html), or depth for none.
+template <std::size_t n>
+std::size_t in_table_scope(const PageTree& tree, const std::string_view (&names)[n]) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    if (is_one_of(e.name, names)) return i;
+    if (is_named(e.name, "table") || is_named(e.name, "template") || is_named(e.name, "html")) {
       break;
     }
-    if (ends_scope(tree.open[i], false)) return;
   }
-  if (at == tree.depth) return;
-  bool special_after = std::any_of(tree.open + at + 1, tree.open + tree.depth, is_special);
-  if (!special_after) return pop_to(tree, at);
-  std::copy(tree.open + at + 1, tree.open + tree.depth, tree.open + at);
-  --tree.depth;
+  return tree.depth;
+}
+
+constexpr std::string_view table_names[] = {"table"};
+constexpr std::string_view section_names[] = {"tbody", "thead", "tfoot"};
+constexpr std::string_view row_names[] = {"tr"};
+constexpr std::string_view cell_names[] = {"td", "th"};
+constexpr std::string_view caption_names[] = {"caption"};
+
+FoldedName folded(std::string_view word) {
+  FoldedName name;
+  for (char c : word)
+    name.bytes[name.size++] = c;
+  return name;
+}
+
+// A table's own end tags: the element of that name in table scope ends,
+// with all in it (a cell's, a row's); none there, the tag ends nothing.
+bool table_end_tag(PageTree& tree, const FoldedName& name) {
+  if (!is_one_of(name, table_parts)) return false;
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    if (same_name(e.name, name)) {
+      pop_to(tree, i);
+      return true;
+    }
+    if (is_named(e.name, "table") || is_named(e.name, "template") || is_named(e.name, "html")) {
+      break;
+    }
+  }
+  return true;
+}
+
+// A table's own start tags where a table's rules hold: what they end, the
+// sections and rows they imply, and the element they open. False for a tag
+// that goes by the rules of the body.
+bool table_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  if (!is_one_of(name, table_parts) && !is_named(name, "col") && !is_named(name, "colgroup")) {
+    return false;
+  }
+  Mode mode = mode_of(tree);
+  if (mode == Mode::body) return !is_named(name, "table");  // a table's part outside one: none
+  if (mode == Mode::cell || mode == Mode::caption) {
+    if (is_named(name, "table")) return false;  // a table in a cell, by the body's rules
+    std::size_t at =
+        mode == Mode::cell ? in_table_scope(tree, cell_names) : in_table_scope(tree, caption_names);
+    pop_to(tree, at);
+    mode = mode_of(tree);
+  }
+  if (mode == Mode::column_group) {
+    if (is_named(name, "col")) return true;  // void, in the colgroup
+    if (is_html(*current(tree), "colgroup")) pop_to(tree, tree.depth - 1);
+    mode = mode_of(tree);
+  }
+  bool row_level = is_named(name, "td") || is_named(name, "th");
+  bool section_level = row_level || is_named(name, "tr");
+  if (mode == Mode::row && !row_level) {
+    pop_to(tree, in_table_scope(tree, row_names));
+    mode = mode_of(tree);
+  }
+  if (mode == Mode::table_body && !section_level) {
+    pop_to(tree, in_table_scope(tree, section_names));
+    mode = mode_of(tree);
+  }
+  std::size_t table = in_table_scope(tree, table_names);
+  if (table == tree.depth) return true;
+  if (mode == Mode::table) {
+    pop_to(tree, table + 1);
+    if (is_named(name, "table")) {
+      pop_to(tree, table);
+      return false;  // the new table, by the body's rules
+    }
+    if (section_level) push(tree, folded("tbody"), Space::html, facts);
+    if (is_named(name, "col")) push(tree, folded("colgroup"), Space::html, facts);
+  }
+  if (mode_of(tree) == Mode::table_body && row_level) push(tree, folded("tr"), Space::html, facts);
+  if (is_named(name, "col")) return true;
+  push(tree, name, Space::html, facts);
+  if (!tree.too_deep && is_one_of(name, marker_elements)) {
+    add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  }
+  return true;
 }
 
 // An end tag by HTML's rules (in a page's body).
 void html_end_tag(PageTree& tree, const FoldedName& name) {
+  if (mode_of(tree) != Mode::body && table_end_tag(tree, name)) return;
   if (is_named(name, "p")) {
     std::size_t p = in_scope(tree, "p", true);
     if (p < tree.depth) pop_to(tree, p);
@@ -133,6 +363,13 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
 // A start tag by HTML's rules: the elements it ends, the one it opens, and
 // how the text after it is read.
 TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  if (table_start_tag(tree, name, facts)) return TextKind::data;
+  if (is_named(name, "a") && formatting_entry(tree, name) != tree.formatting_size) {
+    formatting_end_tag(tree, name);  // an a inside an a ends it first
+    std::size_t entry = formatting_entry(tree, name);
+    if (entry != tree.formatting_size) remove_entry(tree, entry);
+  }
+  if (!is_one_of(name, unreconstructing) || is_named(name, "xmp")) reconstruct(tree);
   if (is_named(name, "svg") || is_named(name, "math")) {
     if (!facts.self_closing)
       push(tree, name, is_named(name, "svg") ? Space::svg : Space::math, facts);
@@ -160,6 +397,9 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
   }
   if (is_one_of(name, void_elements)) return TextKind::data;
   push(tree, name, Space::html, facts);
+  if (tree.too_deep) return TextKind::data;
+  if (is_one_of(name, formatting_elements)) add_formatting(tree);
+  if (is_one_of(name, marker_elements)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
   if (is_named(name, "script")) return TextKind::script;
   if (is_one_of(name, raw_text_elements)) return TextKind::raw_text;
   if (is_one_of(name, rcdata_elements)) return TextKind::rcdata;
@@ -205,13 +445,15 @@ void end_tag_of(PageTree& tree, const FoldedName& name) {
     return html_end_tag(tree, name);
   }
   // The deepest foreign element of that name ends; an HTML element met on
-  // the way down takes the tag by HTML's rules.
+  // the way down takes the tag by HTML's rules. (Chromium gives an SVG name
+  // its case first, foreignObject, which then names no HTML element.)
   // Below them all stand the page's html and body.
   for (std::size_t i = tree.depth; i-- > 0;) {
     const OpenElement& e = tree.open[i];
     if (e.space == Space::html) break;
     if (same_name(e.name, name)) return pop_to(tree, i);
   }
+  if (current(tree)->space == Space::svg && is_one_of(name, svg_mixed_case)) return;
   html_end_tag(tree, name);
 }
 

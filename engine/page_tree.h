@@ -14,7 +14,7 @@ namespace polytag {
 // A tag or attribute name as a browser's tokenizer folds it: its first
 // bytes in lower case, and its length.
 struct FoldedName {
-  static constexpr std::size_t capacity = 16;
+  static constexpr std::size_t capacity = 24;  // the longest name that matters, and more
   char bytes[capacity] = {};
   std::size_t size = 0;  // also beyond capacity
 };
@@ -28,12 +28,26 @@ struct OpenElement {
   Space space = Space::html;
   bool html_point = false;  // where HTML comes back: SVG's foreignObject, desc, title, ...
   bool text_point = false;  // MathML's mi, mo, mn, ms, mtext
+  std::uint32_t id = 0;     // which element this is, for the formatting elements' list
+};
+
+// An entry of the list of active formatting elements: a formatting element
+// that a later start tag opens again if it has been closed meanwhile, or a
+// marker (a cell, a caption, an object...) that the list stops at.
+struct FormattingEntry {
+  FoldedName name;
+  std::uint32_t id = 0;  // the open element's, or for a marker its element's
+  bool marker = false;
 };
 
 struct PageTree {
   static constexpr std::size_t most_open = 1024;
   OpenElement open[most_open];
   std::size_t depth = 0;
+  static constexpr std::size_t most_formatting = 256;
+  FormattingEntry formatting[most_formatting];
+  std::size_t formatting_size = 0;
+  std::uint32_t last_id = 0;
   bool too_deep = false;  // more open than kept: nothing more can be told
 };
 

@@ -611,6 +611,25 @@ class Reverse(FilterCase):
                 self.assertEqual(sections_nfd(html_page),
                                  unicodedata.normalize("NFD", original.decode("utf-8")))
 
+    def test_where_the_page_cannot_be_told(self):
+        # Past 1024 open elements, and after a noscript whose markup a browser
+        # without scripts reads otherwise, nothing more is converted: a warning
+        # where it stops, and the rest as it is. Below the bound, all converts.
+        unclear = b": warning: %s: the rest of the document is copied as it is [page-unclear]\n"
+        deep = b"<div>" * 1025 + "λ</div>".encode() + "<p>λ</p>".encode()
+        shallow = b"<div>" * 1024 + "λ".encode()
+        noscript = "<noscript><!--</noscript><p>λ</p>-->".encode()
+        quiet = "<noscript><b>λ</b></noscript>λ".encode()
+        for page, out, err in [
+                (deep, deep, b"page.html:1:5126" + unclear % b"more than 1024 elements are open here"),
+                (shallow, b"<div>" * 1024 + b"$l$", b""),
+                (noscript, noscript, b"page.html:1:26" + unclear %
+                 b"a browser without scripts reads this noscript's markup otherwise"),
+                (quiet, "<noscript><b>λ</b></noscript>$l$".encode(), b"")]:
+            with self.subTest(page=page[-40:]):
+                self.write("page.html", page)
+                self.expect(["--reverse", "page.html"], 0, out=out, err=err)
+
     def test_treebank_texts_come_back(self):
         # Editions that write elision with the koronis: no warning at one, and
         # no run split there; the text comes back under NFD.

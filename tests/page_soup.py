@@ -32,10 +32,10 @@ GREEK = ["λόγος", "ἄνδρα", "μῆνιν", "δ᾽ ἄλλα", "&#945;"
 FOREIGN = ["svg", "math", "path", "g", "circle", "mi", "mo", "mn", "ms", "mtext", "mglyph",
            "malignmark", "foreignObject", "desc", "title", "annotation-xml", "text", "style",
            "script"]
-# Not yet: table, td, tr and select, whose insertion modes the way back does
-# not follow (about one page in a thousand with them comes back otherwise).
-HTML = ["div", "p", "b", "a", "i", "li", "ul", "span", "pre", "em", "h1", "h2", "dd", "dt",
-        "template", "button", "object", "font", "br", "img", "image"]
+# Not select, whose content a browser reads by rules of its own that change
+# from one version of Chromium to the next.
+HTML = ["div", "p", "b", "a", "i", "li", "ul", "span", "table", "td", "tr", "pre", "em", "h1",
+        "h2", "dd", "dt", "template", "button", "object", "font", "br", "img", "image"]
 RAW = ["script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "title", "textarea"]
 ENCODINGS = ["text/html", "application/xhtml+xml", "TEXT/HTML", "text/xml", "text/html ", ""]
 
@@ -105,6 +105,14 @@ FIXED = [
     '<font color="red"><svg><font color=x><script>"λ"</script>',
     '<noscript><!--</noscript><p>λόγος &#945;</p>-->',
     "<div>" * 1100 + "<svg>" + "</div>" * 1100 + "<script>'λ'</script> λόγος",
+    # Found by the soup: the adoption agency, formatting elements opened
+    # again, tables' end tags, tags outside a table, Chromium's SVG case.
+    '<a><p><math></a><style>b::after{content:"ὅσσ"}</style>',
+    '<foreignObject/><a></foreignObject><math></a><style>b::after{content:"ὅσσ"}</style>',
+    '<table><td><math></table><style>b::after{content:"ἄνδρα"}</style>',
+    '<mglyph><tr><svg></mglyph><script>"μῆνιν"</script>',
+    '<foreignObject><svg></foreignObject><![CDATA[>δ᾽ ἄλλα]]>',
+    '<svg><title><p/><dd></dd><![CDATA[&#x1f04;]]></title></svg>',
 ]
 
 
@@ -241,6 +249,8 @@ def main():
                 failures.append((i, error))
             pairs.append([pages[i], again if again is not None else pages[i]])
         browser = chromium_forms(work, pairs)
+        if len(browser) != len(pairs):
+            sys.exit(f"Chromium read {len(browser)} pages of {len(pairs)}")
         differing = 0
         for i, ((original, again), (alike, chromium_form)) in enumerate(zip(pairs, browser)):
             if not alike:

@@ -78,11 +78,54 @@ inline constexpr std::string_view scope_boundaries[] = {
 
 // The start tags that end an open p first (in button scope).
 inline constexpr std::string_view closing_p[] = {
-    "address", "article", "aside",    "blockquote", "center", "details", "dialog",    "dir",
-    "div",     "dl",      "fieldset", "figcaption", "figure", "footer",  "form",      "header",
-    "hgroup",  "h1",      "h2",       "h3",         "h4",     "h5",      "h6",        "hr",
-    "listing", "main",    "menu",     "nav",        "ol",     "p",       "plaintext", "pre",
-    "search",  "section", "summary",  "table",      "ul",     "xmp",
+    "address", "article", "aside",     "blockquote", "center",     "details", "dialog",
+    "dir",     "div",     "dl",        "fieldset",   "figcaption", "figure",  "footer",
+    "form",    "header",  "hgroup",    "h1",         "h2",         "h3",      "h4",
+    "h5",      "h6",      "hr",        "listing",    "main",       "menu",    "nav",
+    "ol",      "p",       "plaintext", "pre",        "search",     "section", "summary",
+    "table",   "ul",      "xmp",       "li",         "dd",         "dt",
+};
+
+// SVG's names in mixed case, folded: an end tag of one in SVG content is
+// given its case by Chromium, and then matches no HTML element.
+inline constexpr std::string_view svg_mixed_case[] = {
+    "altglyph",
+    "altglyphdef",
+    "altglyphitem",
+    "animatecolor",
+    "animatemotion",
+    "animatetransform",
+    "clippath",
+    "feblend",
+    "fecolormatrix",
+    "fecomponenttransfer",
+    "fecomposite",
+    "feconvolvematrix",
+    "fediffuselighting",
+    "fedisplacementmap",
+    "fedistantlight",
+    "fedropshadow",
+    "feflood",
+    "fefunca",
+    "fefuncb",
+    "fefuncg",
+    "fefuncr",
+    "fegaussianblur",
+    "feimage",
+    "femerge",
+    "femergenode",
+    "femorphology",
+    "feoffset",
+    "fepointlight",
+    "fespecularlighting",
+    "fespotlight",
+    "fetile",
+    "feturbulence",
+    "foreignobject",
+    "glyphref",
+    "lineargradient",
+    "radialgradient",
+    "textpath",
 };
 
 // The end tags that end their element only when it is in scope, and the
@@ -103,7 +146,34 @@ inline constexpr std::string_view formatting_elements[] = {
 
 // The start tags in a page's body that open no element of their own.
 inline constexpr std::string_view unopened_start_tags[] = {
-    "html", "body", "head", "frameset", "frame", "caption", "col", "colgroup",
+    "html", "body", "head", "frameset", "frame",
+};
+
+// The start tags before which the formatting elements closed meanwhile are
+// not opened again (with the tags that end an open p, but for xmp).
+inline constexpr std::string_view unreconstructing[] = {
+    "address",  "article",  "aside",     "blockquote", "center",     "details",  "dialog",
+    "dir",      "div",      "dl",        "fieldset",   "figcaption", "figure",   "footer",
+    "form",     "header",   "hgroup",    "h1",         "h2",         "h3",       "h4",
+    "h5",       "h6",       "hr",        "listing",    "main",       "menu",     "nav",
+    "ol",       "p",        "plaintext", "pre",        "search",     "section",  "summary",
+    "table",    "ul",       "li",        "dd",         "dt",         "script",   "style",
+    "title",    "noscript", "noframes",  "noembed",    "iframe",     "textarea", "base",
+    "basefont", "bgsound",  "link",      "meta",       "template",   "head",     "body",
+    "html",     "frameset", "frame",     "caption",    "col",        "colgroup", "tbody",
+    "td",       "tfoot",    "th",        "thead",      "tr",         "rb",       "rp",
+    "rt",       "rtc",
+};
+
+// The elements that put a marker in the list of formatting elements.
+inline constexpr std::string_view marker_elements[] = {
+    "applet", "marquee", "object", "template", "td", "th", "caption",
+};
+
+// A table's parts, whose tags go by a table's rules inside one and open
+// nothing outside it (col and colgroup too, as start tags).
+inline constexpr std::string_view table_parts[] = {
+    "table", "caption", "tbody", "thead", "tfoot", "tr", "td", "th",
 };
 
 // HTML's elements without an end tag.
