@@ -20,6 +20,92 @@ bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
                      [&](std::string_view word) { return is_named(name, word); });
 }
 
+// Every name that a table here holds, with the tables it is in: one look-up
+// a name, where the tables would be read through at every tag.
+namespace k {
+enum : std::uint32_t {
+  special = 1u << 0,
+  boundary = 1u << 1,
+  closes_p = 1u << 2,
+  no_reconstruct = 1u << 3,
+  void_element = 1u << 4,
+  formatting = 1u << 5,
+  marker = 1u << 6,
+  table_part = 1u << 7,
+  heading = 1u << 8,
+  scoped_end = 1u << 9,
+  unopened = 1u << 10,
+  raw = 1u << 11,
+  rcdata = 1u << 12,
+  breakout = 1u << 13,
+  svg_mixed = 1u << 14,
+  svg_point = 1u << 15,
+  math_point = 1u << 16,
+};
+}  // namespace k
+
+struct NameSlot {
+  std::string_view name;
+  std::uint32_t flags = 0;
+};
+constexpr std::size_t name_slots = 512;  // a power of two, well over the names
+struct NameTable {
+  NameSlot slot[name_slots];
+};
+
+constexpr std::uint32_t name_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+template <std::size_t n>
+constexpr void mark(NameTable& t, const std::string_view (&words)[n], std::uint32_t flag) {
+  for (std::string_view word : words) {
+    std::size_t i = name_hash(word) & (name_slots - 1);
+    while (!t.slot[i].name.empty() && t.slot[i].name != word)
+      i = (i + 1) & (name_slots - 1);
+    t.slot[i].name = word;
+    t.slot[i].flags |= flag;
+  }
+}
+
+constexpr NameTable make_name_table() {
+  NameTable t;
+  mark(t, special_elements, k::special);
+  mark(t, scope_boundaries, k::boundary);
+  mark(t, closing_p, k::closes_p);
+  mark(t, unreconstructing, k::no_reconstruct);
+  mark(t, void_elements, k::void_element);
+  mark(t, formatting_elements, k::formatting);
+  mark(t, marker_elements, k::marker);
+  mark(t, table_parts, k::table_part);
+  mark(t, headings, k::heading);
+  mark(t, scoped_end_tags, k::scoped_end);
+  mark(t, unopened_start_tags, k::unopened);
+  mark(t, raw_text_elements, k::raw);
+  mark(t, rcdata_elements, k::rcdata);
+  mark(t, foreign_breakout_elements, k::breakout);
+  mark(t, svg_mixed_case, k::svg_mixed);
+  mark(t, svg_html_points, k::svg_point);
+  mark(t, math_text_points, k::math_point);
+  return t;
+}
+constexpr NameTable name_table = make_name_table();
+
+std::uint32_t flags_of(const FoldedName& name) {
+  if (name.size > FoldedName::capacity) return 0;
+  std::string_view word(name.bytes, name.size);
+  for (std::size_t i = name_hash(word) & (name_slots - 1); !name_table.slot[i].name.empty();
+       i = (i + 1) & (name_slots - 1)) {
+    if (name_table.slot[i].name == word) return name_table.slot[i].flags;
+  }
+  return 0;
+}
+
+bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }
+
 bool same_name(const FoldedName& a, const FoldedName& b) {
   return a.size == b.size && std::string_view(a.bytes, std::min(a.size, FoldedName::capacity)) ==
                                  std::string_view(b.bytes, std::min(b.size, FoldedName::capacity));
@@ -33,14 +119,10 @@ bool is_html(const OpenElement& e, std::string_view name) {
   return e.space == Space::html && is_named(e.name, name);
 }
 
-bool is_special(const OpenElement& e) {
-  if (e.space == Space::html) return is_one_of(e.name, special_elements);
-  return e.html_point || e.text_point || is_named(e.name, "annotation-xml");
-}
+bool is_special(const OpenElement& e) { return e.special; }
 
 bool ends_scope(const OpenElement& e, bool button) {
-  if (e.space != Space::html) return is_special(e);
-  return is_one_of(e.name, scope_boundaries) || (button && is_named(e.name, "button"));
+  return e.ends_scope || (button && e.space == Space::html && is_named(e.name, "button"));
 }
 
 // Where HTML's rules hold again: an HTML element, or a point of SVG or MathML.
@@ -140,10 +222,16 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
   }
   OpenElement& e = tree.open[tree.depth++];
   e = {name, space, false, false, ++tree.last_id};
-  if (space == Space::svg) e.html_point = is_one_of(name, svg_html_points);
+  if (space == Space::svg) e.html_point = has(name, k::svg_point);
   if (space == Space::math) {
-    e.text_point = is_one_of(name, math_text_points);
+    e.text_point = has(name, k::math_point);
     e.html_point = is_named(name, "annotation-xml") && facts.html_encoding;
+  }
+  if (space == Space::html) {
+    e.special = has(name, k::special);
+    e.ends_scope = has(name, k::boundary);
+  } else {
+    e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
   }
 }
 
@@ -264,7 +352,7 @@ FoldedName folded(std::string_view word) {
 // A table's own end tags: the element of that name in table scope ends,
 // with all in it (a cell's, a row's); none there, the tag ends nothing.
 bool table_end_tag(PageTree& tree, const FoldedName& name) {
-  if (!is_one_of(name, table_parts)) return false;
+  if (!has(name, k::table_part)) return false;
   for (std::size_t i = tree.depth; i-- > 0;) {
     const OpenElement& e = tree.open[i];
     if (e.space != Space::html) continue;
@@ -283,7 +371,7 @@ bool table_end_tag(PageTree& tree, const FoldedName& name) {
 // sections and rows they imply, and the element they open. False for a tag
 // that goes by the rules of the body.
 bool table_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
-  if (!is_one_of(name, table_parts) && !is_named(name, "col") && !is_named(name, "colgroup")) {
+  if (!has(name, k::table_part) && !is_named(name, "col") && !is_named(name, "colgroup")) {
     return false;
   }
   Mode mode = mode_of(tree);
@@ -324,7 +412,7 @@ bool table_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& fac
   if (mode_of(tree) == Mode::table_body && row_level) push(tree, folded("tr"), Space::html, facts);
   if (is_named(name, "col")) return true;
   push(tree, name, Space::html, facts);
-  if (!tree.too_deep && is_one_of(name, marker_elements)) {
+  if (!tree.too_deep && has(name, k::marker)) {
     add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
   }
   return true;
@@ -339,15 +427,15 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
     return;
   }
   if (is_named(name, "br") || is_named(name, "body") || is_named(name, "html")) return;
-  if (is_one_of(name, headings)) {
+  if (has(name, k::heading)) {
     for (std::size_t i = tree.depth; i-- > 0;) {
       const OpenElement& e = tree.open[i];
-      if (e.space == Space::html && is_one_of(e.name, headings)) return pop_to(tree, i);
+      if (e.space == Space::html && has(e.name, k::heading)) return pop_to(tree, i);
       if (ends_scope(e, false)) return;
     }
     return;
   }
-  if (is_one_of(name, scoped_end_tags)) {
+  if (has(name, k::scoped_end)) {
     return pop_to(tree, in_scope(tree, {name.bytes, name.size}, is_named(name, "button")));
   }
   if (is_named(name, "template")) {
@@ -356,7 +444,7 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
     }
     return;
   }
-  if (is_one_of(name, formatting_elements)) return formatting_end_tag(tree, name);
+  if (has(name, k::formatting)) return formatting_end_tag(tree, name);
   any_other_end_tag(tree, name);
 }
 
@@ -369,19 +457,19 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
     std::size_t entry = formatting_entry(tree, name);
     if (entry != tree.formatting_size) remove_entry(tree, entry);
   }
-  if (!is_one_of(name, unreconstructing) || is_named(name, "xmp")) reconstruct(tree);
+  if (!has(name, k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
   if (is_named(name, "svg") || is_named(name, "math")) {
     if (!facts.self_closing)
       push(tree, name, is_named(name, "svg") ? Space::svg : Space::math, facts);
     return TextKind::data;
   }
-  if (is_one_of(name, unopened_start_tags)) return TextKind::data;
-  if (is_one_of(name, closing_p)) {
+  if (has(name, k::unopened)) return TextKind::data;
+  if (has(name, k::closes_p)) {
     std::size_t p = in_scope(tree, "p", true);
     if (p < tree.depth) pop_to(tree, p);
   }
-  if (is_one_of(name, headings) && current(tree) && current(tree)->space == Space::html &&
-      is_one_of(current(tree)->name, headings)) {
+  if (has(name, k::heading) && current(tree) && current(tree)->space == Space::html &&
+      has(current(tree)->name, k::heading)) {
     --tree.depth;
   }
   if (is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt")) {
@@ -395,14 +483,14 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
       if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) break;
     }
   }
-  if (is_one_of(name, void_elements)) return TextKind::data;
+  if (has(name, k::void_element)) return TextKind::data;
   push(tree, name, Space::html, facts);
   if (tree.too_deep) return TextKind::data;
-  if (is_one_of(name, formatting_elements)) add_formatting(tree);
-  if (is_one_of(name, marker_elements)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  if (has(name, k::formatting)) add_formatting(tree);
+  if (has(name, k::marker)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
   if (is_named(name, "script")) return TextKind::script;
-  if (is_one_of(name, raw_text_elements)) return TextKind::raw_text;
-  if (is_one_of(name, rcdata_elements)) return TextKind::rcdata;
+  if (has(name, k::raw)) return TextKind::raw_text;
+  if (has(name, k::rcdata)) return TextKind::rcdata;
   if (is_named(name, plain_text_element)) return TextKind::plain_text;
   return TextKind::data;
 }
@@ -430,7 +518,7 @@ bool in_foreign_content(const PageTree& tree) {
 
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
   if (by_html_rules(tree, name)) return html_start_tag(tree, name, facts);
-  if (facts.font_breakout || is_one_of(name, foreign_breakout_elements)) {
+  if (facts.font_breakout || has(name, k::breakout)) {
     leave_foreign(tree);
     return html_start_tag(tree, name, facts);
   }
@@ -453,7 +541,7 @@ void end_tag_of(PageTree& tree, const FoldedName& name) {
     if (e.space == Space::html) break;
     if (same_name(e.name, name)) return pop_to(tree, i);
   }
-  if (current(tree)->space == Space::svg && is_one_of(name, svg_mixed_case)) return;
+  if (current(tree)->space == Space::svg && has(name, k::svg_mixed)) return;
   html_end_tag(tree, name);
 }
 

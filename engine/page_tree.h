@@ -29,6 +29,9 @@ struct OpenElement {
   bool html_point = false;  // where HTML comes back: SVG's foreignObject, desc, title, ...
   bool text_point = false;  // MathML's mi, mo, mn, ms, mtext
   std::uint32_t id = 0;     // which element this is, for the formatting elements' list
+  // Whether it is special, and whether an element's scope ends at it: asked
+  // of every element on the way down the stack, so found once.
+  bool special = false, ends_scope = false;
 };
 
 // An entry of the list of active formatting elements: a formatting element
