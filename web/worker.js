@@ -120,11 +120,11 @@ var polytagNotes = (function () {
     var code = found[0].charCodeAt(0).toString(16).toUpperCase();
     var message = "a lone surrogate, U+" + code + ", half of a pair of UTF-16 units and no " +
                   "character: nothing is converted until it is gone";
-    var note = polytagNotes.noteOf({
-      line: text.slice(0, at).split("\n").length, severity: "error", name: null,
-      column: encoder.encode(text.slice(lineStart, at)).length + 1, message: message });
-    note.start = at;
-    note.end = at + 1;
+    var line = text.slice(0, at).split("\n").length;
+    var column = encoder.encode(text.slice(lineStart, at)).length + 1;
+    // The page's record of a note, placed, its line as polytag-filter words an error.
+    var note = { kind: "error", line: line, column: column, message: message, name: "",
+                 text: line + ":" + column + ": error: " + message, start: at, end: at + 1 };
     return { output: new Uint8Array(0), complete: false, notes: [note] };
   }
 
