@@ -70,13 +70,17 @@ void pass(ConverterState& s, std::size_t size) { write_raw(s, take_input(s, size
 // Copies the next byte, the escape character doubled.
 void pass_byte(ConverterState& s) { put_outside(s, *take_input(s, 1)); }
 
-void clear_name(FoldedName& name) { name.size = 0; }
+void clear_name(FoldedName& name) {
+  name.size = 0;
+  name.known = false;
+}
 
 void fold_into(FoldedName& name, int c) {
   if (name.size < FoldedName::capacity) {
     name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   ++name.size;
+  name.known = false;
 }
 
 // The next byte of a name, folded and copied.

@@ -94,7 +94,7 @@ constexpr NameTable make_name_table() {
 }
 constexpr NameTable name_table = make_name_table();
 
-std::uint32_t flags_of(const FoldedName& name) {
+std::uint32_t look_up(const FoldedName& name) {
   if (name.size > FoldedName::capacity) return 0;
   std::string_view word(name.bytes, name.size);
   for (std::size_t i = name_hash(word) & (name_slots - 1); !name_table.slot[i].name.empty();
@@ -102,6 +102,14 @@ std::uint32_t flags_of(const FoldedName& name) {
     if (name_table.slot[i].name == word) return name_table.slot[i].flags;
   }
   return 0;
+}
+
+std::uint32_t flags_of(const FoldedName& name) {
+  if (!name.known) {
+    name.tables = look_up(name);
+    name.known = true;
+  }
+  return name.tables;
 }
 
 bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }

@@ -17,6 +17,10 @@ struct FoldedName {
   static constexpr std::size_t capacity = 24;  // the longest name that matters, and more
   char bytes[capacity] = {};
   std::size_t size = 0;  // also beyond capacity
+  // Which of the tree's tables hold it, looked up once (the tree asks a
+  // tag's name many times); whoever changes the name clears `known`.
+  mutable std::uint32_t tables = 0;
+  mutable bool known = false;
 };
 
 bool is_named(const FoldedName& name, std::string_view word);
