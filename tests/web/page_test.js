@@ -677,6 +677,8 @@ const tests = {
     assert.ok(after.some((l) => l.endsWith("[diphthong-marks]")), "diphthong-marks gone too");
     await page.click("[data-kind=no-accent]");
     assert.ok((await shown()).some((l) => l.endsWith("[no-accent]")), "no-accent not back");
+  },
+
   // A connection is contact too, with no request sent on it (a preconnect
   // opens one): a raw listener counts every one, for each link relation
   // that could open one, each payload above, the refresh and the link.
