@@ -8,6 +8,7 @@
 #include "engine/byte_stream.h"
 #include "engine/check_state.h"
 #include "engine/note_order.h"
+#include "engine/page_text.h"
 #include "engine/tables/section_tables.h"
 
 namespace polytag {
@@ -30,12 +31,16 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
+  std::unique_ptr<SectionSteps> own_steps;  // for an elision mark of the run's own
 
   // A check: errors and warnings go to `notes`, in the order of their
   // places, and the conversion goes on after an error.
   bool checking = false;
   NoteOrder notes;
   CheckState check;
+
+  // With --mark-lang, where the page's text stands.
+  PageText page;
 
   // The way back, made when first asked for.
   std::unique_ptr<ReverseState> reverse;
