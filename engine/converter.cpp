@@ -1,7 +1,7 @@
 // The public face of the engine: a run's state record behind a Converter.
 #include "engine/checks.h"
 #include "engine/document.h"
-#include "engine/reverse.h"
+#include "engine/page_tokenizer.h"
 #include "engine/section_steps.h"
 
 namespace polytag {

@@ -154,6 +154,7 @@ enum class NoteKind : std::uint8_t {
   rough_on_rho,
   upsilon_breathing,
   grave_before_enclitic,
+  page_unclear,        // the way back cannot tell how a browser reads the rest: it is copied
   section_opened,      // a note: where the section of the one before opened
   marks_after_letter,  // a note: the spelling that puts the marks before their letter
   fix,                 // a note: the certain fix of the warning before it

@@ -190,6 +190,13 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
   return lines.failed ? 1 : 0;
 }
 
+bool reads_standard_input(const Options& options) {
+  for (const char* name : options.files) {
+    if (std::strcmp(name, "-") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +219,12 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
+  // A closed standard input is no empty document: a run that would read it
+  // fails, before anything of it is written.
+  if (!standard.usable[0] && reads_standard_input(options)) {
+    file_problem("read", "standard input", EBADF);
+    return 2;
+  }
   polytag::Converter converter(options.engine);  // one run, all its documents
   CharacterColumns characters;
   CharacterColumns* in_characters = options.character_columns ? &characters : nullptr;

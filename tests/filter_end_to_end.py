@@ -634,6 +634,9 @@ class Reverse(FilterCase):
         # stands between the two sections is written as it is.
         ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
         ("ὅσσ καὶ", b"$</oss>$ $ka\\i$"),
+        # The koronis, as editions write elision, as U+2019 and U+02BC: copied,
+        # no warning, no split.
+        ("δ᾽ ἄλλα τ’ ἐμοί, ὅσσ᾽ α", "$d᾽ >/alla t’ >emo/i, </oss>$᾽ $a$".encode()),
         ("λόγος λόγος.", b"$l/ogos l/ogos$."),
         # Greek in a script, a style and a comment stays; $ is doubled everywhere.
         ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
@@ -695,7 +698,6 @@ class Reverse(FilterCase):
                 ("αϛβ", b"U+03DB GREEK SMALL LETTER STIGMA", "$a$ϛ$b$"),
                 ("ϙ", b"U+03D9 GREEK SMALL LETTER ARCHAIC KOPPA", "ϙ"),
                 ("α͵", b"U+0375 GREEK LOWER NUMERAL SIGN", "$a$͵"),
-                ("τ᾽", b"U+1FBD GREEK KORONIS", "$t$᾽"),
                 ("ν\u0313", b"U+0313 COMBINING COMMA ABOVE", "$n$\u0313"),
                 (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
                 ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
@@ -788,7 +790,7 @@ class Reverse(FilterCase):
         # texts typed a section a line, about as many '$' as by hand.
         def copied(text):
             return text and all(c in self.COPIED or (ord(c) > 0x7f and not 0x370 <= ord(c) < 0x400
-                                                     and not 0x1f00 <= ord(c) < 0x2000
+                                                     and (not 0x1f00 <= ord(c) < 0x2000 or c == "\u1fbd")
                                                      and not unicodedata.combining(c))
                                 for c in text)
         for name in CORPUS + ["iliad"]:
@@ -812,7 +814,7 @@ class Reverse(FilterCase):
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
-        expected_warnings = {"thucydides-1": 40}
+        expected_warnings = {"thucydides-1": 14}  # its marks on nu; its koronides are copied
         for name in CORPUS + ["iliad"]:
             with self.subTest(name=name):
                 with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
@@ -825,6 +827,45 @@ class Reverse(FilterCase):
                 html_page, report, status = self.polytag("notation.txt")
                 self.assertEqual((report, status), (b"", 0))
                 self.assertEqual(sections_nfd(html_page),
+                                 unicodedata.normalize("NFD", original.decode("utf-8")))
+
+    def test_where_the_page_cannot_be_told(self):
+        # Past 1024 open elements, and after a noscript whose markup a browser
+        # without scripts reads otherwise, nothing more is converted: a warning
+        # where it stops, and the rest as it is. Below the bound, all converts.
+        unclear = b": warning: %s: the rest of the document is copied as it is [page-unclear]\n"
+        deep = b"<div>" * 1025 + "λ</div>".encode() + "<p>λ</p>".encode()
+        shallow = b"<div>" * 1024 + "λ".encode()
+        noscript = "<noscript><!--</noscript><p>λ</p>-->".encode()
+        quiet = "<noscript><b>λ</b></noscript>λ".encode()
+        for page, out, err in [
+                (deep, deep, b"page.html:1:5126" + unclear % b"more than 1024 elements are open here"),
+                (shallow, b"<div>" * 1024 + b"$l$", b""),
+                (noscript, noscript, b"page.html:1:26" + unclear %
+                 b"a browser without scripts reads this noscript's markup otherwise"),
+                (quiet, "<noscript><b>λ</b></noscript>$l$".encode(), b"")]:
+            with self.subTest(page=page[-40:]):
+                self.write("page.html", page)
+                self.expect(["--reverse", "page.html"], 0, out=out, err=err)
+
+    def test_treebank_texts_come_back(self):
+        # Editions that write elision with the koronis: no warning at one, and
+        # no run split there; the text comes back under NFD.
+        folder = os.path.join(DATA, "treebank")
+        for name in sorted(n for n in os.listdir(folder) if n.endswith(".grc.txt")):
+            with self.subTest(name=name):
+                with open(os.path.join(folder, name), "rb") as f:
+                    original = f.read()
+                self.write("text.txt", original)
+                code, notation, err = self.filter("--reverse", "text.txt")
+                self.assertEqual(code, 0)
+                self.assertNotIn(b"KORONIS", err)
+                # (after a medial sigma, its idiom: $</oss>$᾽)
+                self.assertIsNone(re.search("(?<!s>)\\$\u1fbd\\$".encode(), notation))
+                self.write("notation.txt", notation)
+                code, utf8, report = self.filter("--to=utf8", "notation.txt")
+                self.assertEqual((code, report), (0, b""))
+                self.assertEqual(unicodedata.normalize("NFD", utf8.decode("utf-8")),
                                  unicodedata.normalize("NFD", original.decode("utf-8")))
 
     def test_polytag_output_comes_back_as_itself(self):
@@ -1357,6 +1398,25 @@ class FailingStreams(FilterCase):
                     self.assertEqual(done.stderr, b"polytag-filter: cannot write 'standard "
                                                   b"output': Bad file descriptor\n")
                     self.assertEqual(done.returncode, 2)
+
+    def test_closed_standard_input(self):
+        # Read where it is named or implied, and said before any output: the
+        # file before it is not converted. A run that does not read it is
+        # untouched.
+        self.write("a.txt", b"$>a$")
+        error = b"polytag-filter: cannot read 'standard input': Bad file descriptor\n"
+        for mode in FAILING_MODES + [["--check"]]:
+            for files, failing in [([], True), (["-"], True), (["a.txt", "-"], True),
+                                   (["a.txt"], False)]:
+                with self.subTest(mode=mode, files=files):
+                    done = subprocess.run(["bash", "-c", 'exec "$0" "$@" <&-', FILTER, *mode,
+                                           *files], cwd=self.dir, capture_output=True, timeout=60)
+                    if failing:
+                        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                         (2, b"", error))
+                    else:
+                        self.assertEqual((done.returncode, done.stderr), (0, b""))
+                        self.assertEqual(done.stdout != b"", "--check" not in mode)
 
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.

@@ -9,6 +9,7 @@ const assert = require("assert");
 const childProcess = require("child_process");
 const fs = require("fs");
 const http = require("http");
+const net = require("net");
 const os = require("os");
 const path = require("path");
 const vm = require("vm");
@@ -173,6 +174,59 @@ async function checkNotes(page, typed, what) {
                            `${what}: the selection made by ${line}`);
   });
   assert.strictEqual(await text(page), typed, what + ": pressing the notes changed the text");
+}
+
+// What typed HTML may ask a browser to fetch from `at`.
+function fetchPayloads(at) {
+  return [
+    `<img src="${at}/img">`,
+    `<link rel="stylesheet" href="${at}/stylesheet.css">`,
+    `<style>@import "${at}/import.css";</style>`,
+    `<div style="background: url(${at}/css-url)">x</div>`,
+    `<video poster="${at}/poster"></video>`,
+    `<audio src="${at}/audio" preload="auto"></audio>`,
+    `<embed src="${at}/embed">`,
+    `<object data="${at}/object"></object>`,
+    `<link rel="prefetch" href="${at}/prefetch">`,
+    `<iframe src="${at}/iframe"></iframe>`,
+    `<base href="${at}/base/"><img src="relative">`,
+    `<style>@font-face { font-family: F; src: url(${at}/font) } p { font-family: F }</style><p>x</p>`,
+    `<video src="${at}/video" preload="auto"></video>`,
+    `<video preload="auto"><source src="${at}/source"><track src="${at}/track" default></video>`,
+    `<img srcset="${at}/srcset 1x">`,
+    `<link rel="icon" href="${at}/icon">`,
+    `<input type="image" src="${at}/input-image">`,
+    `<svg><image href="${at}/svg-image" width="10" height="10"/></svg>`,
+  ];
+}
+
+// The link relations that may open a connection that no policy governs,
+// and one that no browser knows yet.
+const networkRelations = ["preconnect", "dns-prefetch", "prefetch", "preload", "modulepreload",
+                          "prerender", "compression-dictionary", "x-unknown"];
+
+// Each payload pasted alone, its preview shown; then the refresh and a link pressed.
+async function previewEach(page, payloads, at) {
+  for (const payload of payloads) {
+    await pasteText(page, `<!DOCTYPE html><html><body>${payload}<p>$a$</p></body></html>`);
+    assert.match(await previewText(page), /α/, payload);
+    // The policy is the page's, and no element before the doctype puts
+    // the preview in quirks mode.
+    assert.strictEqual(await previewFrame(page).evaluate(() => document.compatMode),
+                       "CSS1Compat", payload);
+  }
+  await pause(1500);  // prefetches and media wait for an idle moment
+  await pasteText(page, `<meta http-equiv="refresh" content="0; url=${at}/refresh"><p>$a$</p>`);
+  await previewText(page);
+  await pause(1500);
+  for (const target of ["", ' target="_top"', ' target="_blank"']) {
+    await pasteText(page, `<p><a href="${at}/link"${target} id="go">$a$</a></p>`);
+    await previewText(page);
+    // Following the link may take the frame's document away under the click.
+    await previewFrame(page).click("#go").catch(() => {});
+    await pause(1000);
+    assert.strictEqual(await previewText(page), "α", "the preview after a link" + target);
+  }
 }
 
 // ---- The tests ----
@@ -692,51 +746,10 @@ const tests = {
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     const at = `http://127.0.0.1:${server.address().port}`;
-    const payloads = [
-      `<img src="${at}/img">`,
-      `<link rel="stylesheet" href="${at}/stylesheet.css">`,
-      `<style>@import "${at}/import.css";</style>`,
-      `<div style="background: url(${at}/css-url)">x</div>`,
-      `<video poster="${at}/poster"></video>`,
-      `<audio src="${at}/audio" preload="auto"></audio>`,
-      `<embed src="${at}/embed">`,
-      `<object data="${at}/object"></object>`,
-      `<link rel="prefetch" href="${at}/prefetch">`,
-      `<iframe src="${at}/iframe"></iframe>`,
-      `<base href="${at}/base/"><img src="relative">`,
-      `<style>@font-face { font-family: F; src: url(${at}/font) } p { font-family: F }</style><p>x</p>`,
-      `<video src="${at}/video" preload="auto"></video>`,
-      `<video preload="auto"><source src="${at}/source"><track src="${at}/track" default></video>`,
-      `<img srcset="${at}/srcset 1x">`,
-      `<link rel="icon" href="${at}/icon">`,
-      `<input type="image" src="${at}/input-image">`,
-      `<svg><image href="${at}/svg-image" width="10" height="10"/></svg>`,
-    ];
     const page = await openPage(browser, { network: true });
     try {
       // Each payload on its own, so that none hides another.
-      for (const payload of payloads) {
-        await pasteText(page, `<!DOCTYPE html><html><body>${payload}<p>$a$</p></body></html>`);
-        assert.match(await previewText(page), /α/, payload);
-        // The policy is the page's, and no element before the doctype puts
-        // the preview in quirks mode.
-        assert.strictEqual(await previewFrame(page).evaluate(() => document.compatMode),
-                           "CSS1Compat", payload);
-      }
-      await pause(1500);  // prefetches and media wait for an idle moment
-      assert.deepStrictEqual(asked, [], "the preview fetched");
-      // Neither a refresh nor a link goes anywhere.
-      await pasteText(page, `<meta http-equiv="refresh" content="0; url=${at}/refresh"><p>$a$</p>`);
-      await previewText(page);
-      await pause(1500);
-      for (const target of ["", ' target="_top"', ' target="_blank"']) {
-        await pasteText(page, `<p><a href="${at}/link"${target} id="go">$a$</a></p>`);
-        await previewText(page);
-        // Following the link may take the frame's document away under the click.
-        await previewFrame(page).click("#go").catch(() => {});
-        await pause(1000);
-        assert.strictEqual(await previewText(page), "α", "the preview after a link" + target);
-      }
+      await previewEach(page, fetchPayloads(at), at);
       assert.deepStrictEqual(asked, [], "the preview went away");
     } finally {
       server.close();
@@ -758,6 +771,80 @@ const tests = {
     assert.ok(after.some((l) => l.endsWith("[diphthong-marks]")), "diphthong-marks gone too");
     await page.click("[data-kind=no-accent]");
     assert.ok((await shown()).some((l) => l.endsWith("[no-accent]")), "no-accent not back");
+  },
+
+  // A connection is contact too, with no request sent on it (a preconnect
+  // opens one): a raw listener counts every one, for each link relation
+  // that could open one, each payload above, the refresh and the link.
+  async noConnections(browser) {
+    const connections = [];
+    const server = net.createServer((socket) => {
+      connections.push(socket.remoteAddress);
+      socket.destroy();
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${server.address().port}`;
+    const links = [];
+    for (const rel of networkRelations) {
+      links.push(`<link rel="${rel}" href="${at}/${rel}">`,
+                 `<link rel="${rel.toUpperCase()}" as="image" href="${at}/${rel}-as-image">`);
+    }
+    links.push(`<link rel="next preconnect" href="${at}/two">`,
+               `<p>x</p><link rel=preconnect href="${at}/in-body">`,
+               `<template><link rel="preconnect" href="${at}/template"></template>`,
+               `<div><template shadowrootmode="open"><link rel="preconnect" href="${at}/shadow">` +
+               "<slot></slot></template>y</div>",
+               `<svg><foreignObject><link rel="preconnect" href="${at}/foreign"></foreignObject></svg>`,
+               `<noscript><link rel="preconnect" href="${at}/noscript"></noscript>`,
+               `<iframe srcdoc='<link rel="preconnect" href="${at}/srcdoc">'></iframe>`,
+               `<script type="speculationrules">{"prefetch": [{"source": "list", "urls": ` +
+               `["${at}/speculation"]}]}</script>`,
+               `<svg><a href="${at}/svg-link"><text y="20">z</text></a></svg>`);
+    const page = await openPage(browser, { network: true });
+    try {
+      await previewEach(page, [...links, ...fetchPayloads(at)], at);
+      assert.deepStrictEqual(connections, [], "the preview opened connections");
+      // The page says what the preview leaves out; the HTML keeps it.
+      await pasteText(page, `<link rel="preconnect" href="${at}/said"><p>$a$</p>`);
+      await previewText(page);
+      assert.match(await page.$eval("#preview-note", (e) => e.hidden ? "" : e.textContent),
+                   /without its link element that could reach the network/);
+      assert.ok((await view(page)).includes(`<link rel="preconnect" href="${at}/said">`));
+      assert.strictEqual(await previewFrame(page).evaluate(() => document.querySelector("link")),
+                         null);
+      await pasteText(page, `<link rel="next" href="${at}/next"><p>$a$</p>`);
+      await previewText(page);
+      assert.ok(await page.$eval("#preview-note", (e) => e.hidden));
+      assert.deepStrictEqual(connections, [], "the preview opened connections");
+    } finally {
+      server.close();
+    }
+  },
+
+  // Half of a surrogate pair has no UTF-8: refused as the npm module refuses
+  // it, with a note at its place, and nothing converted until it is gone.
+  async loneSurrogate(browser) {
+    const page = await openPage(browser);
+    for (const back of [false, true]) {
+      if (back) await page.click("#back");
+      for (const [typed, at, code] of [["x \uD800 $b$", 2, "D800"],
+                                       ["$a$\n\u03b1\uDC00", 5, "DC00"],
+                                       ["\uD83D\uDE00 $a$ \uDE00", 7, "DE00"]]) {
+        await page.evaluate((t) => polytagPage.editor.replaceAll(t), typed);
+        await shown(page);
+        const line = typed.slice(0, at).split("\n").length;
+        const column = Buffer.from(typed.slice(typed.lastIndexOf("\n", at - 1) + 1, at)).length + 1;
+        assert.deepStrictEqual(await notes(page), [
+          `${line}:${column}: error: a lone surrogate, U+${code}, half of a pair of UTF-16 ` +
+          "units and no character: nothing is converted until it is gone"], typed);
+        assert.strictEqual(await view(page), "", typed);
+        assert.deepStrictEqual(await pressEach(page), [[at, at + 1]], typed);
+      }
+      // Gone, the text converts again.
+      await page.evaluate(() => polytagPage.editor.replaceAll("x $b$"));
+      await shown(page);
+      assert.strictEqual(await view(page), back ? "x $$b$$" : "x &beta;");
+    }
   },
 
   async phoneAndKeyboard(browser) {
