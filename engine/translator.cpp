@@ -8,6 +8,7 @@
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/sequences.h"
+#include "engine/vector_step.h"
 
 namespace polytag {
 
@@ -67,7 +68,7 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
 
-static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
+static void take_fast_steps(ConverterState& s, const SectionSteps& steps, VectorStep vector) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
@@ -77,6 +78,13 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   const unsigned char* end = in + std::min(left - 1, room);
   char* out = s.out_block + s.out_used;
   unsigned marks = static_cast<unsigned>(s.marks);
+  if (vector.take) {
+    FastStretch run{in, end, out, marks};
+    vector.take(run, steps, *vector.classes);
+    in = run.in;
+    out = run.out;
+    marks = run.marks;
+  }
   while (in < end) {
     unsigned c = in[0];
     // s is final or medial by the byte after it: the next text, or not.
@@ -102,9 +110,12 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  bool fast = !checking && !s.options.one_byte_path && s.options.escape_char == default_escape_char;
+  SectionPath path = s.options.one_byte_path ? SectionPath::one_byte : forced_section_path();
+  bool fast =
+      !checking && path != SectionPath::one_byte && s.options.escape_char == default_escape_char;
+  VectorStep vector = fast ? vector_step_for(path, steps) : VectorStep{};
   for (;;) {
-    if (fast) take_fast_steps(s, steps);
+    if (fast) take_fast_steps(s, steps, vector);
     int c = read_counted(s);
     if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, steps, c);

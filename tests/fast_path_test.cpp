@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/vector_step.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -40,6 +41,21 @@ Options with(OutputForm form, NotationKind notation, bool one_byte_path) {
   return options;
 }
 
+// The paths the fast loop can take on this processor, each forced in turn.
+std::vector<SectionPath> fast_paths() {
+  std::vector<SectionPath> paths;
+  for (SectionPath path : {SectionPath::scalar, SectionPath::sse2, SectionPath::avx2}) {
+    if (section_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// Forces a path for the life of a test.
+struct ForcedPath {
+  explicit ForcedPath(SectionPath path) { force_section_path(path); }
+  ~ForcedPath() { force_section_path(SectionPath::fastest); }
+};
+
 struct Setting {
   OutputForm form;
   NotationKind notation;
@@ -61,17 +77,69 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
                           {{false, false, true}, standard, 128},
                           {{false, false}, extended, 1024},
                           {{true, false, true}, extended, 1024}};
+  // A vector step takes whole chunks, and one byte more: the states are
+  // met at every place in a chunk, and a chunk ends inside the keys.
+  const std::string tail = "gdezhqiklmnxoprtufcywab";
   int compared = 0;
-  for (const Setting& run : runs) {
-    // Two runs in step: their quotation marks pair alike.
-    Converter fast(with(run.form, run.notation, false));
-    Converter one_byte(with(run.form, run.notation, true));
-    for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
-      std::string keys = keys_for(marks, run.notation);
-      if (marks != 0 && keys.empty()) continue;
-      for (int c = 0; c < 256; ++c) {
-        for (const std::string& next : marks < 128 ? after : after_new_marks) {
-          std::string input = "x $b" + keys + std::string(1, static_cast<char>(c)) + next + "ab$";
+  for (SectionPath path : fast_paths()) {
+    ForcedPath forced(path);
+    bool vector = path != SectionPath::scalar;
+    for (const Setting& run : runs) {
+      // Two runs in step: their quotation marks pair alike.
+      Converter fast(with(run.form, run.notation, false));
+      Converter one_byte(with(run.form, run.notation, true));
+      for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
+        std::string keys = keys_for(marks, run.notation);
+        if (marks != 0 && keys.empty()) continue;
+        for (int c = 0; c < 256; ++c) {
+          for (const std::string& next : marks < 128 ? after : after_new_marks) {
+            std::string lead = vector ? std::string((c + 3 * marks + next.size()) % 37, 'b') : "";
+            std::string input = "x $b" + lead + keys + std::string(1, static_cast<char>(c)) + next +
+                                (vector ? tail : "ab") + "$";
+            Conversion a = convert_text(input, fast);
+            Conversion b = convert_text(input, one_byte);
+            ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
+            ASSERT_EQ(a.report, b.report) << testing::PrintToString(input);
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * (5 * 128 * 11 + 2 * 896 * 3) * 256);
+}
+
+// Each place in a chunk, and the end of a chunk, falls inside each kind of
+// sequence: marks before a letter, an s and the byte that decides its
+// form, a code, the word kai and a pair key, a quotation and a letter
+// without a row for its marks.
+TEST(FastPath, ChunkEndsInsideSequences) {
+  const std::pair<NotationKind, std::string> texts[] = {
+      {NotationKind::standard, "<^|w"},
+      {NotationKind::standard, ">/a s"},
+      {NotationKind::standard, "s>a"},
+      {NotationKind::standard, "s "},
+      {NotationKind::standard, "&\"ss\""},
+      {NotationKind::standard, "[[s]]--"},
+      {NotationKind::standard, ">/b"},
+      {NotationKind::standard, "\xce\xb1s;"},
+      {NotationKind::extended, "s#2"},
+      {NotationKind::extended, "#22?_>/a"},
+      {NotationKind::extended, "_a s#>"},
+      // Marks stay pending over bytes that are no letters, across a chunk.
+      {NotationKind::standard, ">" + std::string(20, ' ') + "/a"},
+      {NotationKind::standard, "|1234567890123456789012345678901234^w"},
+  };
+  const OutputForm forms[] = {{false, false}, {true, false}, {false, true}, {true, false, true}};
+  int compared = 0;
+  for (SectionPath path : fast_paths()) {
+    ForcedPath forced(path);
+    for (const auto& [notation, text] : texts) {
+      for (OutputForm form : forms) {
+        Converter fast(with(form, notation, false));
+        Converter one_byte(with(form, notation, true));
+        for (std::size_t at = 0; at < 70; ++at) {
+          std::string input = "$" + std::string(at, 'a') + text + std::string(40, 'b') + "$";
           Conversion a = convert_text(input, fast);
           Conversion b = convert_text(input, one_byte);
           ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
@@ -81,7 +149,7 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
       }
     }
   }
-  EXPECT_EQ(compared, (5 * 128 * 11 + 2 * 896 * 3) * 256);
+  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * 13 * 4 * 70);
 }
 
 // Long sections cross the input block and fill the output block: the
@@ -95,14 +163,17 @@ TEST(FastPath, AcrossBlocks) {
     std::string input = "$";
     for (int i = 0; input.size() < 3 * MiB; ++i)
       input += i % 7 ? text : "<^|w sa>$";
-    Converter fast(with({}, notation, false));
     Converter one_byte(with({}, notation, true));
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
-      Conversion a = convert_text(input, fast, chunk);
       Conversion b = convert_text(input, one_byte, chunk);
-      EXPECT_EQ(a.output, b.output);
-      EXPECT_EQ(a.status, 0);
-      EXPECT_GT(a.output.size(), 3 * MiB);
+      for (SectionPath path : fast_paths()) {
+        ForcedPath forced(path);
+        Converter fast(with({}, notation, false));
+        Conversion a = convert_text(input, fast, chunk);
+        EXPECT_EQ(a.output, b.output);
+        EXPECT_EQ(a.status, 0);
+        EXPECT_GT(a.output.size(), 3 * MiB);
+      }
     }
   }
 }
@@ -111,17 +182,23 @@ TEST(FastPath, AcrossBlocks) {
 // yet: with s the last byte of a block, that byte is in the next block, and
 // what lies behind the block's end is left over from an earlier read.
 TEST(FastPath, SigmaAtTheEndOfABlock) {
-  for (const char* after : {"a", ">a", " "}) {
-    Converter converter;
-    // The block is full of spaces from a document before.
-    convert_text(std::string(100, ' '), converter);
-    std::string input = "$" + std::string(10, ' ') + "s" + after + "$";
-    std::string expected = std::string(10, ' ') + (after[0] == ' ' ? "&sigmaf; " : "&sigma;");
-    if (after[0] == 'a') expected += "&alpha;";
-    if (after[0] == '>') expected += "&#x1f00;";
-    for (std::size_t chunk : {std::size_t(12), std::size_t(1), std::size_t(-1)}) {
-      EXPECT_EQ(convert_text(input, converter, chunk).output, expected) << after << chunk;
-      convert_text(std::string(100, ' '), converter);
+  for (SectionPath path : fast_paths()) {
+    ForcedPath forced(path);
+    for (std::size_t spaces : {10, 40}) {
+      for (const char* after : {"a", ">a", " "}) {
+        Converter converter;
+        // The block is full of spaces from a document before.
+        convert_text(std::string(100, ' '), converter);
+        std::string input = "$" + std::string(spaces, ' ') + "s" + after + "$";
+        std::string expected =
+            std::string(spaces, ' ') + (after[0] == ' ' ? "&sigmaf; " : "&sigma;");
+        if (after[0] == 'a') expected += "&alpha;";
+        if (after[0] == '>') expected += "&#x1f00;";
+        for (std::size_t chunk : {spaces + 2, std::size_t(1), std::size_t(-1)}) {
+          EXPECT_EQ(convert_text(input, converter, chunk).output, expected) << after << chunk;
+          convert_text(std::string(100, ' '), converter);
+        }
+      }
     }
   }
 }

@@ -1,0 +1,51 @@
+// The fast loop's vector step: a chunk of 16 or 32 bytes classified at
+// once (the marks pending before each byte, the form of each s), so that
+// each byte is an independent index into the padded texts, which are then
+// copied with independent loads. The processor's features choose the step
+// when the program runs; a processor without them, or a build for another
+// machine, takes the scalar loop. Every path writes what the one-byte path
+// writes.
+#pragma once
+
+#include <cstdint>
+
+namespace polytag {
+
+struct SectionSteps;
+struct ByteClasses;
+
+// The ways through a section, from the reference to the widest.
+enum class SectionPath : std::uint8_t { fastest, one_byte, scalar, sse2, avx2 };
+
+// A stretch of the fast loop: the bytes before `end` are its own, and the
+// byte at `end` may be read (an s looks at the byte after it); the output
+// has room for a 16-byte store for each byte.
+struct FastStretch {
+  const unsigned char* in;
+  const unsigned char* end;
+  char* out;
+  unsigned marks;  // pending, fewer than 128
+};
+
+// Takes whole chunks of a stretch, up to the first byte that the fast
+// steps leave to the one-byte path (which stays unread) or until less than
+// a chunk and its next byte are left.
+struct VectorStep {
+  void (*take)(FastStretch& run, const SectionSteps& steps, const ByteClasses& classes) = nullptr;
+  const ByteClasses* classes = nullptr;
+};
+
+// The vector step that `path` asks for, or for fastest the widest that
+// this processor has; none for the one-byte and scalar paths, for a path
+// the processor lacks, and for steps whose bytes it cannot classify.
+VectorStep vector_step_for(SectionPath path, const SectionSteps& steps);
+
+// Whether this processor can take the path.
+bool section_path_available(SectionPath path);
+
+// For tests and fuzz targets: every conversion in the process after the
+// call takes `path` (fastest, the default, lets the processor choose).
+void force_section_path(SectionPath path);
+SectionPath forced_section_path();
+
+}  // namespace polytag
