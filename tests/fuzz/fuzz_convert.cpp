@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/polytag.h"
+#include "engine/vector_step.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -120,11 +121,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A report names a character that was read.
   if (!fast.done && (fast.report.line < 1 || fast.report.column < 1)) std::abort();
-  // The fast section loop writes what the one-byte path writes, and stops where it stops.
+  // The fast section loop, on each path this processor has, writes what
+  // the one-byte path writes, and stops where it stops.
   Outcome one_byte = convert(document, options, true, std::size_t(-1));
-  if (fast.output != one_byte.output || fast.done != one_byte.done ||
-      fast.report.line != one_byte.report.line || fast.report.column != one_byte.report.column) {
-    std::abort();
+  auto same = [&](const Outcome& o) {
+    return o.output == one_byte.output && o.done == one_byte.done &&
+           o.report.line == one_byte.report.line && o.report.column == one_byte.report.column;
+  };
+  if (!same(fast)) std::abort();
+  for (polytag::SectionPath path :
+       {polytag::SectionPath::scalar, polytag::SectionPath::sse2, polytag::SectionPath::avx2}) {
+    if (!polytag::section_path_available(path)) continue;
+    polytag::force_section_path(path);
+    Outcome forced = convert(document, options, false, std::size_t(-1));
+    polytag::force_section_path(polytag::SectionPath::fastest);
+    if (!same(forced)) std::abort();
   }
   check(document, options.notation, fast);
   // A sink that refuses stops the conversion with its report, unless an
