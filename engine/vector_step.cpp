@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "engine/section_steps.h"
 
@@ -18,10 +19,20 @@ namespace polytag {
 // one byte), and s. The letters, which take the pending marks, are A-Z and
 // a-z (is_letter). Made from the steps and checked against them byte by
 // byte; steps that do not fit take the scalar loop.
+//
+// And the fast steps again, each as where its text stands in units of 4
+// bytes, so that a text's address is one scaled index; after them, the
+// steps of an s before each kind of byte, so that an s's form is a key
+// like any other.
 constexpr int vector_mark_keys = 8;
 constexpr int vector_sigmas = 2;
+constexpr std::size_t s_key = standard_mark_sets * 256;  // + keeps_medial of the next byte
+constexpr unsigned step_scale = sizeof(FastStep) / 4;
+static_assert(sizeof(FastStep) == 32 && fast_texts * step_scale < 1 << 16);
+static_assert(fast_text_size < fast_rare_bit, "a size never reaches the rare bit");
 struct ByteClasses {
   bool usable = false;
+  std::uint16_t scaled_step[s_key + medial_by_code + 1] = {};
   bool nibbles = false;  // mark_low[c & 15] & mark_high[c >> 4] is the byte's marks
   alignas(32) unsigned char mark_low[32] = {}, mark_high[32] = {};  // repeated for both lanes
   unsigned char mark_key[vector_mark_keys] = {}, mark_set[vector_mark_keys] = {};
@@ -55,11 +66,15 @@ bool sigma_with_marks_is_rare(const SectionSteps& steps, int c) {
   for (unsigned marks = 1; marks < standard_mark_sets; ++marks) {
     if (!(steps.fast[steps.fast_step[marks][c]].size_and_rare & fast_rare_bit)) return false;
   }
-  return true;
+  return steps.fast_step[0][c] == fast_final_sigma;
 }
 
-ByteClasses classify(const SectionSteps& steps) {
-  ByteClasses k;
+void classify(ByteClasses& k, const SectionSteps& steps) {
+  for (std::size_t key = 0; key < s_key; ++key)
+    k.scaled_step[key] = static_cast<std::uint16_t>((&steps.fast_step[0][0])[key] * step_scale);
+  for (unsigned medial = 0; medial <= medial_by_code; ++medial)
+    k.scaled_step[s_key + medial] =
+        static_cast<std::uint16_t>((fast_final_sigma + medial) * step_scale);
   int keys = 0, sigmas = 0;
   bool fits = true, nibbles = true;
   for (int c = 0; c < 256; ++c) {
@@ -93,61 +108,66 @@ ByteClasses classify(const SectionSteps& steps) {
   }
   k.nibbles = nibbles;
   k.usable = fits;
-  return k;
 }
 
-// The steps of every notation and form, classified when first asked for.
-const ByteClasses* classes_of(const SectionSteps& steps) {
-  static constexpr OutputForm forms[] = {{false, false}, {false, true},       {false, false, true},
-                                         {true, false},  {true, true, false}, {true, false, true}};
-  static constexpr NotationKind notations[] = {NotationKind::standard, NotationKind::extended};
-  struct Classified {
-    const SectionSteps* steps;
-    ByteClasses classes;
-  };
-  static const auto all = [] {
-    std::array<Classified, std::size(forms) * std::size(notations)> a{};
-    std::size_t n = 0;
-    for (NotationKind notation : notations) {
-      for (OutputForm form : forms) {
-        const SectionSteps& s = steps_for(form, notation);
-        a[n++] = {&s, classify(s)};
-      }
-    }
-    return a;
+// The steps of each notation and form, classified when first asked for.
+constexpr OutputForm forms[] = {{false, false}, {false, true},       {false, false, true},
+                                {true, false},  {true, true, false}, {true, false, true}};
+constexpr NotationKind notations[] = {NotationKind::standard, NotationKind::extended};
+constexpr std::size_t slots = std::size(forms) * std::size(notations);
+
+const SectionSteps& steps_in(std::size_t slot) {
+  return steps_for(forms[slot % std::size(forms)], notations[slot / std::size(forms)]);
+}
+
+template <std::size_t slot>
+const ByteClasses& classes_in() {
+  static const ByteClasses* classes = [] {
+    static ByteClasses k;
+    classify(k, steps_in(slot));
+    return &k;
   }();
-  for (const Classified& c : all) {
-    if (c.steps == &steps) return c.classes.usable ? &c.classes : nullptr;
-  }
-  return nullptr;
+  return *classes;
+}
+
+template <std::size_t... slot>
+const ByteClasses* classes_of(const SectionSteps& steps, std::index_sequence<slot...>) {
+  const ByteClasses* found = nullptr;
+  ((found = !found && &steps == &steps_in(slot) ? &classes_in<slot>() : found), ...);
+  return found && found->usable ? found : nullptr;
+}
+
+const ByteClasses* classes_of(const SectionSteps& steps) {
+  return classes_of(steps, std::make_index_sequence<slots>());
 }
 
 // The chunk's bytes, each as its pending marks and itself (the index of
-// its fast step), and what an s adds to its step; the marks after the
-// chunk.
+// its fast step), or as s_key and what the byte after it keeps; the
+// marks after the chunk.
 constexpr int widest_chunk = 32;
 struct Chunk {
   std::uint16_t key[widest_chunk];
-  std::uint8_t sigma_form[widest_chunk];
   unsigned marks_after;
 };
 
 // Writes the chunk's texts; false at a byte that the one-byte path takes,
 // where the stretch then stands.
+template <std::size_t size>
 inline __attribute__((always_inline)) bool copy_texts(FastStretch& run, const SectionSteps& steps,
-                                                      const Chunk& chunk, int size) {
-  const std::uint16_t* fast_step = &steps.fast_step[0][0];
+                                                      const ByteClasses& k, const Chunk& chunk) {
+  const char* fast = reinterpret_cast<const char*>(steps.fast);
   char* out = run.out;
-  for (int i = 0; i < size; ++i) {
-    const FastStep& f = steps.fast[fast_step[chunk.key[i]] + chunk.sigma_form[i]];
-    unsigned size_and_rare = f.size_and_rare;
-    if (size_and_rare & fast_rare_bit) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const FastStep* f =
+        reinterpret_cast<const FastStep*>(fast + std::size_t{k.scaled_step[chunk.key[i]]} * 4);
+    std::size_t size_and_rare = f->size_and_rare;
+    if (size_and_rare >= fast_rare_bit) {
       run.in += i;
       run.out = out;
-      run.marks = chunk.key[i] >> 8;
+      run.marks = chunk.key[i] < s_key ? chunk.key[i] >> 8 : 0u;
       return false;
     }
-    std::memcpy(out, f.text, fast_text_size);
+    std::memcpy(out, f->text, fast_text_size);
     out += size_and_rare;
   }
   run.in += size;
@@ -162,7 +182,7 @@ inline __attribute__((always_inline)) void sigma_forms(const FastStretch& run,
                                                        std::uint32_t sigmas) {
   for (; sigmas != 0; sigmas &= sigmas - 1) {
     int i = __builtin_ctz(sigmas);
-    chunk.sigma_form[i] = steps.keeps_medial[run.in[i + 1]];
+    chunk.key[i] = static_cast<std::uint16_t>(s_key + steps.keeps_medial[run.in[i + 1]]);
   }
 }
 
@@ -206,13 +226,12 @@ __attribute__((target("sse2"))) void take_sse2(FastStretch& run, const SectionSt
         _mm_or_si128(_mm_slli_si128(after, 1), _mm_cvtsi32_si128(static_cast<int>(run.marks)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key), _mm_unpacklo_epi8(c, pending));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key + 8), _mm_unpackhi_epi8(c, pending));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.sigma_form), zero);
     __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
                                  _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
     sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
     sigma_forms(run, steps, chunk, static_cast<std::uint32_t>(_mm_movemask_epi8(sigma)));
     chunk.marks_after = static_cast<unsigned>(_mm_extract_epi16(after, 7)) >> 8;
-    if (!copy_texts(run, steps, chunk, 16)) return;
+    if (!copy_texts<16>(run, steps, k, chunk)) return;
   }
 }
 
@@ -279,14 +298,13 @@ __attribute__((target("avx2"))) void take_avx2(FastStretch& run, const SectionSt
                         _mm256_permute2x128_si256(low, high, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key + 16),
                         _mm256_permute2x128_si256(low, high, 0x31));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.sigma_form), zero);
     __m256i sigma =
         _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[0]))),
                         _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[1]))));
     sigma = _mm256_and_si256(sigma, _mm256_cmpeq_epi8(pending, zero));
     sigma_forms(run, steps, chunk, static_cast<std::uint32_t>(_mm256_movemask_epi8(sigma)));
     chunk.marks_after = static_cast<unsigned>(_mm256_extract_epi8(after, 31)) & 0xff;
-    if (!copy_texts(run, steps, chunk, 32)) return;
+    if (!copy_texts<32>(run, steps, k, chunk)) return;
   }
 }
 
