@@ -157,6 +157,7 @@ inline __attribute__((always_inline)) bool copy_texts(FastStretch& run, const Se
                                                       const ByteClasses& k, const Chunk& chunk) {
   const char* fast = reinterpret_cast<const char*>(steps.fast);
   char* out = run.out;
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < size; ++i) {
     const FastStep* f =
         reinterpret_cast<const FastStep*>(fast + std::size_t{k.scaled_step[chunk.key[i]]} * 4);
