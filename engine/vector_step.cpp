@@ -1,6 +1,7 @@
 #include "engine/vector_step.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -26,6 +27,7 @@ namespace polytag {
 // like any other.
 constexpr int vector_mark_keys = 8;
 constexpr int vector_sigmas = 2;
+constexpr int vector_medial_keys = 16;
 constexpr std::size_t s_key = standard_mark_sets * 256;  // + keeps_medial of the next byte
 constexpr unsigned step_scale = sizeof(FastStep) / 4;
 static_assert(sizeof(FastStep) == 32 && fast_texts * step_scale < 1 << 16);
@@ -35,8 +37,18 @@ struct ByteClasses {
   std::uint16_t scaled_step[s_key + medial_by_code + 1] = {};
   bool nibbles = false;  // mark_low[c & 15] & mark_high[c >> 4] is the byte's marks
   alignas(32) unsigned char mark_low[32] = {}, mark_high[32] = {};  // repeated for both lanes
-  unsigned char mark_key[vector_mark_keys] = {}, mark_set[vector_mark_keys] = {};
+  // A byte to compare with and what it means, each repeated for every lane.
+  struct Row {
+    alignas(32) unsigned char key[32] = {}, value[32] = {};
+  };
+  Row mark_key[vector_mark_keys];
   unsigned char sigma[vector_sigmas] = {};
+  // The bytes other than letters that keep an s before them medial, and
+  // keeps_medial of each; as nibble tables, one bit for each high nibble
+  // and value, and the bits that mean medial_by_code.
+  Row medial_key[vector_medial_keys];
+  alignas(32) unsigned char medial_low[32] = {}, medial_high[32] = {};
+  unsigned char by_code_bits = 0;
 };
 
 namespace {
@@ -51,14 +63,72 @@ Fact fact_of(const SectionSteps& steps, int c) {
   return {f & 0xff, (f >> 8) & 0xff, (f >> 16) != 0};
 }
 
+void set_row(ByteClasses::Row& row, int c, unsigned value) {
+  std::memset(row.key, c, sizeof row.key);
+  std::memset(row.value, static_cast<int>(value), sizeof row.value);
+}
+
 unsigned marks_by_keys(const ByteClasses& k, int c) {
   unsigned marks = 0;
   for (int i = 0; i < vector_mark_keys; ++i)
-    marks |= k.mark_key[i] == c ? k.mark_set[i] : 0u;
+    marks |= k.mark_key[i].key[0] == c ? k.mark_key[i].value[0] : 0u;
   return marks;
 }
 
 bool is_sigma(const ByteClasses& k, int c) { return k.sigma[0] == c || k.sigma[1] == c; }
+
+unsigned medial_by_keys(const ByteClasses& k, int c) {
+  unsigned medial = is_letter(c) ? 1 : 0;
+  for (int i = 0; i < vector_medial_keys; ++i)
+    medial |= k.medial_key[i].key[0] == c ? k.medial_key[i].value[0] : 0u;
+  return medial;
+}
+
+unsigned medial_by_nibbles(const ByteClasses& k, int c) {
+  unsigned bits = c < 128 ? k.medial_low[c & 15] & k.medial_high[c >> 4] : 0u;
+  if (bits & k.by_code_bits) return medial_by_code;
+  return bits || is_letter(c) ? 1 : 0;
+}
+
+// The bytes that keep s medial, said both ways; false when they do not fit.
+bool classify_medial(ByteClasses& k, const SectionSteps& steps, bool& nibbles) {
+  int keys = 0, bits = 0;
+  int bit_of[medial_by_code + 1][16];
+  for (auto& row : bit_of)
+    for (int& b : row)
+      b = -1;
+  bool fits = true;
+  for (int c = 0; c < 256; ++c) {
+    unsigned medial = steps.keeps_medial[c];
+    if (medial == 0 || is_letter(c)) continue;
+    fits = fits && keys < vector_medial_keys && medial <= medial_by_code;
+    if (!fits) return false;
+    set_row(k.medial_key[keys++], c, medial);
+    if (c >= 128) {
+      nibbles = false;
+      continue;
+    }
+    int& bit = bit_of[medial][c >> 4];
+    if (bit < 0) bit = bits++;
+    if (bits > 8) {
+      nibbles = false;
+      continue;
+    }
+    k.medial_low[c & 15] = static_cast<unsigned char>(k.medial_low[c & 15] | 1u << bit);
+    k.medial_high[c >> 4] = static_cast<unsigned char>(k.medial_high[c >> 4] | 1u << bit);
+    if (medial == medial_by_code)
+      k.by_code_bits = static_cast<unsigned char>(k.by_code_bits | 1u << bit);
+  }
+  for (int c = 0; c < 256; ++c) {
+    fits = fits && medial_by_keys(k, c) == steps.keeps_medial[c];
+    nibbles = nibbles && medial_by_nibbles(k, c) == steps.keeps_medial[c];
+  }
+  for (int i = 0; i < 16; ++i) {
+    k.medial_low[16 + i] = k.medial_low[i];
+    k.medial_high[16 + i] = k.medial_high[i];
+  }
+  return fits;
+}
 
 // An s with marks pending is left to the one-byte path whatever follows
 // it, so the vector step reads the byte after an s only when none are.
@@ -83,8 +153,7 @@ void classify(ByteClasses& k, const SectionSteps& steps) {
     if (f.set != 0) {
       fits = fits && keys < vector_mark_keys && c != 0;
       if (keys < vector_mark_keys) {
-        k.mark_key[keys] = static_cast<unsigned char>(c);
-        k.mark_set[keys++] = static_cast<unsigned char>(f.set);
+        set_row(k.mark_key[keys++], c, f.set);
       }
       k.mark_low[c & 15] = static_cast<unsigned char>(k.mark_low[c & 15] | f.set);
       k.mark_high[(c >> 4) & 15] = static_cast<unsigned char>(k.mark_high[(c >> 4) & 15] | f.set);
@@ -106,6 +175,7 @@ void classify(ByteClasses& k, const SectionSteps& steps) {
     k.mark_low[16 + i] = k.mark_low[i];
     k.mark_high[16 + i] = k.mark_high[i];
   }
+  fits = classify_medial(k, steps, nibbles) && fits;
   k.nibbles = nibbles;
   k.usable = fits;
 }
@@ -177,16 +247,6 @@ inline __attribute__((always_inline)) bool copy_texts(FastStretch& run, const Se
   return true;
 }
 
-// s is final or medial by the byte after it, when no marks are pending.
-inline __attribute__((always_inline)) void sigma_forms(const FastStretch& run,
-                                                       const SectionSteps& steps, Chunk& chunk,
-                                                       std::uint32_t sigmas) {
-  for (; sigmas != 0; sigmas &= sigmas - 1) {
-    int i = __builtin_ctz(sigmas);
-    chunk.key[i] = static_cast<std::uint16_t>(s_key + steps.keeps_medial[run.in[i + 1]]);
-  }
-}
-
 #ifdef POLYTAG_X86
 
 // The marks pending after each byte, from the marks each byte adds and
@@ -198,6 +258,12 @@ __attribute__((target("sse2"))) inline __m128i combine(__m128i later, __m128i ea
   return _mm_or_si128(later, _mm_andnot_si128(has_letter, earlier));
 }
 
+// The row's value where a byte is its key.
+__attribute__((target("sse2"))) inline __m128i by_row(__m128i c, const ByteClasses::Row& row) {
+  __m128i key = _mm_cmpeq_epi8(c, _mm_load_si128(reinterpret_cast<const __m128i*>(row.key)));
+  return _mm_and_si128(key, _mm_load_si128(reinterpret_cast<const __m128i*>(row.value)));
+}
+
 __attribute__((target("sse2"))) inline __m128i letters(__m128i c) {
   __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
   __m128i from_a = _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')),
@@ -205,34 +271,50 @@ __attribute__((target("sse2"))) inline __m128i letters(__m128i c) {
   return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
 }
 
+__attribute__((target("sse2"))) inline void classify_sse2(const unsigned char* in, unsigned marks,
+                                                          const ByteClasses& k, Chunk& chunk) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  __m128i y = _mm_and_si128(letters(c), _mm_set1_epi8(static_cast<char>(0x80)));
+  for (const ByteClasses::Row& row : k.mark_key)
+    y = _mm_or_si128(y, by_row(c, row));
+  y = combine(y, _mm_slli_si128(y, 1));
+  y = combine(y, _mm_slli_si128(y, 2));
+  y = combine(y, _mm_slli_si128(y, 4));
+  y = combine(y, _mm_slli_si128(y, 8));
+  __m128i before = _mm_set1_epi8(static_cast<char>(marks));
+  __m128i after = _mm_or_si128(_mm_and_si128(y, _mm_set1_epi8(0x7f)),
+                               _mm_andnot_si128(_mm_cmpgt_epi8(zero, y), before));
+  __m128i pending =
+      _mm_or_si128(_mm_slli_si128(after, 1), _mm_cvtsi32_si128(static_cast<int>(marks)));
+  // An s with no marks pending: s_key and what the byte after it keeps.
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  __m128i medial = _mm_and_si128(letters(next), _mm_set1_epi8(1));
+  for (const ByteClasses::Row& row : k.medial_key)
+    medial = _mm_or_si128(medial, by_row(next, row));
+  __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
+                               _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
+  sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
+  c = _mm_or_si128(_mm_andnot_si128(sigma, c), _mm_and_si128(sigma, medial));
+  pending =
+      _mm_or_si128(pending, _mm_and_si128(sigma, _mm_set1_epi8(static_cast<char>(s_key >> 8))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key), _mm_unpacklo_epi8(c, pending));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key + 8), _mm_unpackhi_epi8(c, pending));
+  chunk.marks_after = static_cast<unsigned>(_mm_extract_epi16(after, 7)) >> 8;
+}
+
+// Each chunk's keys are stored while the chunk before is copied, so that
+// no load of a key waits for the store that wrote it.
 __attribute__((target("sse2"))) void take_sse2(FastStretch& run, const SectionSteps& steps,
                                                const ByteClasses& k) {
-  const __m128i zero = _mm_setzero_si128();
-  Chunk chunk;
-  while (run.end - run.in >= 16) {
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.in));
-    __m128i y = _mm_and_si128(letters(c), _mm_set1_epi8(static_cast<char>(0x80)));
-    for (int i = 0; i < vector_mark_keys; ++i) {
-      __m128i key = _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.mark_key[i])));
-      y = _mm_or_si128(y, _mm_and_si128(key, _mm_set1_epi8(static_cast<char>(k.mark_set[i]))));
-    }
-    y = combine(y, _mm_slli_si128(y, 1));
-    y = combine(y, _mm_slli_si128(y, 2));
-    y = combine(y, _mm_slli_si128(y, 4));
-    y = combine(y, _mm_slli_si128(y, 8));
-    __m128i before = _mm_set1_epi8(static_cast<char>(run.marks));
-    __m128i after = _mm_or_si128(_mm_and_si128(y, _mm_set1_epi8(0x7f)),
-                                 _mm_andnot_si128(_mm_cmpgt_epi8(zero, y), before));
-    __m128i pending =
-        _mm_or_si128(_mm_slli_si128(after, 1), _mm_cvtsi32_si128(static_cast<int>(run.marks)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key), _mm_unpacklo_epi8(c, pending));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key + 8), _mm_unpackhi_epi8(c, pending));
-    __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
-                                 _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
-    sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
-    sigma_forms(run, steps, chunk, static_cast<std::uint32_t>(_mm_movemask_epi8(sigma)));
-    chunk.marks_after = static_cast<unsigned>(_mm_extract_epi16(after, 7)) >> 8;
-    if (!copy_texts<16>(run, steps, k, chunk)) return;
+  constexpr std::size_t width = 16;
+  Chunk chunks[2];
+  if (run.end - run.in < static_cast<std::ptrdiff_t>(width)) return;
+  classify_sse2(run.in, run.marks, k, chunks[0]);
+  for (int now = 0;; now ^= 1) {
+    bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
+    if (next) classify_sse2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
+    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
   }
 }
 
@@ -252,60 +334,97 @@ __attribute__((target("avx2"))) inline __m256i combine256(__m256i later, __m256i
   return _mm256_or_si256(later, _mm256_andnot_si256(has_letter, earlier));
 }
 
-__attribute__((target("avx2"))) inline __m256i marks_added(__m256i c, const ByteClasses& k) {
+__attribute__((target("avx2"))) inline __m256i by_row256(__m256i c, const ByteClasses::Row& row) {
+  __m256i key = _mm256_cmpeq_epi8(c, _mm256_load_si256(reinterpret_cast<const __m256i*>(row.key)));
+  return _mm256_and_si256(key, _mm256_load_si256(reinterpret_cast<const __m256i*>(row.value)));
+}
+
+__attribute__((target("avx2"))) inline __m256i letters256(__m256i c) {
+  __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
+  __m256i from_a = _mm256_xor_si256(_mm256_sub_epi8(lower, _mm256_set1_epi8('a')),
+                                    _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
+}
+
+// The bits of a byte's nibbles in two tables, as product.
+__attribute__((target("avx2"))) inline __m256i by_nibbles(__m256i c, const unsigned char* low,
+                                                          const unsigned char* high) {
+  __m256i l = _mm256_and_si256(c, _mm256_set1_epi8(0x0f));
+  __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
+  // A byte above 127 has a high nibble of 8 or more, whose entry is empty.
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(low)), l),
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(high)), h));
+}
+
+// keeps_medial of each byte.
+__attribute__((target("avx2"))) inline __m256i medial_of(__m256i c, const ByteClasses& k) {
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i letter = _mm256_and_si256(letters256(c), one);
   if (k.nibbles) {
-    __m256i low = _mm256_and_si256(c, _mm256_set1_epi8(0x0f));
-    __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
-    __m256i by_low =
-        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(k.mark_low)), low);
-    __m256i by_high =
-        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(k.mark_high)), high);
-    // A byte above 127 has a high nibble of 8 or more, whose entry is empty.
-    return _mm256_and_si256(by_low, by_high);
+    __m256i bits = by_nibbles(c, k.medial_low, k.medial_high);
+    __m256i by_code = _mm256_and_si256(bits, _mm256_set1_epi8(static_cast<char>(k.by_code_bits)));
+    return _mm256_add_epi8(_mm256_min_epu8(_mm256_or_si256(bits, letter), one),
+                           _mm256_min_epu8(by_code, one));
   }
+  __m256i medial = letter;
+  for (const ByteClasses::Row& row : k.medial_key)
+    medial = _mm256_or_si256(medial, by_row256(c, row));
+  return medial;
+}
+
+__attribute__((target("avx2"))) inline __m256i marks_added(__m256i c, const ByteClasses& k) {
+  if (k.nibbles) return by_nibbles(c, k.mark_low, k.mark_high);
   __m256i marks = _mm256_setzero_si256();
-  for (int i = 0; i < vector_mark_keys; ++i) {
-    __m256i key = _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.mark_key[i])));
-    marks = _mm256_or_si256(
-        marks, _mm256_and_si256(key, _mm256_set1_epi8(static_cast<char>(k.mark_set[i]))));
-  }
+  for (const ByteClasses::Row& row : k.mark_key)
+    marks = _mm256_or_si256(marks, by_row256(c, row));
   return marks;
+}
+
+__attribute__((target("avx2"))) inline void classify_avx2(const unsigned char* in, unsigned marks,
+                                                          const ByteClasses& k, Chunk& chunk) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  __m256i y =
+      _mm256_or_si256(_mm256_and_si256(letters256(c), _mm256_set1_epi8(static_cast<char>(0x80))),
+                      marks_added(c, k));
+  y = combine256(y, shift_up<1>(y));
+  y = combine256(y, shift_up<2>(y));
+  y = combine256(y, shift_up<4>(y));
+  y = combine256(y, shift_up<8>(y));
+  y = combine256(y, shift_up<16>(y));
+  __m256i before = _mm256_set1_epi8(static_cast<char>(marks));
+  __m256i after = _mm256_or_si256(_mm256_and_si256(y, _mm256_set1_epi8(0x7f)),
+                                  _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, y), before));
+  __m256i pending = _mm256_or_si256(shift_up<1>(after),
+                                    _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(marks)));
+  // An s with no marks pending: s_key and what the byte after it keeps.
+  __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+  __m256i sigma =
+      _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[0]))),
+                      _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[1]))));
+  sigma = _mm256_and_si256(sigma, _mm256_cmpeq_epi8(pending, zero));
+  c = _mm256_or_si256(_mm256_andnot_si256(sigma, c), _mm256_and_si256(sigma, medial_of(next, k)));
+  pending = _mm256_or_si256(
+      pending, _mm256_and_si256(sigma, _mm256_set1_epi8(static_cast<char>(s_key >> 8))));
+  __m256i low = _mm256_unpacklo_epi8(c, pending), high = _mm256_unpackhi_epi8(c, pending);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key),
+                      _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key + 16),
+                      _mm256_permute2x128_si256(low, high, 0x31));
+  chunk.marks_after = static_cast<unsigned>(_mm256_extract_epi8(after, 31)) & 0xff;
 }
 
 __attribute__((target("avx2"))) void take_avx2(FastStretch& run, const SectionSteps& steps,
                                                const ByteClasses& k) {
-  const __m256i zero = _mm256_setzero_si256();
-  Chunk chunk;
-  while (run.end - run.in >= 32) {
-    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.in));
-    __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
-    __m256i from_a = _mm256_xor_si256(_mm256_sub_epi8(lower, _mm256_set1_epi8('a')),
-                                      _mm256_set1_epi8(static_cast<char>(0x80)));
-    __m256i letter = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
-    __m256i y = _mm256_or_si256(_mm256_and_si256(letter, _mm256_set1_epi8(static_cast<char>(0x80))),
-                                marks_added(c, k));
-    y = combine256(y, shift_up<1>(y));
-    y = combine256(y, shift_up<2>(y));
-    y = combine256(y, shift_up<4>(y));
-    y = combine256(y, shift_up<8>(y));
-    y = combine256(y, shift_up<16>(y));
-    __m256i before = _mm256_set1_epi8(static_cast<char>(run.marks));
-    __m256i after = _mm256_or_si256(_mm256_and_si256(y, _mm256_set1_epi8(0x7f)),
-                                    _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, y), before));
-    __m256i pending = _mm256_or_si256(
-        shift_up<1>(after), _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(run.marks)));
-    __m256i low = _mm256_unpacklo_epi8(c, pending), high = _mm256_unpackhi_epi8(c, pending);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key),
-                        _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key + 16),
-                        _mm256_permute2x128_si256(low, high, 0x31));
-    __m256i sigma =
-        _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[0]))),
-                        _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[1]))));
-    sigma = _mm256_and_si256(sigma, _mm256_cmpeq_epi8(pending, zero));
-    sigma_forms(run, steps, chunk, static_cast<std::uint32_t>(_mm256_movemask_epi8(sigma)));
-    chunk.marks_after = static_cast<unsigned>(_mm256_extract_epi8(after, 31)) & 0xff;
-    if (!copy_texts<32>(run, steps, k, chunk)) return;
+  constexpr std::size_t width = 32;
+  Chunk chunks[2];
+  if (run.end - run.in < static_cast<std::ptrdiff_t>(width)) return;
+  classify_avx2(run.in, run.marks, k, chunks[0]);
+  for (int now = 0;; now ^= 1) {
+    bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
+    if (next) classify_avx2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
+    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
   }
 }
 
