@@ -12,6 +12,7 @@ ConverterState::~ConverterState() = default;
 Converter::Converter(const Options& options) : state_(std::make_unique<ConverterState>()) {
   state_->options = options;
   state_->steps = &steps_for(options.form, options.notation);
+  state_->vector = vector_step_for(forced_section_path(), *state_->steps);
 }
 
 Converter::~Converter() = default;

@@ -8,6 +8,7 @@
 #include "engine/byte_stream.h"
 #include "engine/check_state.h"
 #include "engine/note_order.h"
+#include "engine/vector_step.h"
 
 namespace polytag {
 
@@ -24,6 +25,7 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
+  VectorStep vector;  // the fast loop's, chosen when the converter is made
 
   // A check: errors and warnings go to `notes`, in the order of their
   // places, and the conversion goes on after an error.

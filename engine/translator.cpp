@@ -68,6 +68,38 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
 
+// The fast steps of the stretch, a byte at a time; true when a rare byte
+// stopped them.
+static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch& run,
+                                                                    const SectionSteps& steps) {
+  const unsigned char* in = run.in;
+  char* out = run.out;
+  unsigned marks = run.marks;
+  bool stopped = false;
+  while (in < run.end) {
+    unsigned c = in[0];
+    // s is final or medial by the byte after it: the next text, or not.
+    std::uint32_t facts = steps.facts[c];
+    unsigned step = steps.fast_step[marks][c] + ((facts >> 16) & steps.keeps_medial[in[1]]);
+    const FastStep& f = steps.fast[step];
+    unsigned size_and_rare = f.size_and_rare;
+    if (size_and_rare & fast_rare_bit) {
+      stopped = true;
+      break;
+    }
+    std::memcpy(out, f.text, fast_text_size);
+    out += size_and_rare;
+    // The marks after the byte follow from the byte alone, so that the next
+    // step's look-up need not wait for this one's.
+    marks = (marks & facts) | ((facts >> 8) & 0xff);
+    ++in;
+  }
+  run.in = in;
+  run.out = out;
+  run.marks = marks;
+  return stopped;
+}
+
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps, VectorStep vector) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
@@ -76,33 +108,17 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps, Vector
   if (left < 2) return;
   std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
-  char* out = s.out_block + s.out_used;
-  unsigned marks = static_cast<unsigned>(s.marks);
+  FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
   if (vector.take) {
-    FastStretch run{in, end, out, marks};
-    vector.take(run, steps, *vector.classes);
-    in = run.in;
-    out = run.out;
-    marks = run.marks;
+    run.end = in + std::min(end - in, vector_step_lead);
+    bool stopped = take_scalar_steps(run, steps);
+    run.end = end;
+    if (!stopped) vector.take(run, steps, *vector.classes);
   }
-  while (in < end) {
-    unsigned c = in[0];
-    // s is final or medial by the byte after it: the next text, or not.
-    std::uint32_t facts = steps.facts[c];
-    unsigned step = steps.fast_step[marks][c] + ((facts >> 16) & steps.keeps_medial[in[1]]);
-    const FastStep& f = steps.fast[step];
-    unsigned size_and_rare = f.size_and_rare;
-    if (size_and_rare & fast_rare_bit) break;
-    std::memcpy(out, f.text, fast_text_size);
-    out += size_and_rare;
-    // The marks after the byte follow from the byte alone, so that the next
-    // step's look-up need not wait for this one's.
-    marks = (marks & facts) | ((facts >> 8) & 0xff);
-    ++in;
-  }
-  s.in_next = in;
-  s.out_used = static_cast<std::size_t>(out - s.out_block);
-  s.marks = static_cast<MarkSet>(marks);
+  take_scalar_steps(run, steps);
+  s.in_next = run.in;
+  s.out_used = static_cast<std::size_t>(run.out - s.out_block);
+  s.marks = static_cast<MarkSet>(run.marks);
 }
 
 // The section loop; a check's instance also watches every character.

@@ -7,6 +7,7 @@
 // writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace polytag {
@@ -34,6 +35,10 @@ struct VectorStep {
   void (*take)(FastStretch& run, const SectionSteps& steps, const ByteClasses& classes) = nullptr;
   const ByteClasses* classes = nullptr;
 };
+
+// A section within a line of prose is over before a vector step pays for
+// itself: the scalar loop takes the first bytes of every stretch.
+constexpr std::ptrdiff_t vector_step_lead = 64;
 
 // The vector step that `path` asks for, or for fastest the widest that
 // this processor has; none for the one-byte and scalar paths, for a path

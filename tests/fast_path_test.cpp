@@ -77,9 +77,10 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
                           {{false, false, true}, standard, 128},
                           {{false, false}, extended, 1024},
                           {{true, false, true}, extended, 1024}};
-  // A vector step takes whole chunks, and one byte more: the states are
-  // met at every place in a chunk, and a chunk ends inside the keys.
-  const std::string tail = "gdezhqiklmnxoprtufcywab";
+  // A vector step takes whole chunks, and one byte more, after the first
+  // bytes of a stretch: the states are met at every place in a chunk, and
+  // a chunk ends inside the keys.
+  const std::string tail = "gdezhqiklmnxoprtufcywgdezhqiklmnxoprtufcywab";
   int compared = 0;
   for (SectionPath path : fast_paths()) {
     ForcedPath forced(path);
@@ -93,7 +94,9 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
         if (marks != 0 && keys.empty()) continue;
         for (int c = 0; c < 256; ++c) {
           for (const std::string& next : marks < 128 ? after : after_new_marks) {
-            std::string lead = vector ? std::string((c + 3 * marks + next.size()) % 37, 'b') : "";
+            std::string lead =
+                vector ? std::string(vector_step_lead + (c + 3 * marks + next.size()) % 37, 'b')
+                       : "";
             std::string input = "x $b" + lead + keys + std::string(1, static_cast<char>(c)) + next +
                                 (vector ? tail : "ab") + "$";
             Conversion a = convert_text(input, fast);
@@ -110,9 +113,9 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
 }
 
 // Each place in a chunk, and the end of a chunk, falls inside each kind of
-// sequence: marks before a letter, an s and the byte that decides its
-// form, a code, the word kai and a pair key, a quotation and a letter
-// without a row for its marks.
+// sequence: marks before a letter (and far from it), an s and the byte
+// that decides its form, a code, the word kai and a pair key, a
+// quotation, a letter without a row for its marks, a byte above 127.
 TEST(FastPath, ChunkEndsInsideSequences) {
   const std::pair<NotationKind, std::string> texts[] = {
       {NotationKind::standard, "<^|w"},
@@ -139,7 +142,8 @@ TEST(FastPath, ChunkEndsInsideSequences) {
         Converter fast(with(form, notation, false));
         Converter one_byte(with(form, notation, true));
         for (std::size_t at = 0; at < 70; ++at) {
-          std::string input = "$" + std::string(at, 'a') + text + std::string(40, 'b') + "$";
+          std::string input =
+              "$" + std::string(vector_step_lead + at, 'a') + text + std::string(40, 'b') + "$";
           Conversion a = convert_text(input, fast);
           Conversion b = convert_text(input, one_byte);
           ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
@@ -184,7 +188,7 @@ TEST(FastPath, AcrossBlocks) {
 TEST(FastPath, SigmaAtTheEndOfABlock) {
   for (SectionPath path : fast_paths()) {
     ForcedPath forced(path);
-    for (std::size_t spaces : {10, 40}) {
+    for (std::size_t spaces : {10, 40, 100, 131}) {
       for (const char* after : {"a", ">a", " "}) {
         Converter converter;
         // The block is full of spaces from a document before.
