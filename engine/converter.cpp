@@ -12,7 +12,6 @@ ConverterState::~ConverterState() = default;
 Converter::Converter(const Options& options) : state_(std::make_unique<ConverterState>()) {
   state_->options = options;
   state_->steps = &steps_for(options.form, options.notation);
-  state_->vector = vector_step_for(forced_section_path(), *state_->steps);
 }
 
 Converter::~Converter() = default;
@@ -48,6 +47,11 @@ bool Converter::check(const Source& source, const NoteSink& notes) {
   bool done = convert(source, {discard, nullptr, "-"}, &notes);
   s.options.check = was;
   return done;
+}
+
+void set_section_path(Converter& converter, SectionPath path) {
+  converter.state_->section_path = path;
+  converter.state_->vector = {};
 }
 
 bool Converter::reverse(const Source& source, const Sink& sink, const NoteSink* notes) {

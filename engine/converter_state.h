@@ -25,7 +25,9 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
-  VectorStep vector;  // the fast loop's, chosen when the converter is made
+  // The way the tests force, and the fast loop's vector step.
+  SectionPath section_path = SectionPath::fastest;
+  VectorStep vector;
 
   // A check: errors and warnings go to `notes`, in the order of their
   // places, and the conversion goes on after an error.

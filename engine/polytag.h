@@ -201,6 +201,7 @@ struct Options {
 };
 
 struct ConverterState;
+enum class SectionPath : std::uint8_t;
 
 // One run: any number of documents, converted one after the other. The
 // quotation marks pair over the whole run, as in one long document.
@@ -231,6 +232,7 @@ class Converter {
   Report report_here(ReportKind kind, std::string value);
 
  private:
+  friend void set_section_path(Converter& converter, SectionPath path);  // engine/vector_step.h
   std::unique_ptr<ConverterState> state_;
 };
 

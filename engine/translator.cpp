@@ -100,7 +100,7 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
   return stopped;
 }
 
-static void take_fast_steps(ConverterState& s, const SectionSteps& steps, VectorStep vector) {
+static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
@@ -109,11 +109,12 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps, Vector
   std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
-  if (vector.take) {
+  if (!s.vector.chosen || s.vector.take) {
     run.end = in + std::min(end - in, vector_step_lead);
     bool stopped = take_scalar_steps(run, steps);
     run.end = end;
-    if (!stopped) vector.take(run, steps, *vector.classes);
+    if (!stopped && !s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
+    if (!stopped && s.vector.take) s.vector.take(run, steps, *s.vector.classes);
   }
   take_scalar_steps(run, steps);
   s.in_next = run.in;
@@ -126,12 +127,10 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  SectionPath path = s.options.one_byte_path ? SectionPath::one_byte : forced_section_path();
-  bool fast =
-      !checking && path != SectionPath::one_byte && s.options.escape_char == default_escape_char;
-  VectorStep vector = fast ? vector_step_for(path, steps) : VectorStep{};
+  bool one_byte = s.options.one_byte_path || s.section_path == SectionPath::one_byte;
+  bool fast = !checking && !one_byte && s.options.escape_char == default_escape_char;
   for (;;) {
-    if (fast) take_fast_steps(s, steps, vector);
+    if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
     if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, steps, c);

@@ -1,6 +1,5 @@
 #include "engine/vector_step.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -178,37 +177,6 @@ void classify(ByteClasses& k, const SectionSteps& steps) {
   fits = classify_medial(k, steps, nibbles) && fits;
   k.nibbles = nibbles;
   k.usable = fits;
-}
-
-// The steps of each notation and form, classified when first asked for.
-constexpr OutputForm forms[] = {{false, false}, {false, true},       {false, false, true},
-                                {true, false},  {true, true, false}, {true, false, true}};
-constexpr NotationKind notations[] = {NotationKind::standard, NotationKind::extended};
-constexpr std::size_t slots = std::size(forms) * std::size(notations);
-
-const SectionSteps& steps_in(std::size_t slot) {
-  return steps_for(forms[slot % std::size(forms)], notations[slot / std::size(forms)]);
-}
-
-template <std::size_t slot>
-const ByteClasses& classes_in() {
-  static const ByteClasses* classes = [] {
-    static ByteClasses k;
-    classify(k, steps_in(slot));
-    return &k;
-  }();
-  return *classes;
-}
-
-template <std::size_t... slot>
-const ByteClasses* classes_of(const SectionSteps& steps, std::index_sequence<slot...>) {
-  const ByteClasses* found = nullptr;
-  ((found = !found && &steps == &steps_in(slot) ? &classes_in<slot>() : found), ...);
-  return found && found->usable ? found : nullptr;
-}
-
-const ByteClasses* classes_of(const SectionSteps& steps) {
-  return classes_of(steps, std::make_index_sequence<slots>());
 }
 
 // The chunk's bytes, each as its pending marks and itself (the index of
@@ -429,9 +397,10 @@ __attribute__((target("avx2"))) void take_avx2(FastStretch& run, const SectionSt
 }
 
 bool processor_has(SectionPath path) {
-  static const bool sse2 = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
-  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return path == SectionPath::avx2 ? avx2 : path == SectionPath::sse2 ? sse2 : true;
+  __builtin_cpu_init();
+  if (path == SectionPath::avx2) return __builtin_cpu_supports("avx2");
+  if (path == SectionPath::sse2) return __builtin_cpu_supports("sse2");
+  return true;
 }
 
 #else
@@ -442,28 +411,28 @@ bool processor_has(SectionPath path) {
 
 #endif
 
-std::atomic<SectionPath> forced{SectionPath::fastest};
-
 }  // namespace
+
+void ByteClassesDeleter::operator()(ByteClasses* classes) const { delete classes; }
 
 bool section_path_available(SectionPath path) { return processor_has(path); }
 
-VectorStep vector_step_for(SectionPath path, const SectionSteps& steps) {
+void choose_vector_step(VectorStep& vector, SectionPath path, const SectionSteps& steps) {
+  vector.chosen = true;
   if (path == SectionPath::fastest) {
     path = processor_has(SectionPath::avx2)   ? SectionPath::avx2
            : processor_has(SectionPath::sse2) ? SectionPath::sse2
                                               : SectionPath::scalar;
   }
-  const ByteClasses* classes = classes_of(steps);
-  if (!classes || !processor_has(path)) return {};
+  if (!processor_has(path)) return;
 #ifdef POLYTAG_X86
-  if (path == SectionPath::avx2) return {take_avx2, classes};
-  if (path == SectionPath::sse2) return {take_sse2, classes};
+  if (path == SectionPath::avx2) vector.take = take_avx2;
+  if (path == SectionPath::sse2) vector.take = take_sse2;
 #endif
-  return {};
+  if (!vector.take) return;
+  vector.classes.reset(new ByteClasses);
+  classify(*vector.classes, steps);
+  if (!vector.classes->usable) vector.take = nullptr;
 }
-
-void force_section_path(SectionPath path) { forced.store(path, std::memory_order_relaxed); }
-SectionPath forced_section_path() { return forced.load(std::memory_order_relaxed); }
 
 }  // namespace polytag

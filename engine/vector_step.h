@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "engine/polytag.h"
 
 namespace polytag {
 
@@ -28,29 +31,36 @@ struct FastStretch {
   unsigned marks;  // pending, fewer than 128
 };
 
-// Takes whole chunks of a stretch, up to the first byte that the fast
-// steps leave to the one-byte path (which stays unread) or until less than
-// a chunk and its next byte are left.
+// What the vector step knows of each byte, made from the steps.
+struct ByteClassesDeleter {
+  void operator()(ByteClasses* classes) const;
+};
+
+// A converter's vector step, chosen the first time a stretch is long
+// enough for one. `take` takes whole chunks of a stretch, up to the first
+// byte that the fast steps leave to the one-byte path (which stays unread)
+// or until less than a chunk and its next byte are left; none for the
+// one-byte and scalar paths, for a path the processor lacks, and for
+// steps whose bytes it cannot classify.
 struct VectorStep {
+  bool chosen = false;
   void (*take)(FastStretch& run, const SectionSteps& steps, const ByteClasses& classes) = nullptr;
-  const ByteClasses* classes = nullptr;
+  std::unique_ptr<ByteClasses, ByteClassesDeleter> classes;
 };
 
 // A section within a line of prose is over before a vector step pays for
 // itself: the scalar loop takes the first bytes of every stretch.
 constexpr std::ptrdiff_t vector_step_lead = 64;
 
-// The vector step that `path` asks for, or for fastest the widest that
-// this processor has; none for the one-byte and scalar paths, for a path
-// the processor lacks, and for steps whose bytes it cannot classify.
-VectorStep vector_step_for(SectionPath path, const SectionSteps& steps);
+// The step that `path` asks for, or for fastest the widest that this
+// processor has.
+void choose_vector_step(VectorStep& vector, SectionPath path, const SectionSteps& steps);
 
 // Whether this processor can take the path.
 bool section_path_available(SectionPath path);
 
-// For tests and fuzz targets: every conversion in the process after the
-// call takes `path` (fastest, the default, lets the processor choose).
-void force_section_path(SectionPath path);
-SectionPath forced_section_path();
+// For tests and fuzz targets: the path the converter's sections take from
+// now on (fastest, the default, lets the processor choose).
+void set_section_path(Converter& converter, SectionPath path);
 
 }  // namespace polytag

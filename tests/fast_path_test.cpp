@@ -50,12 +50,6 @@ std::vector<SectionPath> fast_paths() {
   return paths;
 }
 
-// Forces a path for the life of a test.
-struct ForcedPath {
-  explicit ForcedPath(SectionPath path) { force_section_path(path); }
-  ~ForcedPath() { force_section_path(SectionPath::fastest); }
-};
-
 struct Setting {
   OutputForm form;
   NotationKind notation;
@@ -83,11 +77,11 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
   const std::string tail = "gdezhqiklmnxoprtufcywgdezhqiklmnxoprtufcywab";
   int compared = 0;
   for (SectionPath path : fast_paths()) {
-    ForcedPath forced(path);
     bool vector = path != SectionPath::scalar;
     for (const Setting& run : runs) {
       // Two runs in step: their quotation marks pair alike.
       Converter fast(with(run.form, run.notation, false));
+      set_section_path(fast, path);
       Converter one_byte(with(run.form, run.notation, true));
       for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
         std::string keys = keys_for(marks, run.notation);
@@ -136,10 +130,10 @@ TEST(FastPath, ChunkEndsInsideSequences) {
   const OutputForm forms[] = {{false, false}, {true, false}, {false, true}, {true, false, true}};
   int compared = 0;
   for (SectionPath path : fast_paths()) {
-    ForcedPath forced(path);
     for (const auto& [notation, text] : texts) {
       for (OutputForm form : forms) {
         Converter fast(with(form, notation, false));
+        set_section_path(fast, path);
         Converter one_byte(with(form, notation, true));
         for (std::size_t at = 0; at < 70; ++at) {
           std::string input =
@@ -171,8 +165,8 @@ TEST(FastPath, AcrossBlocks) {
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
       Conversion b = convert_text(input, one_byte, chunk);
       for (SectionPath path : fast_paths()) {
-        ForcedPath forced(path);
         Converter fast(with({}, notation, false));
+        set_section_path(fast, path);
         Conversion a = convert_text(input, fast, chunk);
         EXPECT_EQ(a.output, b.output);
         EXPECT_EQ(a.status, 0);
@@ -187,10 +181,10 @@ TEST(FastPath, AcrossBlocks) {
 // what lies behind the block's end is left over from an earlier read.
 TEST(FastPath, SigmaAtTheEndOfABlock) {
   for (SectionPath path : fast_paths()) {
-    ForcedPath forced(path);
     for (std::size_t spaces : {10, 40, 100, 131}) {
       for (const char* after : {"a", ">a", " "}) {
         Converter converter;
+        set_section_path(converter, path);
         // The block is full of spaces from a document before.
         convert_text(std::string(100, ' '), converter);
         std::string input = "$" + std::string(spaces, ' ') + "s" + after + "$";

@@ -42,9 +42,11 @@ polytag::Options chosen_options(std::uint8_t choice) {
 // Converts with short reads of varying size, so that sections cross block
 // boundaries; `one_byte_path` sends every byte through the one-byte path.
 Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
-                std::size_t refuse_after) {
+                std::size_t refuse_after,
+                polytag::SectionPath path = polytag::SectionPath::fastest) {
   options.one_byte_path = one_byte_path;
   polytag::Converter converter(options);
+  polytag::set_section_path(converter, path);
   MemorySource in{document, 1 + document.size() % 7919};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -132,9 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (polytag::SectionPath path :
        {polytag::SectionPath::scalar, polytag::SectionPath::sse2, polytag::SectionPath::avx2}) {
     if (!polytag::section_path_available(path)) continue;
-    polytag::force_section_path(path);
-    Outcome forced = convert(document, options, false, std::size_t(-1));
-    polytag::force_section_path(polytag::SectionPath::fastest);
+    Outcome forced = convert(document, options, false, std::size_t(-1), path);
     if (!same(forced)) std::abort();
   }
   check(document, options.notation, fast);
