@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "engine/polytag.h"
+#include "engine/notation_views.h"
 
 using namespace polytag;
 
@@ -68,7 +68,7 @@ void table_head(std::string_view title, std::string_view intro, std::string_view
 }
 
 std::string_view mark_name(MarkSet mark) {
-  for (const MarkWord& m : tables.mark_words) {
+  for (const MarkWordEntry& m : tables.mark_words) {
     if (m.mark == mark) {
       std::string_view word = m.word;
       return word.substr(0, word.find_last_not_of(' ') + 1);
@@ -115,7 +115,7 @@ void letters() {
       "Greek letter; here in the order of the Greek alphabet.</p>\n<table>\n<tr><th>Small "
       "key</th><th>Capital key</th><th>Small letter</th><th>Capital letter</th><th>Name</th>"
       "</tr>\n");
-  for (const LetterName& letter : tables.alphabet) {
+  for (const LetterEntry& letter : tables.alphabet) {
     int small = letter.key;
     int capital = upper(small);
     if (small != 's') {
@@ -138,7 +138,7 @@ void letters() {
 
 void signs() {
   table_head("Signs", "These keys write a sign or a word.");
-  for (const LetterName& sign : tables.sign_names)
+  for (const LetterEntry& sign : tables.sign_names)
     row(key_text(sign.key), letter_cell(slot(sign.key)), sign.name);
   put("</table>\n");
 }
@@ -157,7 +157,7 @@ void mark_keys() {
              "any number of times, it puts its mark on that letter. At most one breathing, one "
              "accent and three marks in all go on one letter.");
   for (MarkSet mark : marks_in_order) {
-    for (const CombinationRow& r : tables.combination_table) {
+    for (const CombinationEntry& r : tables.combination_table) {
       if (r.marks != mark) continue;
       row(key_text(key_of_mark(mark)) + key_text(r.letter), r.reference, mark_name(mark));
       break;
@@ -172,7 +172,7 @@ void sequence_keys() {
   row("&quot;", tables.quote_marks[0],
       "the first double quote of a run, and every other one after it");
   row("&quot;", tables.quote_marks[1], "the second, and every other one after it");
-  for (const KeyBinding& pair : tables.key_table) {
+  for (const KeyEntry& pair : tables.key_table) {
     if (pair.action != KeyAction::pair) continue;
     row(key_text(pair.key) + key_text(pair.key), pair.pair_output, "typed twice");
     row(key_text(pair.key), std::string(1, static_cast<char>(pair.key)), "typed once");
@@ -187,7 +187,7 @@ void sequence_keys() {
 void marked_letters() {
   table_head("Every marked letter",
              "The mark keys, then the letter: each line is one precomposed Greek character.");
-  for (const CombinationRow& r : tables.combination_table) {
+  for (const CombinationEntry& r : tables.combination_table) {
     std::string keys, names;
     for (MarkSet mark : marks_in_order) {
       if (!(r.marks & mark)) continue;
@@ -228,7 +228,7 @@ std::string extended_output(const std::string& keys) {
 
 std::string typed_marks(MarkSet marks) {
   std::string keys;
-  for (const WrittenMark& m : tables.written_order) {
+  for (const WrittenMarkEntry& m : tables.written_order) {
     if (marks & m.mark) keys += static_cast<char>(key_of_mark(m.mark, NotationKind::extended));
   }
   return keys;
@@ -247,7 +247,7 @@ void extended_marks() {
              "typed as one would dot the next letter: the Greek question mark is <kbd>;</kbd>, "
              "and <kbd>polytag-filter --check</kbd> warns of a <kbd>?</kbd> before a space or "
              "the end of a section.");
-  for (const KeyBinding& k : tables.extended_keys) {
+  for (const KeyEntry& k : tables.extended_keys) {
     if (k.action != KeyAction::add_mark) continue;
     for (int letter : {'a', 'b'}) {
       if (!(marks_allowed_on(letter) & k.mark)) continue;
@@ -262,7 +262,7 @@ void extended_marks() {
 // in their fixed order, whatever order they were typed in.
 void extended_combinations() {
   std::string order;
-  for (const WrittenMark& m : tables.written_order) {
+  for (const WrittenMarkEntry& m : tables.written_order) {
     if (!order.empty()) order += ", ";
     order += std::string(mark_name(m.mark));
   }
@@ -279,7 +279,7 @@ void extended_combinations() {
     int letter = marks & DIAERESIS ? 'u' : 'a';
     if (marks == (SMOOTH | DIAERESIS)) letter = 'i';
     std::string keys = typed_marks(marks) + static_cast<char>(letter), names;
-    for (const WrittenMark& m : tables.written_order) {
+    for (const WrittenMarkEntry& m : tables.written_order) {
       if (!(marks & m.mark)) continue;
       if (!names.empty()) names += ", ";
       names += mark_name(m.mark);
@@ -290,14 +290,14 @@ void extended_combinations() {
   table_head("Letters with macron or breve",
              "The precomposed characters with macron or breve: nothing else goes with them in "
              "one character.");
-  for (const CombinationRow& r : tables.length_rows)
+  for (const CombinationEntry& r : tables.length_rows)
     row(key_text(key_of_mark(r.marks, NotationKind::extended)) + key_text(r.letter), r.reference,
         mark_name(r.marks));
   put("</table>\n");
 }
 
 std::string code_key() {
-  for (const KeyBinding& k : tables.extended_keys) {
+  for (const KeyEntry& k : tables.extended_keys) {
     if (k.action == KeyAction::code) return key_text(k.key);
   }
   return {};
@@ -314,7 +314,7 @@ void extended_codes() {
                  "sign keeps it medial (200 is &sigma;&#x374;), a bracket or the koronis makes "
                  "it final. The archaic letters take the dot below.",
              "codes");
-  for (const CodeRow& c : tables.codes) {
+  for (const CodeEntry& c : tables.codes) {
     std::string note(c.name);
     row(key + escaped(c.typed), c.reference, note);
   }

@@ -215,7 +215,7 @@ void check_dot_below_key(ConverterState& s, const SectionSteps& steps, int c) {
     return key >= 0 && steps.step[key].kind == StepKind::add_mark &&
            steps.step[key].mark == DOT_BELOW;
   };
-  bool ends = c == end_of_input || c == s.options.escape_char || is_space(c);
+  bool ends = c == end_of_input || c == s.escape_char || is_space(c);
   if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, k.dot_at);
   if (is_dot_key(c)) k.dot_at = here(s);
 }
@@ -375,7 +375,7 @@ void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
     // One mark key between s and the closing escape character keeps the
     // sigma medial before an elision mark outside the section: $</oss>$.
     bool keeps_sigma_medial =
-        k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.options.escape_char;
+        k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.escape_char;
     if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
   }
   end_words(s, steps);

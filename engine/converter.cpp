@@ -19,35 +19,36 @@ Converter::~Converter() = default;
 const Report& Converter::report() const { return state_->report; }
 const Options& Converter::options() const { return state_->options; }
 
-Report Converter::report_here(ReportKind kind, std::string value) {
-  return polytag::report_here(*state_, kind, std::move(value));
-}
-
 // A note sink that cannot take a note is the end of the run, as a full disk is.
 static void stop_on_failed_notes(ConverterState& s) {
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
 
-bool Converter::convert(const Source& source, const Sink& sink, const NoteSink* notes) {
+bool Converter::run(const Source& source, const Sink& sink, const NoteSink* notes) {
   ConverterState& s = *state_;
   start_stream(s, source, sink);
-  s.checking = s.options.check && notes;
+  s.checking = notes != nullptr;
   if (s.checking) start_notes(s.notes, *notes);
   convert_document(s);
   if (s.checking) stop_on_failed_notes(s);
+  if (!s.report && sink.finish && !sink.finish(sink.context)) {
+    stop(s, ReportKind::write_failed, sink.name);
+  }
+  s.checking = false;
   return !s.report;
 }
 
 static bool discard(void*, const char*, std::size_t) { return true; }
 
 bool Converter::check(const Source& source, const NoteSink& notes) {
-  ConverterState& s = *state_;
-  bool was = s.options.check;
-  s.options.check = true;
-  bool done = convert(source, {discard, nullptr, "-"}, &notes);
-  s.options.check = was;
-  return done;
+  return run(source, {discard, nullptr, "-"}, &notes);
 }
+
+bool Converter::convert(const Source& source, const Sink& sink) {
+  return run(source, sink, nullptr);
+}
+
+void set_one_byte_path(Converter& converter, bool on) { converter.state_->one_byte_path = on; }
 
 void set_section_path(Converter& converter, SectionPath path) {
   converter.state_->section_path = path;

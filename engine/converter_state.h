@@ -8,6 +8,7 @@
 #include "engine/byte_stream.h"
 #include "engine/check_state.h"
 #include "engine/note_order.h"
+#include "engine/tables/section_tables.h"
 #include "engine/vector_step.h"
 
 namespace polytag {
@@ -17,6 +18,11 @@ struct ReverseState;
 
 struct ConverterState : ByteStream {
   Options options;
+  // The character that opens and closes Greek sections.
+  int escape_char = default_escape_char;
+  // Every byte of a section through the one-byte path, which the fast loop
+  // must match: a test hook (engine/test_hooks.h).
+  bool one_byte_path = false;
 
   // Sequence actions: what the next double quote writes, 0 opening, 1 closing.
   int quote_parity = 0;
@@ -25,7 +31,8 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
-  // The way the tests force, and the fast loop's vector step.
+  // The path a test forces (engine/test_hooks.h), and the fast loop's
+  // vector step.
   SectionPath section_path = SectionPath::fastest;
   VectorStep vector;
 

@@ -10,7 +10,7 @@ namespace polytag {
 // Copies the bytes of the input block up to the next escape character at once.
 static void copy_plain_run(ConverterState& s) {
   std::size_t available = static_cast<std::size_t>(s.in_end - s.in_next);
-  const void* escape = std::memchr(s.in_next, s.options.escape_char, available);
+  const void* escape = std::memchr(s.in_next, s.escape_char, available);
   std::size_t size =
       escape ? static_cast<std::size_t>(static_cast<const unsigned char*>(escape) - s.in_next)
              : available;
@@ -26,15 +26,15 @@ void convert_document(ConverterState& s) {
     copy_plain_run(s);
     int c = read_counted(s);
     if (c == end_of_input) break;
-    if (c != s.options.escape_char) {
+    if (c != s.escape_char) {
       unsigned char byte = static_cast<unsigned char>(c);  // the first of a block just refilled
       if (s.checking) check_plain_text(s, &byte, 1);
       write_byte(s, c);
       continue;
     }
     int next = read_counted(s);
-    if (next == s.options.escape_char) {
-      write_byte(s, s.options.escape_char);
+    if (next == s.escape_char) {
+      write_byte(s, s.escape_char);
     } else {
       push_back(s, next);
       translate_section(s);

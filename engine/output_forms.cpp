@@ -1,3 +1,4 @@
+#include "engine/notation_views.h"
 #include "engine/section_steps.h"
 
 namespace polytag {

@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+// polytag's version, which its programs print and its packages carry.
+#define POLYTAG_VERSION "1.0.0"
+
 namespace polytag {
 
 // Where a document comes from. `read` fills up to `size` bytes of `block`
@@ -33,6 +36,10 @@ struct Sink {
   bool (*write)(void* context, const char* bytes, std::size_t size);
   void* context;
   const char* name;  // what a write report names
+  // When not null, called once after a document converted whole and all
+  // its bytes written (to close a file, say): false is a write that failed,
+  // reported as one where the reading ended.
+  bool (*finish)(void* context) = nullptr;
 };
 
 // The diacritic marks typed before a letter, packed as the sum of their bits.
@@ -170,6 +177,16 @@ std::string message_text(const Report& report);
 std::string shown_message(const Report& report);
 std::string shown_message(const Note& note);
 
+// The line that polytag-filter writes for a note, as compilers write theirs
+// and editors parse them, without its line end:
+// FILE:LINE:COL: error: MESSAGE, FILE:LINE:COL: warning: MESSAGE [name], and
+// FILE:LINE:COL: note: MESSAGE after the line that it says more about; the
+// place is place_of(note), the message shown_message's. An empty `path`
+// leaves out "FILE:" (a page, which has one text).
+std::string diagnostic_line(std::string_view path, Place at, Severity severity, const char* name,
+                            std::string_view message);
+std::string diagnostic_line(const Note& note);  // the path is its report's
+
 // How the Greek of a conversion is written: as character references, or as
 // the UTF-8 of the characters they name; either as the notation's tables
 // have them, or in Unicode's NFC. Text outside the sections is never touched.
@@ -190,15 +207,62 @@ enum class NotationKind : std::uint8_t { standard, extended };
 struct Options {
   OutputForm form;
   NotationKind notation = NotationKind::standard;
-  // A checking conversion sends every error and warning to the notes it is
-  // given, and goes on after an error.
-  bool check = false;
-  // The character that opens and closes Greek sections.
-  int escape_char = '$';
-  // Every byte of a section through the one-byte path, which the fast loop
-  // must match: for tests.
-  bool one_byte_path = false;
 };
+
+// A table's rows, read in place.
+template <class Row>
+struct Rows {
+  const Row* first = nullptr;
+  std::size_t count = 0;
+  const Row* begin() const { return first; }
+  const Row* end() const { return first + count; }
+  std::size_t size() const { return count; }
+  const Row& operator[](std::size_t i) const { return first[i]; }
+};
+
+// ---- Options by name. Every front end takes the options of one table,
+// with its names, its values and its errors' words: polytag-filter as
+// --NAME=VALUE (a switch as --NAME), the packages as NAME=VALUE. A new
+// option is a row of that table (engine/option_table.cpp).
+
+// A choice takes one of its values; a switch takes "false" or "true",
+// which polytag-filter's --NAME turns on.
+enum class OptionKind : std::uint8_t { choice, switch_ };
+
+// A value by its name, and how a menu shows it.
+struct OptionValue {
+  std::string_view name, title;
+};
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view title;  // how a form labels it
+  OptionKind kind;
+  Rows<OptionValue> values;                          // the first is the default
+  void (*set)(Options& options, std::size_t value);  // `value` indexes `values`
+};
+
+Rows<OptionRow> option_table();
+const OptionRow* find_option(std::string_view name);  // null for a name it lacks
+
+// Each error names the option as its user gave it, `shown` ("--to" on a
+// command line, "to" in a package), and is empty when there is none.
+// Sets the option to `value`, one of its values.
+std::string set_option(Options& options, const OptionRow& row, std::string_view value,
+                       std::string_view shown);
+// "unknown option 'shown'"
+std::string unknown_option(std::string_view shown);
+// For an option given without its value: "'--to' needs 'html' or 'utf8'".
+std::string value_needed(const OptionRow& row, std::string_view shown);
+// Options that cannot go together; `prefix` comes before each name ("--").
+std::string options_conflict(const Options& options, std::string_view prefix);
+
+// A package's settings, NAME=VALUE each, as its caller gave them: the
+// options, or the first error in the table's words, the names as given.
+struct Setting {
+  std::string_view name, value;
+};
+std::string set_options(Options& options, Rows<Setting> settings);
 
 struct ConverterState;
 enum class SectionPath : std::uint8_t;
@@ -214,9 +278,8 @@ class Converter {
 
   // Converts one document. Returns true when the whole document was
   // converted; false when it stopped, with the reason in report(). Either
-  // way every byte produced has been offered to the sink. A checking
-  // converter also sends its notes to `notes`.
-  bool convert(const Source& source, const Sink& sink, const NoteSink* notes = nullptr);
+  // way every byte produced has been offered to the sink.
+  bool convert(const Source& source, const Sink& sink);
   // Checks one document: its notes, and no conversion. False when the input
   // could not be read or a note could not be written (report() says which).
   bool check(const Source& source, const NoteSink& notes);
@@ -227,114 +290,15 @@ class Converter {
 
   const Report& report() const;
   const Options& options() const;
-  // A report of `kind` at the place the last document's reading reached,
-  // with `value` for its "%s": for a failure its caller finds after it.
-  Report report_here(ReportKind kind, std::string value);
 
  private:
-  friend void set_section_path(Converter& converter, SectionPath path);  // engine/vector_step.h
+  // A conversion; with `notes`, a checking one, which sends every error and
+  // warning to them and goes on after an error.
+  bool run(const Source& source, const Sink& sink, const NoteSink* notes);
+  friend void set_one_byte_path(Converter& converter, bool on);          // engine/test_hooks.h
+  friend void set_section_path(Converter& converter, SectionPath path);  // engine/test_hooks.h
+
   std::unique_ptr<ConverterState> state_;
 };
-
-// ---- The notation as data: views of the converter's own constant tables,
-// for the notation chart, the tests, and programs that show the notation.
-
-// A marked letter: the key letter, the marks, and the character reference
-// of the precomposed character that carries exactly those marks.
-struct CombinationRow {
-  std::int32_t letter;
-  std::int32_t marks;
-  std::string_view reference;
-};
-
-// What a key does in place of writing a text of its own.
-// A code key starts a code: what follows it picks a row of `codes`.
-enum class KeyAction : std::uint8_t { add_mark, quote, pair, sigma, code };
-
-struct KeyBinding {
-  std::int32_t key;
-  KeyAction action;
-  MarkSet mark;                  // the mark that add_mark adds
-  std::string_view pair_output;  // what a pair key typed twice writes
-};
-
-// A letter's or sign's name, by its key.
-struct LetterName {
-  char key;  // the small letter's key; the capital's is its upper case
-  std::string_view name;
-};
-
-// A Unicode character's name.
-struct CharacterName {
-  char32_t code_point;
-  std::string_view name;
-};
-
-// The words for the marks, in the order in which reports name them.
-struct MarkWord {
-  MarkSet mark;
-  std::string_view word;
-};
-
-// What a code key and the keys after it write (the extended notation).
-enum class CodeKind : std::uint8_t {
-  letter,        // an archaic letter: it keeps s medial before it and takes a dot below
-  numeral_sign,  // a keraia: it keeps s medial before it (200 is sigma with keraia)
-  sign,          // a bracket or the koronis
-};
-
-struct CodeRow {
-  std::string_view typed;  // after the code key; the empty row is the key alone
-  std::string_view reference;
-  CodeKind kind;
-  std::string_view name;
-};
-
-// The combining mark that a mark is written as, and its place in the fixed
-// order of the marks after their letter (see Notation::written_order).
-struct WrittenMark {
-  MarkSet mark;
-  char32_t code_point;
-  std::uint8_t combining_class;  // Unicode's: 220 below, 230 above, 240 iota subscript
-};
-
-template <class Row>
-struct Rows {
-  const Row* first = nullptr;
-  std::size_t count = 0;
-  const Row* begin() const { return first; }
-  const Row* end() const { return first + count; }
-  std::size_t size() const { return count; }
-  const Row& operator[](std::size_t i) const { return first[i]; }
-};
-
-struct Notation {
-  Rows<std::string_view> letter_table;  // what codes 32 to 127 write, by code minus 32
-  Rows<KeyBinding> key_table;           // keys that act instead of writing a text
-  Rows<CombinationRow> combination_table;
-  Rows<MarkWord> mark_words;            // in the order reports name the marks
-  Rows<LetterName> alphabet;            // the letters, in the Greek alphabet's order
-  Rows<LetterName> sign_names;          // the signs of letter_table
-  LetterName other_sigma;               // the key that is always final sigma
-  Rows<CharacterName> character_names;  // the Greek characters the way back names
-  std::string_view quote_marks[2], medial_sigma, final_sigma, sigma_followers;
-  // The extended notation: its keys beyond key_table, the rows of its code
-  // key, the precomposed letters with macron or breve, and every mark in the
-  // order it is written after its letter.
-  Rows<KeyBinding> extended_keys;
-  Rows<CodeRow> codes;
-  Rows<CombinationRow> length_rows;
-  Rows<WrittenMark> written_order;
-};
-
-const Notation& notation();
-
-// The mark that the key `c` adds in a section, or 0 when it is no mark key.
-MarkSet mark_of_key(int c, NotationKind notation = NotationKind::standard);
-
-// The marks that `letter` takes in the extended notation: each mark it
-// carries in some precomposed character, macron and breve on the letters
-// that have them, and the dot below on every letter.
-MarkSet marks_allowed_on(int letter);
 
 }  // namespace polytag

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/polytag.h"
+#include "engine/tables/rows.h"
 
 namespace polytag {
 

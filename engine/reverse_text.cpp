@@ -315,8 +315,8 @@ static void put_keys(ReverseRun& run, ConverterState& s, const char* text, std::
 }
 
 // The line and column of the byte at `at`, in the block.
-static void place_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
-                     std::int64_t& column) {
+static void line_and_column_of(ConverterState& s, const unsigned char* at, std::int64_t& line,
+                               std::int64_t& column) {
   count_lines_to(s, at);
   line = s.position.line;
   column = s.block_offset + (at - s.in_block) - s.position.line_start + 1;
@@ -350,7 +350,7 @@ static void warn_at(ReverseText& r, ConverterState& s, std::int64_t line, std::i
 static void warn(ReverseText& r, ConverterState& s, const Token& t) {
   if (!r.notes) return;
   std::int64_t line = 0, column = 0;
-  place_of(s, t.raw, line, column);
+  line_and_column_of(s, t.raw, line, column);
   warn_at(r, s, line, column, t.code_point);
 }
 

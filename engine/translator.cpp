@@ -127,12 +127,12 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  bool one_byte = s.options.one_byte_path || s.section_path == SectionPath::one_byte;
-  bool fast = !checking && !one_byte && s.options.escape_char == default_escape_char;
+  bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
+  bool fast = !checking && !one_byte && s.escape_char == default_escape_char;
   for (;;) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);
-    if (c == end_of_input || c == s.options.escape_char) {  // pending marks are dropped
+    if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, steps, c);
       return;
     }

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/polytag.h"
-
 namespace polytag {
 
 struct SectionSteps;
@@ -58,9 +56,5 @@ void choose_vector_step(VectorStep& vector, SectionPath path, const SectionSteps
 
 // Whether this processor can take the path.
 bool section_path_available(SectionPath path);
-
-// For tests and fuzz targets: the path the converter's sections take from
-// now on (fastest, the default, lets the processor choose).
-void set_section_path(Converter& converter, SectionPath path);
 
 }  // namespace polytag

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/checks.h"
+#include "engine/notation_views.h"
 #include "engine/section_steps.h"
 
 namespace polytag {
@@ -79,7 +80,7 @@ bool ends_word(int c) {
 }
 
 std::string key_of(MarkSet mark) {
-  for (const KeyBinding& k : notation().key_table) {
+  for (const KeyBinding& k : key_table) {
     if (k.action == KeyAction::add_mark && k.mark == mark)
       return std::string(1, static_cast<char>(k.key));
   }

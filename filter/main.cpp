@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/polytag.h"
-#include "filter/diagnostic_lines.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -84,7 +83,7 @@ bool write_note(void* context, const polytag::Note& note) {
   polytag::Severity severity = polytag::severity_of(note.kind);
   lines.failed = lines.failed || severity == polytag::Severity::error ||
                  (lines.strict && severity == polytag::Severity::warning);
-  std::string line = diagnostic_line(note);
+  std::string line = polytag::diagnostic_line(note) + "\n";
   return lines.usable && std::fwrite(line.data(), 1, line.size(), stderr) == line.size();
 }
 
@@ -104,7 +103,7 @@ int convert(const Options& options, polytag::Converter& converter) {
       if (report.kind == ReportKind::write_failed) output_failed(out.error);
       // What was converted before the mistake is written out before its line.
       if (std::fflush(stdout) != 0) output_failed(errno);
-      say(diagnostic_line({polytag::NoteKind::error, report}));
+      say(polytag::diagnostic_line({polytag::NoteKind::error, report}) + "\n");
       return 1;
     }
     close_input(in);
@@ -178,10 +177,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
-  polytag::Options settings;
-  settings.form = options.form;
-  settings.notation = options.notation;
-  polytag::Converter converter(settings);  // one run, all its documents
+  polytag::Converter converter(options.engine);  // one run, all its documents
   NoteLines lines{standard.usable[2], options.strict};
   if (options.reverse) return reverse(options, converter, lines);
   return options.check ? check(options, converter, lines) : convert(options, converter);

@@ -35,26 +35,31 @@ const char usage_text[] =
 
 namespace {
 
-bool set_form(Options& o, const std::string& value) {
-  if (value == "html") {
-    o.form.utf8 = false;
-  } else if (value == "utf8") {
-    o.form.utf8 = true;
-  } else {
-    o.error = "'--to' takes 'html' or 'utf8', not '" + value + "'";
+// --NAME=VALUE, --NAME VALUE, or for a switch --NAME alone: an option of
+// the engine's table. False when `arg` names none of them.
+bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form) {
+  std::string arg = argv[i];
+  std::size_t equals = arg.find('=');
+  std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  const polytag::OptionRow* row = polytag::find_option(name);
+  if (!row || (row->kind == polytag::OptionKind::switch_ && equals != std::string::npos)) {
     return false;
   }
-  return true;
-}
-
-bool set_notation(Options& o, const std::string& value) {
-  if (value == "standard") {
-    o.notation = polytag::NotationKind::standard;
-  } else if (value == "extended") {
-    o.notation = polytag::NotationKind::extended;
+  std::string shown = "--" + name;
+  polytag::Options set = o.engine;
+  if (row->kind == polytag::OptionKind::switch_) {
+    o.error = polytag::set_option(set, *row, "true", shown);
+  } else if (equals != std::string::npos) {
+    o.error = polytag::set_option(set, *row, arg.substr(equals + 1), shown);
+  } else if (i + 1 == argc) {
+    o.error = polytag::value_needed(*row, shown);
   } else {
-    o.error = "'--notation' takes 'standard' or 'extended', not '" + value + "'";
-    return false;
+    o.error = polytag::set_option(set, *row, argv[++i], shown);
+  }
+  if (o.error.empty()) {
+    o.engine = set;
+    // The form of a conversion, which no other mode writes.
+    if (name == "to" || name == "nfc") given_form = true;
   }
   return true;
 }
@@ -77,38 +82,16 @@ Options parse_options(int argc, char** argv) {
       o.reverse = true;
     } else if (arg == "--strict") {
       o.strict = true;
-    } else if (arg == "--nfc") {
-      o.form.nfc = given_form = true;
-    } else if (arg == "--nfd") {
-      o.form.nfd = true;
-    } else if (arg.compare(0, 11, "--notation=") == 0) {
-      set_notation(o, arg.substr(11));
-    } else if (arg == "--notation") {
-      if (i + 1 == argc) {
-        o.error = "'--notation' needs 'standard' or 'extended'";
-      } else {
-        set_notation(o, argv[++i]);
-      }
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg.compare(0, 5, "--to=") == 0) {
-      given_form = set_form(o, arg.substr(5));
-    } else if (arg == "--to") {
-      if (i + 1 == argc) {
-        o.error = "'--to' needs 'html' or 'utf8'";
-      } else {
-        given_form = set_form(o, argv[++i]);
-      }
-    } else {
-      o.error = "unknown option '" + arg + "'";
+    } else if (arg.compare(0, 2, "--") != 0 || !engine_option(o, argc, argv, i, given_form)) {
+      o.error = polytag::unknown_option(arg);
     }
   }
-  if (o.error.empty() && o.form.nfc && o.form.nfd) {
-    o.error = "'--nfc' and '--nfd' are two different forms: give one";
-  }
-  if (o.error.empty() && (o.check || o.reverse) && o.form.nfd) {
+  if (o.error.empty()) o.error = polytag::options_conflict(o.engine, "--");
+  if (o.error.empty() && (o.check || o.reverse) && o.engine.form.nfd) {
     o.error = std::string(o.check ? "'--check' writes no conversion"
                                   : "'--reverse' writes the notation") +
               ": it takes no '--nfd'";

@@ -12,8 +12,7 @@ struct Options {
   bool strict = false;  // warnings fail the run as errors do
   bool help = false;
   bool version = false;
-  polytag::OutputForm form;
-  polytag::NotationKind notation = polytag::NotationKind::standard;
+  polytag::Options engine;  // the options of the engine's table
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };

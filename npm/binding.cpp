@@ -21,6 +21,7 @@ struct PlainNote {
   polytag::Severity severity;
   std::string name;  // empty for an error
   std::string message;
+  std::string text;  // polytag-filter's line for it, without the file name
 };
 
 struct Result {
@@ -31,6 +32,18 @@ struct Result {
 Result& result() {
   static Result r;  // the last call's, read by the module's script
   return r;
+}
+
+// The options of the next call, as the script gives them, name and value.
+struct Settings {
+  std::vector<std::string> texts;  // name, value, name, value...
+  polytag::Options options;
+  std::string error;
+};
+
+Settings& settings() {
+  static Settings s;
+  return s;
 }
 
 struct Text {
@@ -54,8 +67,15 @@ bool keep(void* context, const char* bytes, std::size_t size) {
 PlainNote plain(const polytag::Note& note) {
   const char* name = polytag::name_of(note.kind);
   polytag::Place at = polytag::place_of(note);
-  return {static_cast<double>(at.line), static_cast<double>(at.column),
-          polytag::severity_of(note.kind), name ? name : "", polytag::shown_message(note)};
+  polytag::Severity severity = polytag::severity_of(note.kind);
+  std::string message = polytag::shown_message(note);
+  std::string text = polytag::diagnostic_line("", at, severity, name, message);
+  return {static_cast<double>(at.line),
+          static_cast<double>(at.column),
+          severity,
+          name ? name : "",
+          std::move(message),
+          std::move(text)};
 }
 
 bool keep_note(void* context, const polytag::Note& note) {
@@ -63,15 +83,8 @@ bool keep_note(void* context, const polytag::Note& note) {
   return true;
 }
 
-// The engine's settings, in one place: the form, and the notation read,
-// the standard one or (`extended`) the extended one.
-polytag::Options settings(int utf8, int nfc, int extended) {
-  polytag::Options options;
-  options.form.utf8 = utf8 != 0;
-  options.form.nfc = nfc != 0;
-  options.notation = extended ? polytag::NotationKind::extended : polytag::NotationKind::standard;
-  return options;
-}
+// The options that the script has given since the last call.
+const polytag::Options& options() { return settings().options; }
 
 // Note `i`, below polytag_note_count().
 const PlainNote* note_at(int i) { return &result().notes[static_cast<std::size_t>(i)]; }
@@ -83,13 +96,33 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void* polytag_alloc(std::size_t size) { return std::malloc(size ? size : 1); }
 EMSCRIPTEN_KEEPALIVE void polytag_free(void* bytes) { std::free(bytes); }
 
+// The options of the calls that follow: polytag_settings_start, then
+// polytag_setting for each, name and value, then polytag_settings_made, which is empty or the first
+// error in the words of the engine's table of options.
+EMSCRIPTEN_KEEPALIVE void polytag_settings_start() { settings().texts.clear(); }
+EMSCRIPTEN_KEEPALIVE void polytag_setting(const char* name, std::size_t name_size,
+                                          const char* value, std::size_t value_size) {
+  settings().texts.emplace_back(name, name_size);
+  settings().texts.emplace_back(value, value_size);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* polytag_settings_made() {
+  Settings& s = settings();
+  std::vector<polytag::Setting> given;
+  for (std::size_t i = 0; i + 1 < s.texts.size(); i += 2)
+    given.push_back({s.texts[i], s.texts[i + 1]});
+  s.options = {};
+  s.error = polytag::set_options(s.options, {given.data(), given.size()});
+  s.texts.clear();
+  return s.error.c_str();
+}
+
 // Converts `size` bytes at `text`. Returns 1 when the whole text was
 // converted, 0 after a report, which is then note 0; the output is then
 // what was converted before it, as polytag writes it.
-EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int utf8, int nfc,
-                                         int extended) {
+EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size) {
   Result& r = result();
-  polytag::Converter converter(settings(utf8, nfc, extended));
+  polytag::Converter converter(options());
   Text in{text, size, 0};
   if (converter.convert({read_text, &in, "-"}, {keep, &r.output, "-"})) return 1;
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
@@ -97,17 +130,17 @@ EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int
 }
 
 // The notes of a check, errors and warnings in the order of their places.
-EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size, int extended) {
-  polytag::Converter converter(settings(0, 0, extended));
+EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size) {
+  polytag::Converter converter(options());
   Text in{text, size, 0};
   converter.check({read_text, &in, "-"}, {keep_note, &result().notes, "-"});
   return static_cast<int>(result().notes.size());
 }
 
 // The way back; what has no notation is in the notes.
-EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size, int extended) {
+EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size) {
   Result& r = result();
-  polytag::Converter converter(settings(0, 0, extended));
+  polytag::Converter converter(options());
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
   return converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes) ? 1 : 0;
@@ -118,10 +151,11 @@ EMSCRIPTEN_KEEPALIVE std::size_t polytag_output_size() { return result().output.
 EMSCRIPTEN_KEEPALIVE int polytag_note_count() { return static_cast<int>(result().notes.size()); }
 EMSCRIPTEN_KEEPALIVE double polytag_note_line(int i) { return note_at(i)->line; }
 EMSCRIPTEN_KEEPALIVE double polytag_note_column(int i) { return note_at(i)->column; }
-// 0 for an error, 1 for a warning, 2 for a note.
-EMSCRIPTEN_KEEPALIVE int polytag_note_severity(int i) {
-  return static_cast<int>(note_at(i)->severity);
+// "error", "warning" or "note".
+EMSCRIPTEN_KEEPALIVE const char* polytag_note_severity(int i) {
+  return polytag::name_of(note_at(i)->severity);
 }
+EMSCRIPTEN_KEEPALIVE const char* polytag_note_text(int i) { return note_at(i)->text.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_name(int i) { return note_at(i)->name.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_message(int i) { return note_at(i)->message.c_str(); }
 
@@ -129,4 +163,34 @@ EMSCRIPTEN_KEEPALIVE const char* polytag_note_message(int i) { return note_at(i)
 EMSCRIPTEN_KEEPALIVE void polytag_release() { result() = Result{}; }
 
 EMSCRIPTEN_KEEPALIVE const char* polytag_version() { return POLYTAG_VERSION; }
+
+// The engine's table of options, row `i`, value `j`; the texts end in a zero byte.
+EMSCRIPTEN_KEEPALIVE int polytag_option_count() {
+  return static_cast<int>(polytag::option_table().size());
+}
+const polytag::OptionRow& option_at(int i) {
+  return polytag::option_table()[static_cast<std::size_t>(i)];
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_name(int i) { return option_at(i).name.data(); }
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_title(int i) { return option_at(i).title.data(); }
+EMSCRIPTEN_KEEPALIVE int polytag_option_is_switch(int i) {
+  return option_at(i).kind == polytag::OptionKind::switch_;
+}
+EMSCRIPTEN_KEEPALIVE int polytag_option_value_count(int i) {
+  return static_cast<int>(option_at(i).values.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_value(int i, int j) {
+  return option_at(i).values[static_cast<std::size_t>(j)].name.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* polytag_option_value_title(int i, int j) {
+  return option_at(i).values[static_cast<std::size_t>(j)].title.data();
+}
+
+// The line polytag-filter would write for an error with `size` bytes of
+// message at `text` and no place: the script's own failures, in the output.
+EMSCRIPTEN_KEEPALIVE int polytag_failure_line(const char* text, std::size_t size) {
+  result().output = polytag::diagnostic_line("", {}, polytag::Severity::error, nullptr,
+                                             std::string_view(text, size));
+  return 1;
+}
 }

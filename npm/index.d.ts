@@ -16,13 +16,19 @@ export interface ConvertOptions {
   to?: Form;
   /** Writes the Greek in Unicode's NFC (with "html", as numeric references). */
   nfc?: boolean;
+  /** Writes the Greek in Unicode's NFD: every letter apart from its marks (not with nfc). */
+  nfd?: boolean;
   /** "standard" (the default) or "extended". */
   notation?: Notation;
+  /** Any other option of the engine's table (`options`); one it lacks is refused. */
+  [option: string]: string | boolean | undefined;
 }
 
 export interface CheckOptions {
   /** "standard" (the default) or "extended". */
   notation?: Notation;
+  /** Any other option of the engine's table (`options`); one it lacks is refused. */
+  [option: string]: string | boolean | undefined;
 }
 
 /**
@@ -46,6 +52,8 @@ export interface ReverseOptions {
   onWarning?: (note: Note) => void;
   /** The notation written: "extended" also writes its macrons, dots below, codes. */
   notation?: "standard" | "extended";
+  /** Any other option of the engine's table (`options`); one it lacks is refused. */
+  [option: string]: string | boolean | ((note: Note) => void) | undefined;
 }
 
 /** A mistake in the text, which stops its conversion; `message` is "line:column: reason". */
@@ -79,3 +87,23 @@ export declare function check(text: string | Uint8Array, options?: CheckOptions)
 
 /** polytag's version. */
 export declare const version: string;
+
+/** A value of an option, and how a menu shows it. */
+export interface OptionValue {
+  readonly name: string;
+  readonly title: string;
+}
+
+/** An option of the engine's table, as convert, check and reverse take it. */
+export interface Option {
+  readonly name: string;
+  /** How a form labels it. */
+  readonly title: string;
+  /** A switch takes false or true; any other option one of its values' names. */
+  readonly isSwitch: boolean;
+  /** The first is the default. */
+  readonly values: readonly OptionValue[];
+}
+
+/** The engine's table of options, the same as polytag-filter's. */
+export declare const options: readonly Option[];

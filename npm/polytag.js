@@ -54,19 +54,22 @@ function cString(at) {
   return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
 }
 
-// The engine's severities, by their numbers.
-const severities = ["error", "warning", "note"];
+// Each note's line as polytag-filter writes it, without the file name,
+// for the page (web/worker.js), which carries this module.
+const noteLines = new WeakMap();
 
 function notes() {
   const list = [];
   for (let i = 0; i < engine.polytag_note_count(); ++i) {
-    list.push({
+    const note = {
       line: engine.polytag_note_line(i),
       column: engine.polytag_note_column(i),
-      severity: severities[engine.polytag_note_severity(i)],
+      severity: cString(engine.polytag_note_severity(i)),
       name: cString(engine.polytag_note_name(i)) || null,
       message: cString(engine.polytag_note_message(i)),
-    });
+    };
+    noteLines.set(note, cString(engine.polytag_note_text(i)));
+    list.push(note);
   }
   return list;
 }
@@ -135,48 +138,80 @@ class ConversionError extends Error {
   }
 }
 
-// How the Greek is written, by the names polytag-filter's --to takes.
-const utf8ByForm = { html: 0, utf8: 1 };
-
-// The notation read, by the names polytag-filter's --notation takes.
-const extendedByNotation = { standard: 0, extended: 1 };
-
-function extendedOf(notation) {
-  if (!Object.hasOwn(extendedByNotation, notation)) {
-    throw new RangeError(`polytag: "notation" must be "standard" or "extended", not ` +
-                         JSON.stringify(notation));
+// Bytes put in the engine's memory for the length of `job(at, size)`.
+function withBytes(bytes, job) {
+  const at = engine.polytag_alloc(bytes.length);
+  if (at === 0) throw new RangeError(`polytag: no room for ${bytes.length} bytes`);
+  try {
+    memory(at, bytes.length).set(bytes);
+    return job(at, bytes.length);
+  } finally {
+    engine.polytag_free(at);
   }
-  return extendedByNotation[notation];
 }
 
-function convert(text, { to = "html", nfc = false, notation = "standard" } = {}) {
-  if (!Object.hasOwn(utf8ByForm, to)) {
-    throw new RangeError(`polytag: "to" must be "html" or "utf8", not ${JSON.stringify(to)}`);
+// The options of the next job, by the names and values of polytag-filter's
+// own (--to=utf8 is { to: "utf8" }, --nfc is { nfc: true }): the engine
+// takes them, and refuses one it does not know in its own words.
+function configure(options) {
+  engine.polytag_settings_start();
+  for (const [name, value] of Object.entries(options)) {
+    if (value === undefined) continue;
+    withBytes(encoder.encode(name), (nameAt, nameSize) =>
+      withBytes(encoder.encode(String(value)), (valueAt, valueSize) =>
+        engine.polytag_setting(nameAt, nameSize, valueAt, valueSize)));
   }
-  const utf8 = utf8ByForm[to];
-  const extended = extendedOf(notation);
-  const result = run(text, (at, size) =>
-    engine.polytag_convert(at, size, utf8, nfc ? 1 : 0, extended));
+  const error = cString(engine.polytag_settings_made());
+  if (error) throw new RangeError(`polytag: ${error}`);
+}
+
+function convert(text, options = {}) {
+  configure(options);
+  const result = run(text, (at, size) => engine.polytag_convert(at, size));
   if (!result.done) throw new ConversionError(result.notes[0], result.output);
   return result.output;
 }
 
 // The way back: Greek in UTF-8 or references, in the notation; each thing
 // that has no notation is left as it was and goes to `onWarning` as a note.
-function reverse(text, { onWarning, notation = "standard" } = {}) {
-  const extended = extendedOf(notation);
-  const result = run(text, (at, size) => engine.polytag_reverse(at, size, extended));
+function reverse(text, { onWarning, ...options } = {}) {
+  configure(options);
+  const result = run(text, (at, size) => engine.polytag_reverse(at, size));
   if (onWarning) result.notes.forEach((note) => onWarning(note));
   return result.output;
 }
 
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
-function check(text, { notation = "standard" } = {}) {
-  const extended = extendedOf(notation);
-  return run(text, (at, size) => engine.polytag_check(at, size, extended)).notes;
+function check(text, options = {}) {
+  configure(options);
+  return run(text, (at, size) => engine.polytag_check(at, size)).notes;
+}
+
+// For the page: a note's line as polytag-filter writes it, without the
+// file name; for a failure of the engine that is no note of it, an error's
+// line with no place.
+function noteLine(note) {
+  return noteLines.get(note) ??
+    run(note.message, (at, size) => engine.polytag_failure_line(at, size)).output;
 }
 
 const version = cString(engine.polytag_version());
 
-export { convert, reverse, check, ConversionError, version };
+// The engine's table of options, which convert, check and reverse take:
+// each option's name, how a form labels it, whether it is a switch
+// (false or true), and its values, the first the default, each with how a
+// menu shows it.
+const options = Object.freeze(Array.from({ length: engine.polytag_option_count() }, (_, i) =>
+  Object.freeze({
+    name: cString(engine.polytag_option_name(i)),
+    title: cString(engine.polytag_option_title(i)),
+    isSwitch: engine.polytag_option_is_switch(i) === 1,
+    values: Object.freeze(Array.from({ length: engine.polytag_option_value_count(i) }, (_, j) =>
+      Object.freeze({
+        name: cString(engine.polytag_option_value(i, j)),
+        title: cString(engine.polytag_option_value_title(i, j)),
+      }))),
+  })));
+
+export { convert, reverse, check, ConversionError, version, options };

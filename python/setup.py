@@ -15,15 +15,11 @@ HERE = Path(__file__).resolve().parent
 
 
 def project_version():
-    """The project's version: CMakeLists.txt's in a checkout, PKG-INFO's in an sdist."""
-    pkg_info = HERE / "PKG-INFO"
-    if pkg_info.exists():
-        found = re.search(r"^Version: (\S+)$", pkg_info.read_text(encoding="utf-8"), re.M)
-    else:
-        cmake = HERE.parent / "CMakeLists.txt"
-        found = re.search(r"project\(polytag VERSION (\S+)", cmake.read_text(encoding="utf-8"))
+    """The project's version, from the engine's header (in a checkout and an sdist alike)."""
+    header = (HERE / "engine" / "polytag.h").read_text(encoding="utf-8")
+    found = re.search(r'^#define POLYTAG_VERSION "([^"]+)"$', header, re.M)
     if not found:
-        raise SystemExit("polytag: no version in PKG-INFO or ../CMakeLists.txt")
+        raise SystemExit("polytag: no POLYTAG_VERSION in engine/polytag.h")
     return found.group(1)
 
 
@@ -62,7 +58,6 @@ setup(
             "polytag._engine",
             sources=sources("polytag") + sources("engine"),
             include_dirs=[str(HERE)],
-            define_macros=[("POLYTAG_VERSION", '"%s"' % version)],
             language="c++",
         )
     ],

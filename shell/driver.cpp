@@ -65,14 +65,18 @@ void convert_file(polytag::Converter& converter, const char* input_path, const c
   // was written before the report is on its way to the file before the
   // report and the prompt, so an interrupted prompt loses none of it; a
   // failure of that last write changes nothing: the report stands.
+  // A failed close is the converter's to report, where the reading reached: the end.
   Stream in{input}, out{output};
-  if (!converter.convert(stream_source(in, input_path), stream_sink(out, output_path))) {
-    std::fflush(output);
+  polytag::Sink sink = stream_sink(out, output_path);
+  sink.finish = [](void* context) {
+    Stream& stream = *static_cast<Stream*>(context);
+    bool closed = std::fclose(stream.file) == 0;
+    stream.file = nullptr;
+    return closed;
+  };
+  if (!converter.convert(stream_source(in, input_path), sink)) {
+    if (out.file) std::fflush(out.file);
     fatal_if(true, converter.report());
-  }
-  // A failed close is reported where the reading reached: the end.
-  if (std::fclose(output) != 0) {
-    fatal_if(true, converter.report_here(ReportKind::write_failed, output_path));
   }
   std::fclose(input);
 }

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "engine/polytag.h"
+#include "engine/notation_views.h"
 
 using namespace polytag;
 
 namespace {
 
-const Rows<CombinationRow>& combination_table = notation().combination_table;
+const Rows<CombinationEntry>& combination_table = notation().combination_table;
 
 const std::map<char32_t, int> base_letters = {
     {U'\u03b1', 'a'}, {U'\u03b5', 'e'}, {U'\u03b7', 'h'}, {U'\u03b9', 'i'},
@@ -62,7 +62,7 @@ char32_t code_point_of(std::string_view reference) {
 TEST(CombinationTable, EveryRowDecomposesIntoItsLetterAndMarks) {
   std::set<Key> seen;
   int rows = 0;
-  for (const CombinationRow& row : combination_table) {
+  for (const CombinationEntry& row : combination_table) {
     ++rows;
     Key key;
     ASSERT_TRUE(decompose(code_point_of(row.reference), key)) << row.reference;
@@ -77,7 +77,7 @@ TEST(CombinationTable, EveryRowDecomposesIntoItsLetterAndMarks) {
 TEST(CombinationTable, SpellsEveryReferenceAsWritten) {
   const std::set<std::string_view> upper_case = {"&#x1f7A;", "&#x1f7B;", "&#x1f7C;", "&#x1f7D;"};
   int rows = 0;
-  for (const CombinationRow& row : combination_table) {
+  for (const CombinationEntry& row : combination_table) {
     ++rows;
     std::string lower(row.reference);
     for (char& c : lower)
@@ -103,7 +103,7 @@ TEST(CombinationTable, IsCompleteUnderUnicode) {
     if (!added && cp >= 0x1f00) place->second = cp;
   }
   std::map<Key, char32_t> table;
-  for (const CombinationRow& row : combination_table) {
+  for (const CombinationEntry& row : combination_table) {
     table[{row.letter, row.marks}] = code_point_of(row.reference);
   }
   EXPECT_EQ(expected.size(), 209u);

@@ -50,4 +50,23 @@ TEST(ReportText, PrintsPositionsBeyondThirtyTwoBits) {
             "big.txt:1:3000000000 Cannot read file big.txt");
 }
 
+// The line of a note, as polytag-filter prints it and the packages and the
+// page give it: the place, the severity's word, and a warning's name.
+TEST(DiagnosticLine, SaysPlaceSeverityMessageAndAWarningsName) {
+  EXPECT_EQ(diagnostic_line("a.txt", {3, 7}, Severity::error, nullptr,
+                            "Invalid diacritic combination: \\xc3 with acute"),
+            "a.txt:3:7: error: Invalid diacritic combination: \\xc3 with acute");
+  EXPECT_EQ(diagnostic_line("", {1, 2}, Severity::warning, "no-notation", "no notation: ': '"),
+            "1:2: warning: no notation: ': ' [no-notation]");
+  EXPECT_EQ(diagnostic_line("-", {2, 1}, Severity::note, "section-opened", "opened here"),
+            "-:2:1: note: opened here");
+  EXPECT_EQ(diagnostic_line("", {}, Severity::error, nullptr, "too large"),
+            "0:0: error: too large");
+  Note note{NoteKind::digit_section, report(ReportKind::none, "p.html", 1, 7, "")};
+  EXPECT_EQ(diagnostic_line(note),
+            "p.html:1:7: warning: " + shown_message(note) + " [digit-section]");
+  Note error{NoteKind::error, report(ReportKind::read_failed, "p.html", 4, 3000000000, "p.html")};
+  EXPECT_EQ(diagnostic_line(error), "p.html:4:3000000000: error: Cannot read file p.html");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/notation_views.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -289,7 +290,7 @@ TEST(ExtendedNotation, EveryCode) {
   Forms forms(NotationKind::extended);
   Decoder decode = decoder();
   int rows = 0, letters_dotted = 0;
-  for (const CodeRow& row : notation().codes) {
+  for (const CodeEntry& row : notation().codes) {
     ++rows;
     std::string typed = "$#" + std::string(row.typed) + "$";
     char32_t cp =

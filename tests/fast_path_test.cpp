@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/vector_step.h"
+#include "engine/notation_views.h"
+#include "engine/test_hooks.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -33,11 +34,10 @@ std::string keys_for(MarkSet marks, NotationKind notation) {
   return typed == marks ? keys : std::string();
 }
 
-Options with(OutputForm form, NotationKind notation, bool one_byte_path) {
+Options with(OutputForm form, NotationKind notation) {
   Options options;
   options.form = form;
   options.notation = notation;
-  options.one_byte_path = one_byte_path;
   return options;
 }
 
@@ -80,9 +80,10 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
     bool vector = path != SectionPath::scalar;
     for (const Setting& run : runs) {
       // Two runs in step: their quotation marks pair alike.
-      Converter fast(with(run.form, run.notation, false));
+      Converter fast(with(run.form, run.notation));
       set_section_path(fast, path);
-      Converter one_byte(with(run.form, run.notation, true));
+      Converter one_byte(with(run.form, run.notation));
+      set_one_byte_path(one_byte, true);
       for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
         std::string keys = keys_for(marks, run.notation);
         if (marks != 0 && keys.empty()) continue;
@@ -132,9 +133,10 @@ TEST(FastPath, ChunkEndsInsideSequences) {
   for (SectionPath path : fast_paths()) {
     for (const auto& [notation, text] : texts) {
       for (OutputForm form : forms) {
-        Converter fast(with(form, notation, false));
+        Converter fast(with(form, notation));
         set_section_path(fast, path);
-        Converter one_byte(with(form, notation, true));
+        Converter one_byte(with(form, notation));
+        set_one_byte_path(one_byte, true);
         for (std::size_t at = 0; at < 70; ++at) {
           std::string input =
               "$" + std::string(vector_step_lead + at, 'a') + text + std::string(40, 'b') + "$";
@@ -161,11 +163,12 @@ TEST(FastPath, AcrossBlocks) {
     std::string input = "$";
     for (int i = 0; input.size() < 3 * MiB; ++i)
       input += i % 7 ? text : "<^|w sa>$";
-    Converter one_byte(with({}, notation, true));
+    Converter one_byte(with({}, notation));
+    set_one_byte_path(one_byte, true);
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
       Conversion b = convert_text(input, one_byte, chunk);
       for (SectionPath path : fast_paths()) {
-        Converter fast(with({}, notation, false));
+        Converter fast(with({}, notation));
         set_section_path(fast, path);
         Conversion a = convert_text(input, fast, chunk);
         EXPECT_EQ(a.output, b.output);

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/polytag.h"
+#include "engine/notation_views.h"
 
 using namespace polytag;
 
@@ -21,7 +21,7 @@ std::string icu_name(char32_t c) {
 
 TEST(GreekNames, AreUnicodesNamesForEveryCharacterOfTheBlocks) {
   std::set<char32_t> named;
-  for (const CharacterName& n : notation().character_names) {
+  for (const CharacterEntry& n : notation().character_names) {
     EXPECT_EQ(icu_name(n.code_point), n.name) << std::hex << n.code_point;
     named.insert(n.code_point);
   }

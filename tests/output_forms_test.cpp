@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/notation_views.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -34,12 +35,12 @@ std::vector<std::pair<std::string, std::string>> texts(OutputForm form) {
     if (!n.letter_table[c - 32].empty())
       typed.emplace_back("key " + std::to_string(c), std::string(1, char(c)));
   }
-  for (const KeyBinding& k : n.key_table) {
+  for (const KeyEntry& k : n.key_table) {
     if (k.action == KeyAction::pair)
       typed.emplace_back("pair " + std::to_string(k.key), std::string(2, char(k.key)));
   }
   int row = 0;
-  for (const CombinationRow& r : n.combination_table) {
+  for (const CombinationEntry& r : n.combination_table) {
     std::string keys;
     for (int c = 0; c < 128; ++c) {
       if (mark_of_key(c) & r.marks) keys += static_cast<char>(c);

@@ -13,7 +13,9 @@ var polytagPage = (function () {
   var MOST_TEXT = 32e6;
 
   function $(id) { return document.getElementById(id); }
-  var form = $("form"), keys = $("keys"), back = $("back");
+  var back = $("back");
+  // The controls of the engine's options, each named for its option.
+  var controls = Array.prototype.slice.call(document.querySelectorAll("[data-option]"));
   var preview = $("preview");
   var editor = polytagEditor($("notation"), changed);
   var decoder = new TextDecoder();
@@ -41,9 +43,13 @@ var polytagPage = (function () {
   }
 
   // The options of the npm module's convert and check (npm/polytag.js),
-  // from the page's controls: a new option is a line here.
+  // from the page's controls, by the names of the engine's table.
   function settings() {
-    return { to: form.value, notation: keys.value };
+    var chosen = {};
+    controls.forEach(function (control) {
+      chosen[control.dataset.option] = control.type === "checkbox" ? control.checked : control.value;
+    });
+    return chosen;
   }
 
   // At most one request a frame, sent after the frame is painted, so that
@@ -403,8 +409,7 @@ var polytagPage = (function () {
       notation.contentEditable = "true";  // every edit is the editor's: no formatting comes in
     }
     preview.addEventListener("load", previewLoaded);
-    form.addEventListener("change", changed);
-    keys.addEventListener("change", changed);
+    controls.forEach(function (control) { control.addEventListener("change", changed); });
     back.addEventListener("change", direction);
     $("notes").addEventListener("click", pressed);
     $("more").addEventListener("click", listMore);

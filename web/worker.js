@@ -18,16 +18,10 @@
 
 var polytagNotes = (function () {
   "use strict";
-  // The line polytag-filter writes for a note, without the file name:
-  // "LINE:COL: error: ...", "LINE:COL: warning: ... [name]", "LINE:COL: note: ...".
-  function lineOf(note) {
-    var line = note.line + ":" + note.column + ": " + note.severity + ": " + note.message;
-    return note.severity === "warning" ? line + " [" + note.name + "]" : line;
-  }
-
-  // The page's record of a note from the module.
+  // The page's record of a note from the module, with the line
+  // polytag-filter writes for it, without the file name (noteLine).
   function noteOf(note) {
-    return { kind: note.severity, line: note.line, column: note.column, text: lineOf(note),
+    return { kind: note.severity, line: note.line, column: note.column, text: noteLine(note),
              message: note.message, name: note.name || "" };
   }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/polytag.h"
+#include "engine/tables/rows.h"
 
 namespace polytag {
 

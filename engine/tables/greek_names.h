@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "engine/tables/rows.h"
+
 namespace polytag {
 
 // clang-format off

@@ -7,14 +7,15 @@
 #include <string_view>
 
 #include "engine/polytag.h"
+#include "engine/tables/rows.h"
 
 namespace polytag {
 
 // Letters, for every test of the converter, are the ASCII letters only.
 constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The escape character that opens and closes Greek sections, unless a
-// converter's options name another.
+// The escape character that opens and closes Greek sections: a
+// converter's state starts with it (ConverterState::escape_char).
 constexpr int default_escape_char = '$';
 
 // What the characters 32 to 127 write in a section, indexed by code minus 32.

@@ -75,10 +75,6 @@ __version__ = _engine.version
 
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
 
-# How the Greek is written, by the names that polytag-filter's --to takes.
-_UTF8_BY_FORM = {"html": False, "utf8": True}
-# The notation read, by the names that polytag-filter's --notation takes.
-_EXTENDED_BY_NOTATION = {"standard": False, "extended": True}
 
 
 class ConversionError(ValueError):
@@ -119,8 +115,7 @@ class Note(NamedTuple):
     message: str
 
     def __str__(self):
-        named = f" [{self.name}]" if self.severity == "warning" else ""
-        return f"{self.path}:{self.line}:{self.column}: {self.severity}: {self.message}{named}"
+        return _engine.diagnostic_line(*self)
 
 
 class NotationWarning(UserWarning):
@@ -132,21 +127,16 @@ class NotationWarning(UserWarning):
         self.note = note
 
 
-def _utf8(to):
-    try:
-        return _UTF8_BY_FORM[to]
-    except (KeyError, TypeError):
-        raise ValueError(f"to must be 'html' or 'utf8', not {to!r}") from None
+def _settings(**options):
+    """The options as the engine takes them, by the names and values of
+    polytag-filter's own (``--to=utf8`` is ``to="utf8"``, ``--nfd`` is
+    ``nfd=True``): the engine refuses, with ValueError, a name or value its
+    table of options does not have."""
+    return [(name, ("true" if value else "false") if isinstance(value, bool) else str(value))
+            for name, value in options.items()]
 
 
-def _extended(notation):
-    try:
-        return _EXTENDED_BY_NOTATION[notation]
-    except (KeyError, TypeError):
-        raise ValueError(f"notation must be 'standard' or 'extended', not {notation!r}") from None
-
-
-def convert(text, to="html", nfc=False, *, path="-", notation="standard"):
+def convert(text, to="html", nfc=False, *, path="-", notation="standard", **options):
     """Converts the Greek of ``text`` and returns the whole text.
 
     ``to="html"`` writes the Greek as HTML character references, the bytes
@@ -154,7 +144,8 @@ def convert(text, to="html", nfc=False, *, path="-", notation="standard"):
     ``nfc=True`` writes them in Unicode's NFC, which validators and search
     tools expect (with ``to="html"``, as numeric references). Text outside
     the ``$`` signs is never changed. ``notation="extended"`` reads the
-    extended notation, ``"standard"`` (the default) polytag's.
+    extended notation, ``"standard"`` (the default) polytag's. ``nfd=True``
+    writes Unicode's NFD instead: every letter apart from its marks.
 
     A mistake raises ConversionError, whose ``path`` is ``path``.
 
@@ -163,13 +154,14 @@ def convert(text, to="html", nfc=False, *, path="-", notation="standard"):
         >>> polytag.convert("$l/_uw$", to="utf8", notation="extended")
         'λῡ́ω'
     """
-    output, report = _engine.convert(text, _utf8(to), bool(nfc), _extended(notation), path)
+    settings = _settings(to=to, nfc=bool(nfc), notation=notation, **options)
+    output, report = _engine.convert(text, settings, path)
     if report:
         raise ConversionError(*report)
     return output
 
 
-def reverse(text, *, path="-", notation="standard"):
+def reverse(text, *, path="-", notation="standard", **options):
     """The way back: ``text`` with its Greek in the notation, the standard
     one unless ``notation="extended"``, which also writes the macrons,
     breves, dots below, numeral signs, archaic letters and koronides.
@@ -183,13 +175,13 @@ def reverse(text, *, path="-", notation="standard"):
         >>> polytag.reverse("ὁ λόγος costs $5")
         '$<o l/ogos$ costs $$5'
     """
-    output, notes = _engine.reverse(text, _extended(notation), path)
+    output, notes = _engine.reverse(text, _settings(notation=notation, **options), path)
     for note in notes:
         warnings.warn(NotationWarning(Note(*note)), stacklevel=2)
     return output
 
 
-def check(text, path="-", *, notation="standard"):
+def check(text, path="-", *, notation="standard", **options):
     """Checks ``text`` and converts nothing: every mistake that would stop
     its conversion, and every likely slip that converts without one, as a
     list of Note in the order of their places, each note of severity
@@ -202,4 +194,4 @@ def check(text, path="-", *, notation="standard"):
         shop.html:1:7: warning: a section starts with a digit; a '$' in a price is typed '$$' [digit-section]
         shop.html:1:7: warning: the section that this '$' opens is still open at the end of the document [unclosed-section]
     """
-    return [Note(*note) for note in _engine.check(text, _extended(notation), path)]
+    return [Note(*note) for note in _engine.check(text, _settings(notation=notation, **options), path)]

@@ -8,6 +8,8 @@ __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWa
 _Bytes = Union[bytes, bytearray, memoryview]
 _Form = Literal["html", "utf8"]
 _Notation = Literal["standard", "extended"]
+# More options of the engine's table, such as nfd=True.
+_Option = Union[str, bool]
 
 class ConversionError(ValueError):
     path: str
@@ -30,16 +32,22 @@ class NotationWarning(UserWarning):
 
 @overload
 def convert(
-    text: str, to: _Form = ..., nfc: bool = ..., *, path: str = ..., notation: _Notation = ...
+    text: str, to: _Form = ..., nfc: bool = ..., *, path: str = ..., notation: _Notation = ...,
+    **options: _Option
 ) -> str: ...
 @overload
 def convert(
-    text: _Bytes, to: _Form = ..., nfc: bool = ..., *, path: str = ..., notation: _Notation = ...
+    text: _Bytes, to: _Form = ..., nfc: bool = ..., *, path: str = ..., notation: _Notation = ...,
+    **options: _Option
 ) -> bytes: ...
 @overload
-def reverse(text: str, *, path: str = ..., notation: _Notation = ...) -> str: ...
+def reverse(
+    text: str, *, path: str = ..., notation: _Notation = ..., **options: _Option
+) -> str: ...
 @overload
-def reverse(text: _Bytes, *, path: str = ..., notation: _Notation = ...) -> bytes: ...
+def reverse(
+    text: _Bytes, *, path: str = ..., notation: _Notation = ..., **options: _Option
+) -> bytes: ...
 def check(
-    text: Union[str, _Bytes], path: str = ..., *, notation: _Notation = ...
+    text: Union[str, _Bytes], path: str = ..., *, notation: _Notation = ..., **options: _Option
 ) -> List[Note]: ...

@@ -211,30 +211,49 @@ bool finished(const Run& run, const Text& text) {
   return !unreadable(run, text);
 }
 
-// The engine's settings, in one place: the form, and the notation read
-// or, in the way back, written.
-polytag::Options settings(int utf8, int nfc, int extended) {
-  polytag::Options options;
-  options.form.utf8 = utf8 != 0;
-  options.form.nfc = nfc != 0;
-  options.notation = extended ? polytag::NotationKind::extended : polytag::NotationKind::standard;
-  return options;
+// The options from [(name, value), ...] of str, which polytag/__init__.py
+// makes of its keywords; false with ValueError set, in the words of the
+// engine's table, when it refuses one.
+bool settings(PyObject* list, polytag::Options& options) {
+  PyObject* items = PySequence_Fast(list, "settings must be a list");
+  if (!items) return false;
+  std::vector<polytag::Setting> given;
+  bool ok = true;
+  for (Py_ssize_t i = 0; ok && i < PySequence_Fast_GET_SIZE(items); ++i) {
+    const char *name, *value;
+    Py_ssize_t name_size, value_size;
+    ok = PyArg_ParseTuple(PySequence_Fast_GET_ITEM(items, i), "s#s#:settings", &name, &name_size,
+                          &value, &value_size);
+    if (ok) {
+      given.push_back({{name, static_cast<std::size_t>(name_size)},
+                       {value, static_cast<std::size_t>(value_size)}});
+    }
+  }
+  if (ok) {
+    std::string error = polytag::set_options(options, {given.data(), given.size()});
+    if (!error.empty()) {
+      PyErr_SetString(PyExc_ValueError, error.c_str());
+      ok = false;
+    }
+  }
+  Py_DECREF(items);
+  return ok;
 }
 
 const char convert_doc[] =
-    "convert(text, utf8, nfc, extended, path) -> (output, report)\n--\n\n"
+    "convert(text, settings, path) -> (output, report)\n--\n\n"
     "The conversion; report is None, or (path, line, column, message).";
 
 PyObject* convert(PyObject*, PyObject* args) {
-  PyObject* object;
-  int utf8, nfc, extended;
+  PyObject *object, *given;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Oppps:convert", &object, &utf8, &nfc, &extended, &path))
-    return nullptr;
+  polytag::Options options;
+  if (!PyArg_ParseTuple(args, "OOs:convert", &object, &given, &path)) return nullptr;
+  if (!settings(given, options)) return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::convert, settings(utf8, nfc, extended), text, path, run);
+  run_engine(Job::convert, options, text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path);
   if (!result) return nullptr;
@@ -242,35 +261,37 @@ PyObject* convert(PyObject*, PyObject* args) {
 }
 
 const char check_doc[] =
-    "check(text, extended, path) -> notes\n--\n\n"
+    "check(text, settings, path) -> notes\n--\n\n"
     "The notes of a check: [(path, line, column, severity, name, message), ...].";
 
 PyObject* check(PyObject*, PyObject* args) {
-  PyObject* object;
-  int extended;
+  PyObject *object, *given;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Ops:check", &object, &extended, &path)) return nullptr;
+  polytag::Options options;
+  if (!PyArg_ParseTuple(args, "OOs:check", &object, &given, &path)) return nullptr;
+  if (!settings(given, options)) return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::check, settings(0, 0, extended), text, path, run);
+  run_engine(Job::check, options, text, path, run);
   if (!finished(run, text)) return nullptr;
   return note_list(run.notes, path);
 }
 
 const char reverse_doc[] =
-    "reverse(text, extended, path) -> (output, notes)\n--\n\n"
+    "reverse(text, settings, path) -> (output, notes)\n--\n\n"
     "The way back, and its warnings as check gives them.";
 
 PyObject* reverse(PyObject*, PyObject* args) {
-  PyObject* object;
-  int extended;
+  PyObject *object, *given;
   const char* path;
-  if (!PyArg_ParseTuple(args, "Ops:reverse", &object, &extended, &path)) return nullptr;
+  polytag::Options options;
+  if (!PyArg_ParseTuple(args, "OOs:reverse", &object, &given, &path)) return nullptr;
+  if (!settings(given, options)) return nullptr;
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;
-  run_engine(Job::reverse, settings(0, 0, extended), text, path, run);
+  run_engine(Job::reverse, options, text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* output = output_object(run, text);
   PyObject* notes = output ? note_list(run.notes, path) : nullptr;
@@ -281,10 +302,32 @@ PyObject* reverse(PyObject*, PyObject* args) {
   return Py_BuildValue("(NN)", output, notes);
 }
 
+const char diagnostic_line_doc[] =
+    "diagnostic_line(path, line, column, severity, name, message) -> str\n--\n\n"
+    "The line polytag-filter writes for a note.";
+
+PyObject* diagnostic_line(PyObject*, PyObject* args) {
+  const char *path, *severity_word, *name, *message;
+  long long line, column;
+  if (!PyArg_ParseTuple(args, "sLLszs:diagnostic_line", &path, &line, &column, &severity_word,
+                        &name, &message))
+    return nullptr;
+  for (polytag::Severity severity :
+       {polytag::Severity::error, polytag::Severity::warning, polytag::Severity::note}) {
+    if (std::strcmp(severity_word, polytag::name_of(severity)) == 0) {
+      std::string text = polytag::diagnostic_line(path, {line, column}, severity, name, message);
+      return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    }
+  }
+  PyErr_Format(PyExc_ValueError, "no severity '%s'", severity_word);
+  return nullptr;
+}
+
 PyMethodDef methods[] = {
     {"convert", convert, METH_VARARGS, convert_doc},
     {"check", check, METH_VARARGS, check_doc},
     {"reverse", reverse, METH_VARARGS, reverse_doc},
+    {"diagnostic_line", diagnostic_line, METH_VARARGS, diagnostic_line_doc},
     {nullptr, nullptr, 0, nullptr},
 };
 

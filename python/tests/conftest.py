@@ -17,6 +17,8 @@ FORMS = {
     "utf8": ({"to": "utf8"}, ["--to=utf8"]),
     "utf8+nfc": ({"to": "utf8", "nfc": True}, ["--to=utf8", "--nfc"]),
     "html+nfc": ({"to": "html", "nfc": True}, ["--nfc"]),
+    "html+nfd": ({"to": "html", "nfd": True}, ["--nfd"]),
+    "utf8+nfd": ({"to": "utf8", "nfd": True}, ["--to=utf8", "--nfd"]),
 }
 
 

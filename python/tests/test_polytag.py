@@ -188,12 +188,37 @@ def test_bad_arguments_raise(call, error):
         call()
 
 
+# Options and values that the engine's table lacks, refused in its words,
+# which are polytag-filter's without the "--".
+@pytest.mark.parametrize("call", [polytag.convert, polytag.check, polytag.reverse])
+@pytest.mark.parametrize("options, flags", [
+    ({"tol": "utf8"}, ["--tol"]),
+    ({"to": "latin"}, ["--to=latin"]),
+    ({"notation": "beta"}, ["--notation=beta"]),
+    ({"nfc": True, "nfd": True}, ["--nfc", "--nfd"]),
+])
+def test_an_option_the_table_lacks_is_refused_in_its_words(cli, call, options, flags):
+    _, errors, status = cli.run(flags, EXTENDED_PAGE)
+    assert status == 2
+    words = errors.decode().splitlines()[0].replace("polytag-filter: ", "").replace("'--", "'")
+    with pytest.raises(ValueError) as raised:
+        call("$a$", **options)
+    assert str(raised.value) == words
+
+
+def test_a_switch_takes_true_or_false():
+    assert polytag.convert("$/a$", nfd=True, to="utf8") == "\u03b1\u0301"
+    with pytest.raises(ValueError) as raised:
+        polytag.convert("$a$", nfd="yes")
+    assert str(raised.value) == "'nfd' takes 'false' or 'true', not 'yes'"
+
+
 @pytest.mark.parametrize("call", [polytag.convert, polytag.check, polytag.reverse])
 @pytest.mark.parametrize("notation", ["beta", "Extended", "", None, 1])
 def test_a_notation_of_another_name_raises_naming_the_two(call, notation):
     with pytest.raises(ValueError) as raised:
         call("$a$", notation=notation)
-    assert str(raised.value) == f"notation must be 'standard' or 'extended', not {notation!r}"
+    assert str(raised.value) == f"'notation' takes 'standard' or 'extended', not '{notation}'"
 
 
 def test_bytes_like_text_gives_bytes():
@@ -244,6 +269,6 @@ def test_help_reads_as_a_manual():
         assert heading in text
     for name in polytag.__all__:
         assert getattr(polytag, name).__doc__, name
-    assert "convert(text, to='html', nfc=False, *, path='-', notation='standard')" in text
-    assert "check(text, path='-', *, notation='standard')" in text
-    assert "reverse(text, *, path='-', notation='standard')" in text
+    assert "convert(text, to='html', nfc=False, *, path='-', notation='standard', **options)" in text
+    assert "check(text, path='-', *, notation='standard', **options)" in text
+    assert "reverse(text, *, path='-', notation='standard', **options)" in text

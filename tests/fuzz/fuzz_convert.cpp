@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/polytag.h"
-#include "engine/vector_step.h"
+#include "engine/test_hooks.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -44,8 +44,8 @@ polytag::Options chosen_options(std::uint8_t choice) {
 Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
                 std::size_t refuse_after,
                 polytag::SectionPath path = polytag::SectionPath::fastest) {
-  options.one_byte_path = one_byte_path;
   polytag::Converter converter(options);
+  polytag::set_one_byte_path(converter, one_byte_path);
   polytag::set_section_path(converter, path);
   MemorySource in{document, 1 + document.size() % 7919};
   MemorySink out;

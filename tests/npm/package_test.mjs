@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 
-import { check, ConversionError, convert, reverse, version } from "polytag";
+import { check, ConversionError, convert, options, reverse, version } from "polytag";
 
 const [filter, repository] = process.argv.slice(2);
 const data = join(repository, "tests", "data");
@@ -44,6 +44,8 @@ const forms = [
   [{ to: "utf8" }, ["--to=utf8"]],
   [{ to: "utf8", nfc: true }, ["--to=utf8", "--nfc"]],
   [{ to: "html", nfc: true }, ["--nfc"]],
+  [{ to: "html", nfd: true }, ["--nfd"]],
+  [{ to: "utf8", nfd: true }, ["--to=utf8", "--nfd"]],
 ];
 
 test("the corpus converts to the program's bytes in every form", () => {
@@ -115,7 +117,38 @@ test("the extended notation converts and checks as the program does", () => {
     assert.equal(notes.map((note) => line(basename(slips), note)).join(""), expected.stderr);
   }
   assert.throws(() => convert("$a$", { notation: "beta" }),
-                { name: "RangeError", message: /"notation" must be "standard" or "extended"/ });
+                { name: "RangeError", message: "polytag: 'notation' takes 'standard' or 'extended', not 'beta'" });
+});
+
+test("every option of the table and each of its values is the program's", () => {
+  const page = join(data, "antigone.pt.txt");
+  const bytes = readFileSync(page);
+  assert.deepEqual(options.map((option) => option.name).sort(),
+                   ["nfc", "nfd", "notation", "to"]);
+  for (const option of options) {
+    for (const value of option.values) {
+      const given = { [option.name]: option.isSwitch ? value.name === "true" : value.name };
+      const flags = !option.isSwitch ? [`--${option.name}=${value.name}`]
+        : value.name === "true" ? [`--${option.name}`] : [];
+      const expected = cli(flags, page);
+      assert.equal(expected.status, 0, flags.join(" "));
+      assert.ok(Buffer.from(convert(new Uint8Array(bytes), given)).equals(expected.stdout),
+                `${option.name}=${value.name}`);
+      assert.ok(value.title, `${option.name}=${value.name} has a title`);
+    }
+    // The program's own words for a value it lacks, without its "--".
+    const refused = cli([`--${option.name}=latin`], page).stderr;
+    const words = /^polytag-filter: (.*)\n/.exec(refused)?.[1].replaceAll("'--", "'");
+    const expected = option.isSwitch ? `'${option.name}' takes 'false' or 'true', not 'latin'`
+      : words;
+    assert.throws(() => convert("$a$", { [option.name]: "latin" }),
+                  { name: "RangeError", message: `polytag: ${expected}` });
+  }
+  assert.throws(() => convert("$a$", { tol: "utf8" }),
+                { name: "RangeError", message: "polytag: unknown option 'tol'" });
+  assert.throws(() => check("$a$", { nfc: true, nfd: true }),
+                { name: "RangeError",
+                  message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
 });
 
 test("a mistake throws a ConversionError at the program's place", () => {
@@ -147,7 +180,7 @@ test("text that no conversion can take is refused, saying why", () => {
     [() => convert("$a$ \uD800"), TypeError, /lone surrogate, U\+D800, at index 4/],
     [() => reverse("x".repeat(100000) + "\uDFFF"), TypeError, /U\+DFFF, at index 100000/],
     [() => check("\uDC00\uD800"), TypeError, /U\+DC00, at index 0/],
-    [() => convert("$a$", { to: "latin" }), RangeError, /"to" must be "html" or "utf8"/],
+    [() => convert("$a$", { to: "latin" }), RangeError, /^polytag: 'to' takes 'html' or 'utf8', not 'latin'$/],
     [() => convert(42), TypeError, /a string or a Uint8Array/],
     [() => check(["$a$"]), TypeError, /a string or a Uint8Array/],
   ];

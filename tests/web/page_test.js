@@ -334,21 +334,16 @@ const tests = {
 
   // The page's wording of the module's notes, and the places it finds.
   async reportLines() {
-    const context = { self: { polytagWaiting: [] }, TextEncoder, TextDecoder };
+    // The line of a note is the npm module's (noteLine), from the engine,
+    // whose wording the engine's tests and the corpus pages above hold.
+    const noteLine = (note) => `line of ${note.line}:${note.column}`;
+    const context = { self: { polytagWaiting: [] }, TextEncoder, TextDecoder, noteLine };
     vm.runInNewContext(fs.readFileSync(path.join(__dirname, "../../web/worker.js"), "utf8") +
                        "\nself.notes = polytagNotes;", context);
     const { noteOf, place } = context.self.notes;
-    const words = [
-      [{ line: 3, column: 7, severity: "error", name: null,
-         message: "Invalid diacritic combination: \\xc3 with acute" },
-       "3:7: error: Invalid diacritic combination: \\xc3 with acute"],
-      [{ line: 1, column: 2, severity: "warning", name: "no-notation",
-         message: "no notation for U+2014 [x] ': '" },
-       "1:2: warning: no notation for U+2014 [x] ': ' [no-notation]"],
-      [{ line: 2, column: 1, severity: "note", name: null, message: "the section opened here" },
-       "2:1: note: the section opened here"],
-    ];
-    for (const [note, line] of words) assert.strictEqual(noteOf(note).text, line);
+    const note = { line: 3, column: 7, severity: "error", name: null, message: "m" };
+    assert.deepStrictEqual({ ...noteOf(note) }, { kind: "error", line: 3, column: 7,
+                                                  text: "line of 3:7", message: "m", name: "" });
     // UTF-16 offsets: a 0, b 1, line end 2, μ 3, ῆ 4, 𝐀 5 and 6, x 7, line end 8.
     const sample = "ab\nμῆ\u{1d400}x\n";
     const places = [
@@ -393,6 +388,29 @@ const tests = {
     const middle = await view(page);
     assert.ok(middle.length > 0 && output.includes(middle) && !output.startsWith(middle),
               "the view's lines half way down");
+  },
+
+  // The forms of the engine's table: NFC and NFD, in UTF-8 and as references,
+  // each the filter's bytes; both together are refused in the table's words.
+  async unicodeForms(browser) {
+    const page = await openPage(browser);
+    const pasted = fs.readFileSync(path.join(data, "antigone.pt.txt"), "utf8");
+    await pasteText(page, pasted);
+    for (const [to, form, flags] of [["html", "#nfd", ["--nfd"]],
+                                     ["utf8", "#nfd", ["--to=utf8", "--nfd"]],
+                                     ["utf8", "#nfc", ["--to=utf8", "--nfc"]]]) {
+      await page.select("#form", to);
+      await page.click(form);
+      await shown(page);
+      const file = await download(browser, page);
+      assert.ok(file.bytes.equals(filter(flags, pasted).stdout), flags.join(" "));
+      await page.click(form);
+    }
+    await page.click("#nfc");
+    await page.click("#nfd");
+    await shown(page);
+    assert.deepStrictEqual(await notes(page),
+                           ["0:0: error: polytag: 'nfc' and 'nfd' are two different forms: give one"]);
   },
 
   async utf8(browser) {
