@@ -72,11 +72,13 @@ constexpr std::size_t min_fast_room = 64;
 // stopped them.
 static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch& run,
                                                                     const SectionSteps& steps) {
+  // In locals: the texts' stores could otherwise alias the stretch.
   const unsigned char* in = run.in;
+  const unsigned char* const end = run.end;
   char* out = run.out;
   unsigned marks = run.marks;
   bool stopped = false;
-  while (in < run.end) {
+  while (in < end) {
     unsigned c = in[0];
     // s is final or medial by the byte after it: the next text, or not.
     std::uint32_t facts = steps.facts[c];
@@ -109,14 +111,14 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
-  if (!s.vector.chosen || s.vector.take) {
-    run.end = in + std::min(end - in, vector_step_lead);
-    bool stopped = take_scalar_steps(run, steps);
+  bool vector = (!s.vector.chosen || s.vector.take) && end - in > vector_step_lead;
+  if (vector) run.end = in + vector_step_lead;
+  if (!take_scalar_steps(run, steps) && vector) {
     run.end = end;
-    if (!stopped && !s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
-    if (!stopped && s.vector.take) s.vector.take(run, steps, *s.vector.classes);
+    if (!s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
+    if (s.vector.take) s.vector.take(run, steps, *s.vector.classes);
+    take_scalar_steps(run, steps);
   }
-  take_scalar_steps(run, steps);
   s.in_next = run.in;
   s.out_used = static_cast<std::size_t>(run.out - s.out_block);
   s.marks = static_cast<MarkSet>(run.marks);
