@@ -38,8 +38,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.join(HERE, "..")
 CORPUS = os.path.join(REPOSITORY, "tests", "data")
 ILIAD = os.path.join(CORPUS, "iliad.pt.txt")
-# Conversions of the Iliad in one timed run of the Python package.
-PYTHON_TIMES = 20
+# Conversions of the Iliad in one timed run of the Python package: one, in
+# a fresh process after the import, as a caller converts a page.
+PYTHON_TIMES = 1
 MB = 1000 * 1000
 SMALL_MB = 2
 # Peak memory counts as the same at both sizes within this much: a run's
@@ -293,11 +294,20 @@ class PythonConvert(Command):
         self.python = python
 
     def run(self, tools, work, keep=False):
-        done = subprocess.run([self.python, os.path.join(HERE, "python_convert.py"), "iliad.txt",
+        # Through the launcher, for a peak memory of Python's own: a child's
+        # peak would count the large parent it was forked from.
+        out = os.path.join(work, "python.out")
+        done = subprocess.run([tools.measure, "--stdout", out, self.python,
+                               os.path.join(HERE, "python_convert.py"), "iliad.txt",
                                str(PYTHON_TIMES)], cwd=work, stdin=subprocess.DEVNULL,
                               capture_output=True, check=True)
-        seconds, rss = done.stdout.split()
-        return float(seconds) / PYTHON_TIMES, int(rss)
+        _, rss, status = done.stdout.split()
+        if int(status) != 0:
+            sys.exit("%s ended with status %s" % (self.label, status.decode()))
+        with open(out) as f:
+            seconds = float(f.read().split()[0])
+        os.remove(out)
+        return seconds / PYTHON_TIMES, int(rss)
 
 
 def python_package(scratch):
