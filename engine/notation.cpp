@@ -1,11 +1,13 @@
 // The notation as data, for whoever shows it: copies of the tables, made
-// while this file is compiled, in the rows of engine/notation_views.h.
+// while this file is compiled, in the rows of engine/notation_views.h, and
+// what the steps say of each key and letter.
 #include "engine/notation_views.h"
 
 #include <array>
 #include <iterator>
 
 #include "engine/report.h"
+#include "engine/section_steps.h"
 #include "engine/tables/combination_table.h"
 #include "engine/tables/extended_tables.h"
 #include "engine/tables/greek_names.h"
@@ -66,5 +68,15 @@ constexpr Notation the_notation = {
 }  // namespace
 
 const Notation& notation() { return the_notation; }
+
+MarkSet mark_of_key(int c, NotationKind notation) {
+  if (c < 0 || c > 255) return 0;
+  const SectionStep& step = steps_for({}, notation).step[c];
+  return step.kind == StepKind::add_mark ? step.mark : 0;
+}
+
+MarkSet marks_allowed_on(int letter) {
+  return letter >= 0 && letter < 128 ? steps_for({}, NotationKind::extended).allowed[letter] : 0;
+}
 
 }  // namespace polytag

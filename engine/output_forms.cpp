@@ -1,5 +1,4 @@
-#include "engine/notation_views.h"
-#include "engine/section_steps.h"
+#include "engine/step_compiler.h"
 
 namespace polytag {
 
@@ -53,16 +52,6 @@ static_assert(same_combining_marks());
 
 const SectionSteps& steps_for(OutputForm form, NotationKind notation) {
   return notation == NotationKind::extended ? Extended::of(form) : Standard::of(form);
-}
-
-MarkSet mark_of_key(int c, NotationKind notation) {
-  if (c < 0 || c > 255) return 0;
-  const SectionStep& step = steps_for({}, notation).step[c];
-  return step.kind == StepKind::add_mark ? step.mark : 0;
-}
-
-MarkSet marks_allowed_on(int letter) {
-  return letter >= 0 && letter < 128 ? Extended::html.allowed[letter] : 0;
 }
 
 }  // namespace polytag

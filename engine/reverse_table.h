@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/section_steps.h"
+#include "engine/text_render.h"
 
 namespace polytag {
 
@@ -75,7 +76,7 @@ namespace reverse_detail {
 constexpr char32_t single_reference(std::string_view text) {
   if (text.size() < 3 || text[0] != '&' || text.back() != ';') return 0;
   if (text.find(';') != text.size() - 1) return 0;
-  return section_steps_detail::code_point_of(text.substr(1, text.size() - 2));
+  return rendering::code_point_of(text.substr(1, text.size() - 2));
 }
 
 constexpr void set(ReverseTable& t, char32_t c, GreekChar g) {

@@ -88,45 +88,6 @@ constexpr MarkPrefixes derive_mark_prefixes() {
 
 constexpr MarkPrefixes mark_prefixes = derive_mark_prefixes();
 
-// The named references by a hash of their names, in open addressing: 1 +
-// their place in named_references, 0 for none.
-struct NameIndex {
-  static constexpr std::size_t slots = 128;
-  std::uint8_t slot[slots] = {};
-  bool complete = true;
-};
-
-constexpr std::size_t name_hash(std::string_view name) {
-  std::size_t h = name.size();
-  for (char c : name)
-    h = h * 31 + static_cast<unsigned char>(c);
-  return h % NameIndex::slots;
-}
-
-constexpr NameIndex derive_name_index() {
-  NameIndex index;
-  index.complete = std::size(named_references) < NameIndex::slots / 2;
-  for (std::size_t i = 0; i < std::size(named_references) && index.complete; ++i) {
-    std::size_t slot = name_hash(named_references[i].name);
-    while (index.slot[slot] != 0)
-      slot = (slot + 1) % NameIndex::slots;
-    index.slot[slot] = static_cast<std::uint8_t>(i + 1);
-  }
-  return index;
-}
-
-constexpr NameIndex name_index = derive_name_index();
-static_assert(name_index.complete);
-
-char32_t named_code_point(std::string_view name) {
-  for (std::size_t slot = name_hash(name); name_index.slot[slot] != 0;
-       slot = (slot + 1) % NameIndex::slots) {
-    const NamedReference& named = named_references[name_index.slot[slot] - 1];
-    if (named.name == name) return named.code_point;
-  }
-  return 0;
-}
-
 // A reference is '&', a name or '#' and up to six digits, and ';': the
 // longest, as the way back reads them, is "&#x10FFFF;" or a name of up to
 // eleven bytes.
@@ -171,12 +132,12 @@ static char32_t reference_at(const unsigned char* p, std::size_t available, std:
     std::string_view digits = body.substr(hex ? 2 : 1);
     if (digits.empty() || digits.size() > most_digits) return 0;
     for (char d : digits) {
-      int v = section_steps_detail::hex_digit(d);
+      int v = rendering::hex_digit(d);
       if (v < 0 || (!hex && v > 9)) return 0;
       c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
     }
   } else {
-    c = named_code_point(body);
+    c = rendering::named_code_point(body);
   }
   size = end + 1;
   return c;

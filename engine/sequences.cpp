@@ -7,13 +7,14 @@
 #include "engine/checks.h"
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
+#include "engine/text_render.h"
 
 namespace polytag {
 
 namespace {
 
-using section_steps_detail::compose_letter;
-using section_steps_detail::Rendered;
+using rendering::compose_letter;
+using rendering::Rendered;
 
 void write_short(ConverterState& s, const ShortText& text) {
   write_fixed<short_text_size>(s, text.bytes, text.size);
@@ -144,7 +145,7 @@ void on_code(ConverterState& s, const SectionSteps& steps, int c) {
 }
 
 void write_long_text(ConverterState& s, const SectionSteps& steps, int c) {
-  write_rendered(s, section_steps_detail::render(letter_table[c - 32], steps.form));
+  write_rendered(s, rendering::render(letter_table[c - 32], steps.form));
 }
 
 void on_composed_letter(ConverterState& s, const SectionSteps& steps, int c, bool has_row) {

@@ -81,8 +81,8 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
   while (in < end) {
     unsigned c = in[0];
     // s is final or medial by the byte after it: the next text, or not.
-    std::uint32_t facts = steps.facts[c];
-    unsigned step = steps.fast_step[marks][c] + ((facts >> 16) & steps.keeps_medial[in[1]]);
+    ByteFacts facts = steps.facts[c];
+    unsigned step = steps.fast_step[marks][c] + sigma_offset(facts, steps.keeps_medial[in[1]]);
     const FastStep& f = steps.fast[step];
     unsigned size_and_rare = f.size_and_rare;
     if (size_and_rare & fast_rare_bit) {
@@ -93,7 +93,7 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
     out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.
-    marks = (marks & facts) | ((facts >> 8) & 0xff);
+    marks = marks_after(marks, facts);
     ++in;
   }
   run.in = in;

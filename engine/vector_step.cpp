@@ -58,8 +58,8 @@ struct Fact {
   bool sigma;
 };
 Fact fact_of(const SectionSteps& steps, int c) {
-  std::uint32_t f = steps.facts[c];
-  return {f & 0xff, (f >> 8) & 0xff, (f >> 16) != 0};
+  ByteFacts f = steps.facts[c];
+  return {f.keep(), f.set(), f.sigma_mask() != 0};
 }
 
 void set_row(ByteClasses::Row& row, int c, unsigned value) {

@@ -23,6 +23,19 @@ def project_version():
     return found.group(1)
 
 
+def table_flags(compiler):
+    """The flags that the tables' steps need with this compiler, from
+    engine/table_flags.txt, as the CMake build takes them."""
+    command = getattr(compiler, "compiler_so", None) or [""]
+    name = "clang" if "clang" in Path(command[0]).name else compiler.compiler_type
+    flags = []
+    for line in (HERE / "engine" / "table_flags.txt").read_text(encoding="utf-8").splitlines():
+        words = line.split()
+        if words and words[0] == name:
+            flags += words[1:]
+    return flags
+
+
 class BuildEngine(build_ext):
     """C++17 and the programs' optimisation for every compiler, and the
     engine's files compiled side by side."""
@@ -41,7 +54,7 @@ class BuildEngine(build_ext):
     def build_extensions(self):
         flags = self.FLAGS.get(self.compiler.compiler_type, self.FLAGS["unix"])
         for extension in self.extensions:
-            extension.extra_compile_args = flags
+            extension.extra_compile_args = flags + table_flags(self.compiler)
         super().build_extensions()
 
 

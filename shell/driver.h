@@ -1,4 +1,5 @@
-// The batch of files named on the command line, and the prompt that ends every run.
+// One file of the batch that main.cpp runs: its output's name and its
+// conversion, with a report that ends the run; and the prompt that ends every run.
 #pragma once
 
 #include <string>

@@ -4,7 +4,8 @@
 // write that would pass an input-chosen size, so that failed writes are
 // met at every point of a conversion, and the notation and output form.
 // The same bytes are checked too: the check's notes come in the order of
-// their places, and its first error is the conversion's report.
+// their places, and its first error is the conversion's report; and their
+// first line is an option by name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,23 @@ void check(std::string_view document, polytag::NotationKind notation, const Outc
   }
 }
 
+// An option by name, NAME=VALUE from the document's first line, as the
+// packages give it: set exactly when the table has the name and the value,
+// else refused with words.
+void set_by_name(std::string_view document) {
+  std::string_view line = document.substr(0, document.find('\n'));
+  std::size_t equals = line.find('=');
+  polytag::Setting setting{line.substr(0, equals),
+                           equals == std::string_view::npos ? "" : line.substr(equals + 1)};
+  polytag::Options options;
+  std::string error = polytag::set_options(options, {&setting, 1});
+  const polytag::OptionRow* row = polytag::find_option(setting.name);
+  bool known = false;
+  for (std::size_t i = 0; row && i < row->values.size(); ++i)
+    known = known || row->values[i].name == setting.value;
+  if (error.empty() != known) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same(forced)) std::abort();
   }
   check(document, options.notation, fast);
+  set_by_name(document);
   // A sink that refuses stops the conversion with its report, unless an
   // earlier one stands; what it took is the beginning of the whole output.
   if (refuse_after != std::size_t(-1)) {

@@ -1,4 +1,5 @@
-// The per-file pass: plain text, escape characters, and the source position.
+// The document loop: plain text, escape characters, the place of a report,
+// and a conversion or way back that cannot read or write.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +15,7 @@ using polytag::ReportKind;
 
 namespace {
 
-TEST(Scanner, CopiesPlainTextAndEscapes) {
+TEST(DocumentLoop, CopiesPlainTextAndEscapes) {
   struct {
     std::string input, output;
   } cases[] = {
@@ -31,7 +32,7 @@ TEST(Scanner, CopiesPlainTextAndEscapes) {
     EXPECT_EQ(convert_text(c.input).output, c.output) << c.input;
 }
 
-TEST(Scanner, CopiesEveryByteOutsideSections) {
+TEST(DocumentLoop, CopiesEveryByteOutsideSections) {
   std::string input, expected;
   for (int c = 0; c < 256; ++c) {
     expected += static_cast<char>(c);
@@ -45,7 +46,7 @@ TEST(Scanner, CopiesEveryByteOutsideSections) {
 
 // A report names the position just after the character it is about: every
 // character before it counted once, also across the blocks the input is read in.
-TEST(Scanner, ReportsTheColumnAfterTheCharacter) {
+TEST(DocumentLoop, ReportsTheColumnAfterTheCharacter) {
   struct {
     std::string input, prefix;
   } cases[] = {
@@ -63,7 +64,7 @@ TEST(Scanner, ReportsTheColumnAfterTheCharacter) {
 
 // Every byte counts once, however often it is looked at: also when it is
 // given back across the end of a block, here with one byte a read.
-TEST(Scanner, CountsEveryByteOnceInShortReads) {
+TEST(DocumentLoop, CountsEveryByteOnceInShortReads) {
   struct {
     std::string input, report;
   } cases[] = {
