@@ -10,9 +10,9 @@ namespace polytag {
 // must match.
 void set_one_byte_path(Converter& converter, bool on);
 
-// The way the converter's sections take from now on, each of which must
-// write what the one-byte path writes: SectionPath::fastest (the default)
-// lets the processor choose.
+// The path that the converter's sections take from now on; each must write
+// what the one-byte path writes. SectionPath::fastest (the default) lets
+// the processor choose.
 void set_section_path(Converter& converter, SectionPath path);
 
 }  // namespace polytag

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
-#include <utility>
 
 #include "engine/section_steps.h"
 
