@@ -240,6 +240,7 @@ def large_workloads(tools):
             polytag_on(tools, ["dense.txt"], dense, ("loop", 0.95)),
             filter_on(tools, "--to=html", "dense.txt", dense),
             filter_on(tools, "--to=utf8", "dense.txt", dense, ("loop", 1.5)),
+            # The check reads every word's accents; --against shows it beside an earlier build's.
             filter_on(tools, "--check", "dense.txt", ("copy",), ("MB/s", 100)),
             copy_of(tools, ["dense.txt"]),
             Command("loop", [tools.loop, "dense.txt"], ["dense.txt.table"])]),

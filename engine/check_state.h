@@ -23,6 +23,7 @@ struct SeenLetter {
   bool broken = false;  // its marks are an error: it was not written
   Place at;             // the letter itself
   TypedKeys keys;
+  bool whole = false;  // `keys` are every key typed for it, each once, right before it
 };
 
 // The words of a section: the letter read last, and what it still waits for.
@@ -35,14 +36,18 @@ struct WordState {
   bool no_breathing = false;       // it starts a word, and has no breathing
   bool after_parenthesis = false;  // ... and a parenthesis follows it
   bool diphthong = false;          // a, e or o with a breathing or accent
-  bool rho = false;                // smooth rho inside a word: well placed before a rough one
-  bool second_breathing = false;   // the word's second: a slip unless the word ends here
+  bool pair_waits = false;         // ... and then i or u: whether the word ends there decides
+  SeenLetter pair_first;
+  bool rho = false;               // smooth rho inside a word: well placed before a rough one
+  bool second_breathing = false;  // the word's second: a slip unless the word ends here
 };
 
 // Beta Code and sigma, character by character.
 struct SignState {
   int beta_sign = 0;  // '(', ')' or '*' read last, where the next character decides
   Place beta_at;
+  char star_typed[12] = {};  // mark keys typed after '*', which the letter after them decides
+  int star_keys = 0;
   int sigma = 0;  // 1 after s, 2 after s and brackets
   Place sigma_at;
 };
@@ -52,6 +57,84 @@ struct ScriptState {
   bool inside = false;  // between a start tag and its end tag
   int matched = -1;     // characters of a tag name matched after '<'; -1 for none
   char name[8] = {};
+};
+
+// A letter of a word as the accent checks keep it.
+struct WordLetter {
+  char c = 0;  // its key
+  MarkSet marks = 0;
+  std::int64_t column = 0;
+  TypedKeys keys;      // the mark keys typed just before it, when they stand there alone
+  bool whole = false;  // `keys` are every key typed for it, right before it on its line
+};
+
+// A word of a section, and what its checks need to know of what stands
+// around it. Longer words than `letters` holds are words of no language
+// the rules know: they are not checked.
+struct Word {
+  static constexpr int size = 32;
+  WordLetter letters[size];
+  int count = 0;
+  bool too_long = false;
+  std::int64_t line = 0;
+  Place start;                   // its first mark key or letter
+  std::int64_t end_column = 0;   // just after its last letter
+  bool marked = false;           // some letter has a mark
+  bool unchecked = false;        // Beta Code, a tag, or marks a letter cannot take explain it
+  bool elided = false;           // it ends in an elision mark
+  bool after_elision = false;    // an elision mark stands right before it
+  bool numeral = false;          // a keraia stands beside it
+  bool first_on_line = false;    // only spaces and section signs before it on its line
+  bool kai = false;              // the key '&', καὶ
+  bool in_unmarked_run = false;  // one of three or more unmarked words in a row
+  bool no_breathing = false;     // its first vowel has no breathing: the end of it decides
+  Place no_breathing_at;
+  char text[24] = {};  // as typed, for the warning of unmarked words
+  int text_size = 0;
+  int accents = 0;  // letters with an accent
+
+  // Empty again, without clearing the letters that `count` leaves out.
+  void reset() {
+    count = text_size = accents = 0;
+    too_long = marked = unchecked = elided = after_elision = numeral = false;
+    first_on_line = kai = in_unmarked_run = no_breathing = false;
+    end_column = 0;
+  }
+};
+
+// What came after the word that waits for it.
+enum class Follow : std::uint8_t {
+  nothing,    // nothing yet: the word has just ended
+  spaces,     // only spaces
+  paused,     // a pause, then only spaces
+  next_word,  // a word after spaces, being read
+  line_end,   // a line end: only a second accent still waits for the next line's first word
+};
+
+// Three words at most are open: the one being read, the one before it,
+// which waits for what follows it, and the one before that, whose next word
+// that is, and which waits until that word's end is known.
+struct AccentState {
+  Word words[3];
+  int current = 0;  // words[current] is being read
+  int waiting_slot = 1, pending_slot = 2;
+  bool reading = false;
+  bool waiting = false;
+  bool pending = false;
+  Follow follow = Follow::nothing;  // what came after the waiting word
+  Follow pending_follow = Follow::nothing;
+  int pause = 0;                // the pause read after the waiting word
+  bool elision_before = false;  // the character read last was an elision mark
+  bool keraia_before = false;   // ... a keraia
+  bool line_start = true;       // only spaces since the line began
+  // A UTF-8 character being read, in a section or around it.
+  char32_t code_point = 0;
+  int utf8_left = 0;
+  // Words in a row of one section with no mark at all.
+  int unmarked = 0;
+  Place unmarked_at;
+  char unmarked_text[24] = {};
+  int unmarked_size = 0;
 };
 
 struct CheckState {
@@ -78,6 +161,7 @@ struct CheckState {
   WordState word;
   SignState signs;
   ScriptState script;
+  AccentState accents;
 };
 
 }  // namespace polytag

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string_view>
-#include <type_traits>
 
+#include "engine/accent_checks.h"
+#include "engine/check_notes.h"
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/tables/html_elements.h"
@@ -13,47 +13,7 @@
 
 namespace polytag {
 
-Place here(ConverterState& s) { return last_byte_place(s); }
-
-// The table of marked letters indexes the standard marks; the rules, all of them.
-static_assert(std::extent_v<decltype(SectionSteps::combination), 1> == standard_mark_sets);
-static_assert(std::extent_v<decltype(SectionSteps::rule)> == mark_sets);
-bool carries(const SectionSteps& steps, int letter, MarkSet marks) {
-  bool indexed = is_letter(letter) && marks > 0 && marks < static_cast<int>(std::size(steps.rule));
-  if (!indexed || steps.rule[marks] != ReportKind::none) return false;
-  if (marks < standard_mark_sets && steps.combination[letter][marks] != 0) return true;
-  return steps.extended && (marks & ~steps.allowed[letter]) == 0;
-}
-
-// A note, the hint that may follow it, and where the section opened when
-// the note stands on a later line.
-static void add_in_section(ConverterState& s, Note note, Note* hint = nullptr) {
-  Place at = place_of(note);
-  add_note(s.notes, std::move(note));
-  if (hint) add_follower(s.notes, std::move(*hint));
-  const CheckState& k = s.check;
-  if (!k.in_section || at.line <= k.section.line) return;
-  Note opened{NoteKind::section_opened, {}};
-  opened.report.path = s.position.path;
-  opened.report.line = k.section.line;
-  opened.report.column = k.section.column;
-  add_follower(s.notes, std::move(opened));
-}
-
-void warn(ConverterState& s, NoteKind kind, Place at, std::string value) {
-  Note note{kind, {}};
-  note.report.path = s.position.path;
-  note.report.line = at.line;
-  note.report.column = at.column;
-  note.report.value = std::move(value);
-  add_in_section(s, std::move(note));
-}
-
 namespace {
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool is_element(const CheckState& k) {
   std::string_view name(k.tag_name, static_cast<std::size_t>(k.tag_name_size));
@@ -241,7 +201,7 @@ int script_tag_ended(const ScriptState& t, int c) {
   for (std::string_view tag : script_tags) {
     if (tag != name) continue;
     if (tag[0] == '/') return 0;
-    return is_space(c) || c == '>' || c == '/' || c == '\f' ? 1 : -1;
+    return is_space(c) || c == '>' || c == '/' ? 1 : -1;
   }
   return -1;
 }
@@ -264,6 +224,7 @@ void watch_script_tags(ScriptState& t, int c, bool outside) {
 }  // namespace
 
 void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t size) {
+  accents_plain_text(s, bytes, size);
   ScriptState& t = s.check.script;
   const unsigned char* end = bytes + size;
   while (bytes < end) {
@@ -276,12 +237,16 @@ void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t
   }
 }
 
-void start_check(ConverterState& s) { s.check = {}; }
+void start_check(ConverterState& s) {
+  s.check = {};
+  start_accents(s);
+}
 
 // The notes found last stand after the others: an open section and an odd
 // quotation mark are known only at the end, and nothing waits for them.
 void end_check(ConverterState& s) {
   const CheckState& k = s.check;
+  end_accents(s);
   release_notes(s.notes);
   if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_at);
   release_notes(s.notes);
@@ -300,6 +265,7 @@ void check_section_start(ConverterState& s) {
   k.entity = no_entity;
   k.tag_before_line_end = false;
   start_words(s);
+  accents_section_start(s);
   if (k.script.inside) warn(s, NoteKind::section_in_script, k.section);
   ++k.sections;
 }
@@ -316,12 +282,17 @@ static void check_line_end(ConverterState& s) {
 
 void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
-  if (k.section_start && is_digit(c)) warn(s, NoteKind::digit_section, k.section);
+  if (k.section_start && is_digit(c)) {
+    // A price: the '$' doubled is written as itself.
+    std::string dollar(1, static_cast<char>(s.escape_char));
+    warn_with_fix(s, NoteKind::digit_section, k.section, {}, k.section, dollar, dollar + dollar);
+  }
   k.section_start = false;
   if (c == '\n') check_line_end(s);
   check_signs(s, steps, c);
   check_marks(s, steps, c);
   check_word(s, steps, c);
+  check_accents(s, steps, c);
   if (steps.step[c].kind == StepKind::quote) {
     ++k.quotes;
     k.quote_at = here(s);
@@ -347,6 +318,11 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
   hint.report.column = k.mark_at.column - 1;  // the letter, just before its marks
   hint.report.value.assign(k.typed.keys, static_cast<std::size_t>(k.typed.count));
   hint.report.value += static_cast<char>(letter);
+  // The letter and the keys after it trade places, when each key was typed once.
+  if (k.mark_keys == k.typed.count) {
+    Place at{hint.report.line, hint.report.column};
+    hint.fix = {at, at.column + 1 + k.typed.count, hint.report.value};
+  }
   add_in_section(s, {NoteKind::error, std::move(report)}, &hint);
 }
 
@@ -364,6 +340,7 @@ void check_after_step(ConverterState& s) {
   hold_back(open, k.entity != no_entity, k.entity_at);
   hold_back(open, k.mark_keys > 0, k.mark_at);
   bound_words(k, open);
+  bound_accents(k, open);
   release_notes_before(s.notes, open);
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
@@ -379,6 +356,7 @@ void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
     if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
   }
   end_words(s, steps);
+  accents_section_end(s);
   k.mark_keys = 0;
   if (c == end_of_input) warn(s, NoteKind::unclosed_section, k.section);
   k.in_section = false;

@@ -30,25 +30,4 @@ void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
 // the notes that say more about it, and the check goes on.
 void check_error(ConverterState& s, const SectionSteps& steps, Report report);
 
-// For the watchers: a warning of `kind` at `at`, with `value` for its
-// "%s"; inside a section that opened on an earlier line, it is followed by
-// the note that says where.
-void warn(ConverterState& s, NoteKind kind, Place at, std::string value = {});
-// The place of the character just read.
-Place here(ConverterState& s);
-
-// Whether `letter` takes `marks` together: they break no rule and it has a
-// row for them, or in the extended notation takes each of them.
-bool carries(const SectionSteps& steps, int letter, MarkSet marks);
-
-// An ASCII letter in lower case; any other byte as it is.
-inline int lowercase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// Moves `open` back to `at` when a shape that began there is still open.
-inline void hold_back(Place& open, bool is_open, Place at) {
-  if (is_open && (at.line < open.line || (at.line == open.line && at.column < open.column))) {
-    open = at;
-  }
-}
-
 }  // namespace polytag

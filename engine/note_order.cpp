@@ -49,6 +49,19 @@ void release_notes_before(NoteOrder& o, Place place) {
     write_first(o);
 }
 
+void drop_notes(NoteOrder& o, Place from, WarningSet kinds) {
+  std::size_t kept = 0;
+  bool dropping = false;
+  for (std::size_t i = 0; i < o.count; ++i) {
+    NoteOrder::Held& h = o.held[i];
+    if (severity_of(h.note.kind) != Severity::note) {
+      dropping = (kinds & warning_bit(h.note.kind)) && !before(h.order, from);
+    }
+    if (!dropping) o.held[kept++] = std::move(h);
+  }
+  o.count = kept;
+}
+
 void release_notes(NoteOrder& o) {
   while (o.count > 0)
     write_first(o);

@@ -38,5 +38,8 @@ void add_follower(NoteOrder& o, Note note);
 // Writes the held notes that stand before `place`, or all of them.
 void release_notes_before(NoteOrder& o, Place place);
 void release_notes(NoteOrder& o);
+// Drops the held warnings of `kinds` that stand at `from` or after it, with
+// their followers: a later finding explains them.
+void drop_notes(NoteOrder& o, Place from, WarningSet kinds);
 
 }  // namespace polytag

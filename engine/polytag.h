@@ -131,18 +131,47 @@ enum class NoteKind : std::uint8_t {
   no_breathing,
   sigma_before_bracket,
   section_in_script,
-  dot_below_key,       // the extended notation's dot-below key before a space or the section's end
+  dot_below_key,  // the extended notation's dot-below key before a space or the section's end
+  // The accents and breathings of words, as Greek's own rules have them.
+  grave_inside_word,
+  acute_before_word,
+  grave_before_pause,
+  two_accents,
+  accent_position,
+  no_accent,
+  unmarked_words,  // words with no mark at all: a '$' is likely missing before them
+  rough_on_rho,
+  upsilon_breathing,
+  grave_before_enclitic,
   section_opened,      // a note: where the section of the one before opened
   marks_after_letter,  // a note: the spelling that puts the marks before their letter
+  fix,                 // a note: the certain fix of the warning before it
 };
+
+// The warnings a check can give, in the order of NoteKind.
+constexpr NoteKind first_warning = NoteKind::dropped_marks;
+constexpr NoteKind last_warning = NoteKind::grave_before_enclitic;
 
 enum class Severity : std::uint8_t { error, warning, note };
 
+// The certain fix of a note: the bytes of the notation from `at` up to,
+// not including, `end_column` of the same line, to be replaced by `text`.
+// Applying every fix of a document gives one that checks without them.
+struct Fix {
+  Place at;
+  std::int64_t end_column = 0;
+  std::string text;
+  explicit operator bool() const { return at.line != 0; }
+};
+
 // One note: its kind, and in `report` where it stands (for an error, the
-// report itself; for a warning or note with a "%s", its text in `value`).
+// report itself; for a warning or note with a "%s", its text in `value`);
+// its fix, where it has a certain one. A warning's fix also comes as a note
+// of kind `fix` just after it, which carries the same fix.
 struct Note {
   NoteKind kind = NoteKind::error;
   Report report;
+  Fix fix = {};
 };
 
 // Where a report or note stands as editors and compilers count: on the
@@ -204,10 +233,27 @@ struct OutputForm {
 // the standard notation means the same in both.
 enum class NotationKind : std::uint8_t { standard, extended };
 
+// A set of warnings, one bit a NoteKind.
+using WarningSet = std::uint64_t;
+constexpr WarningSet warning_bit(NoteKind kind) {
+  return WarningSet{1} << static_cast<unsigned>(kind);
+}
+static_assert(static_cast<unsigned>(NoteKind::fix) < 64, "one bit a kind");
+
 struct Options {
   OutputForm form;
   NotationKind notation = NotationKind::standard;
+  // The warnings a check leaves out, with the notes that follow them.
+  WarningSet silenced = 0;
 };
+
+// The warning named `name` ("no-accent"), or NoteKind::error for none.
+NoteKind warning_named(std::string_view name);
+// Silences the warnings of `names`, one name or several joined by commas,
+// as -Wno-NAME gives them. The error names the first unknown one,
+// "unknown warning 'NAME'", and goes on with a line end and the names of
+// all warnings, one a line, each indented by two spaces.
+std::string silence_warnings(Options& options, std::string_view names);
 
 // A table's rows, read in place.
 template <class Row>

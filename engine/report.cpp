@@ -81,3 +81,35 @@ std::string shown_message(const Note& note) {
 }
 
 }  // namespace polytag
+
+namespace polytag {
+
+NoteKind warning_named(std::string_view name) {
+  for (int k = static_cast<int>(first_warning); k <= static_cast<int>(last_warning); ++k) {
+    if (name == note_texts[k].name) return static_cast<NoteKind>(k);
+  }
+  return NoteKind::error;
+}
+
+std::string silence_warnings(Options& options, std::string_view names) {
+  WarningSet silenced = options.silenced;
+  for (;;) {
+    std::size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    NoteKind kind = warning_named(name);
+    if (kind == NoteKind::error) {
+      std::string error = "unknown warning '" + std::string(name) + "'";
+      for (int k = static_cast<int>(first_warning); k <= static_cast<int>(last_warning); ++k) {
+        error += std::string("\n  ") + note_texts[k].name;
+      }
+      return error;
+    }
+    silenced |= warning_bit(kind);
+    if (comma == std::string_view::npos) break;
+    names.remove_prefix(comma + 1);
+  }
+  options.silenced = silenced;
+  return {};
+}
+
+}  // namespace polytag

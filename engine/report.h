@@ -63,10 +63,27 @@ inline constexpr NoteText note_texts[] = {
      "a section opens inside a script or style; a '$' there is typed '$$'"},
     {"dot-below-key", Severity::warning,
      "'?' is the dot below, put on the next letter; a question mark is ';' outside the section"},
+    {"grave-inside-word", Severity::warning,
+     "a grave stands only on a word's last syllable, never on an elided word: type '/' for '\\'"},
+    {"acute-before-word", Severity::warning,
+     "an acute on the last syllable turns grave before the next word: type '\\'"},
+    {"grave-before-pause", Severity::warning,
+     "a grave before a pause: the accent stays acute there: type '/'"},
+    {"two-accents", Severity::warning,
+     "two accents on one word: type one, unless an enclitic follows"},
+    {"accent-position", Severity::warning, "%s"},
+    {"no-accent", Severity::warning, "a word without an accent: type its accent"},
+    {"unmarked-words", Severity::warning, "%s"},
+    {"rough-on-rho", Severity::warning, "a word's first rho takes the rough breathing: type '<r'"},
+    {"upsilon-breathing", Severity::warning,
+     "a word's first upsilon takes the rough breathing: type '<' for '>'"},
+    {"grave-before-enclitic", Severity::warning,
+     "a grave before an enclitic turns acute: type '/' for '\\'"},
     {"section-opened", Severity::note, "the section opened here"},
     {"marks-after-letter", Severity::note, "marks go before their letter: '%s'"},
+    {"fix", Severity::note, "%s"},
 };
-static_assert(std::size(note_texts) == static_cast<int>(NoteKind::marks_after_letter) + 1);
+static_assert(std::size(note_texts) == static_cast<int>(NoteKind::fix) + 1);
 
 // Rough is named before smooth, although its bit is the higher one. The
 // extended notation's marks stand before the iota subscript, whose word

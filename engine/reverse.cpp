@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/char_classes.h"
 #include "engine/tables/page_parsing.h"
 
 namespace polytag {
@@ -55,12 +56,6 @@ bool ahead_is(const ConverterState& s, std::size_t offset, std::string_view word
   }
   return true;
 }
-
-constexpr bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Copies `size` bytes of the page's structure as they are.
 void pass(ConverterState& s, std::size_t size) { write_raw(s, take_input(s, size), size); }
@@ -252,8 +247,8 @@ void tag_open(ReverseState& r, ConverterState& s) {
   std::size_t available = look_ahead(r.runs, s, 9);
   int next = available > 1 ? s.in_next[1] : -1;
   int after = available > 2 ? s.in_next[2] : -1;
-  if (is_alpha(next)) return begin_tag(r, s, 1, false);
-  if (next == '/' && is_alpha(after)) return begin_tag(r, s, 2, true);
+  if (is_ascii_letter(next)) return begin_tag(r, s, 1, false);
+  if (next == '/' && is_ascii_letter(after)) return begin_tag(r, s, 2, true);
   if (next == '/' && after == '>') return pass(s, 3);  // "</>" is nothing at all
   if (next == '!' && ahead_is(s, 2, "--")) {
     r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/checks.h"
+#include "engine/accent_checks.h"
+#include "engine/check_notes.h"
+#include "engine/letter_classes.h"
 #include "engine/notation_views.h"
 #include "engine/section_steps.h"
 
@@ -14,13 +16,11 @@ namespace {
 constexpr MarkSet breathings = SMOOTH | ROUGH;
 constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
 
-// The keys of the vowels, and the pairs of them that make a diphthong.
-constexpr std::string_view vowels = "aehiouw";
+// The pairs of vowels that make a diphthong.
 constexpr std::string_view diphthongs[] = {"ai", "au", "ei", "eu", "hu", "oi", "ou", "ui", "wu"};
 // The small vowels that begin a diphthong whose marks go on its second vowel.
 constexpr std::string_view diphthong_starts = "aeo";
 constexpr std::string_view diphthong_ends = "iu";
-constexpr int rho = 'r';
 
 // Beta Code's signs, which the notation copies as they are, and what they
 // mean there: a mark, whose key the message names, or the capital sign.
@@ -37,9 +37,6 @@ constexpr BetaSign beta_signs[] = {
 };
 
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
-bool is_vowel(int c) {
-  return is_letter(c) && vowels.find(static_cast<char>(lowercase(c))) != vowels.npos;
-}
 bool is_parenthesis(int c) { return c == '(' || c == ')'; }
 bool is_beta_sign(int c) {
   for (const BetaSign& b : beta_signs) {
@@ -119,7 +116,37 @@ void decide_no_breathing(ConverterState& s, bool next_in_word, int next, MarkSet
     bool diphthong = is_diphthong(w.last.c, next) && !(marks & DIAERESIS);
     slip = !broken && !(diphthong && (marks & breathings));
   }
-  if (slip) warn_word(s, NoteKind::no_breathing, w.last.at);
+  if (slip && !w.explained) defer_no_breathing(s, w.last.at);
+}
+
+// Hiatus, which an edition shows by the marks on the first of two vowels
+// that would make a diphthong (ὀιζυρός, ἄιστος, ἐικυῖα, Γάιος), is not
+// told from the slip by its letters; the slips people make are on short
+// words, where the pair ends the word (k/ai, >ei), on ου, which is no
+// hiatus, and on ει with breathing and accent. So the pair is a slip when
+// it is one of those, other than the dative in -έι (ὀξέι, εὐρέι).
+bool slip_pair(const SeenLetter& first, int second, bool ends_word) {
+  int a = lowercase(first.c), b = lowercase(second);
+  if (a == 'o' && b == 'u') return true;
+  // ἔι with both marks: εἶπε, εἴη typed >/eipe; epic hiatus has ἐί or ἐΐ.
+  bool both = (first.marks & breathings) && (first.marks & accents);
+  if (a == 'e' && b == 'i' && both) return true;
+  bool dative = a == 'e' && b == 'i' && (first.marks & accents) && !(first.marks & breathings);
+  return ends_word && !dative;
+}
+
+void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
+  WordState& w = s.check.word;
+  std::string moved = std::string(1, static_cast<char>(first.c)) + spelled(first);
+  moved += static_cast<char>(second);
+  // The keys typed just before the first vowel move to the second.
+  std::string typed = spelled(first) + static_cast<char>(first.c) + static_cast<char>(second);
+  Place from{first.at.line, first.at.column - first.keys.count};
+  if (!w.explained && first.whole) {
+    warn_with_fix(s, NoteKind::diphthong_marks, first.at, moved, from, typed, moved);
+  } else {
+    warn_word(s, NoteKind::diphthong_marks, first.at, moved);
+  }
 }
 
 // What the letter read last waited for, decided by the character after it:
@@ -135,13 +162,19 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
       decide_no_breathing(s, next_in_word, c, marks, broken);
     }
   }
+  if (w.pair_waits) {
+    w.pair_waits = false;
+    if (slip_pair(w.pair_first, w.last.c, !next_in_word)) warn_diphthong(s, w.pair_first, w.last.c);
+  }
   if (w.diphthong) {
     w.diphthong = false;
     bool unmarked_end = next_in_word && marks == 0 &&
                         diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
-    if (unmarked_end) {
-      std::string moved = std::string(1, static_cast<char>(w.last.c)) + spelled(w.last);
-      warn_word(s, NoteKind::diphthong_marks, w.last.at, moved + static_cast<char>(c));
+    if (unmarked_end && slip_pair(w.last, c, false)) {
+      warn_diphthong(s, w.last, c);
+    } else if (unmarked_end) {
+      w.pair_waits = true;  // the character after the pair decides
+      w.pair_first = w.last;
     }
   }
   if (w.second_breathing) {
@@ -150,7 +183,7 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.rho) {
     w.rho = false;
-    bool rough_rho = next_in_word && !broken && lowercase(c) == rho && (marks & ROUGH);
+    bool rough_rho = next_in_word && !broken && is_rho(c) && (marks & ROUGH);
     if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
   }
 }
@@ -160,9 +193,9 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
 bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   WordState& w = s.check.word;
   const SeenLetter& before = w.last;
-  bool smooth_rho = lowercase(letter.c) == rho && (letter.marks & SMOOTH);
-  bool rough_after_smooth_rho = lowercase(letter.c) == rho && (letter.marks & ROUGH) &&
-                                lowercase(before.c) == rho && (before.marks & SMOOTH);
+  bool smooth_rho = is_rho(letter.c) && (letter.marks & SMOOTH);
+  bool rough_after_smooth_rho =
+      is_rho(letter.c) && (letter.marks & ROUGH) && is_rho(before.c) && (before.marks & SMOOTH);
   if (before.broken || rough_after_smooth_rho) return false;
   bool diphthong =
       is_diphthong(before.c, letter.c) && before.marks == 0 && !(letter.marks & DIAERESIS);
@@ -207,10 +240,48 @@ void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
   WordState& w = s.check.word;
   if (g.beta_sign == 0) return;
   bool before_letter = c != end_of_input && is_letter(c);
-  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c) ||
-                                        (c != end_of_input && (mark_of_key(c) & accents))
+  if (g.beta_sign == '*' && (is_mark_key(steps, c) || is_parenthesis(c))) {
+    // Beta Code's capital before its marks, *>/a or *(a: the letter after them decides.
+    if (g.star_keys < static_cast<int>(sizeof g.star_typed))
+      g.star_typed[g.star_keys++] = static_cast<char>(c);
+    return;
+  }
+  if (g.beta_sign == '*' && g.star_keys > 0) {
+    std::string typed(g.star_typed, static_cast<std::size_t>(g.star_keys));
+    std::string keys = typed;
+    for (char& key : keys) {
+      if (key == '(') key = key_of(ROUGH)[0];
+      if (key == ')') key = key_of(SMOOTH)[0];
+    }
+    g.star_keys = 0;
+    g.beta_sign = 0;
+    s.check.word.explained = true;
+    if (!before_letter) return warn_beta_code(s, '*', g.beta_at);
+    std::string capital(1, static_cast<char>(c - 'a' + 'A'));
+    if (is_capital(c)) capital[0] = static_cast<char>(c);
+    std::string text = "'*' for a capital; type the capital, '" + capital + "', after its marks";
+    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
+                  "*" + typed + static_cast<char>(c), keys + capital);
+    return;
+  }
+  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c)
                                   : before_letter || is_mark_key(steps, c);
-  if (typed) warn_beta_code(s, g.beta_sign, g.beta_at);
+  // a) before a letter: the breathing goes before its unmarked letter, >a.
+  const SeenLetter& l = w.last;
+  bool fixable = g.beta_sign != '*' && before_letter && l.marks == 0 &&
+                 l.at.line == g.beta_at.line && l.at.column + 1 == g.beta_at.column;
+  if (typed && fixable && !w.explained) {
+    MarkSet mark = g.beta_sign == ')' ? SMOOTH : ROUGH;
+    std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
+    std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for a " +
+                       (mark == SMOOTH ? "smooth" : "rough") + " breathing; type '" + key_of(mark) +
+                       "' before the letter";
+    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
+                  key_of(mark) + static_cast<char>(l.c));
+    s.check.word.explained = true;
+  } else if (typed) {
+    warn_beta_code(s, g.beta_sign, g.beta_at);
+  }
   if (w.after_parenthesis) {
     w.after_parenthesis = false;
     if (!typed) decide_no_breathing(s, false, end_of_input, 0, false);
@@ -225,7 +296,9 @@ void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
     g.sigma = 2;
     return;
   }
-  if (g.sigma == 2 && ends_word(c)) warn(s, NoteKind::sigma_before_bracket, g.sigma_at);
+  if (g.sigma == 2 && ends_word(c)) {
+    warn_with_fix(s, NoteKind::sigma_before_bracket, g.sigma_at, {}, g.sigma_at, "s", "j");
+  }
   g.sigma = 0;
 }
 
@@ -241,14 +314,24 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = k.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
-  if (is_parenthesis(c) && (is_vowel(k.previous) || lowercase(k.previous) == rho)) {
+  if (is_parenthesis(c) && (is_vowel(k.previous) || is_rho(k.previous))) {
     g.beta_sign = c;
     g.beta_at = here(s);
   } else if (c == '*') {
     g.beta_sign = c;
     g.beta_at = here(s);
   } else if (c == '+' && (k.previous == 'i' || k.previous == 'u')) {
-    warn_beta_code(s, c, here(s));
+    const SeenLetter& l = k.word.last;
+    Place at = here(s);
+    if (l.marks == 0 && l.at.line == at.line && l.at.column + 1 == at.column && !k.word.explained) {
+      std::string text = "'+' for a diaeresis; type '" + key_of(DIAERESIS) + "' before the letter";
+      warn_with_fix(s, NoteKind::beta_code, at, std::move(text), l.at,
+                    std::string{static_cast<char>(l.c), '+'},
+                    key_of(DIAERESIS) + static_cast<char>(l.c));
+      k.word.explained = true;
+    } else {
+      warn_beta_code(s, c, at);
+    }
   }
   if (steps.step[c].kind == StepKind::sigma) {
     g.sigma = 1;
@@ -272,7 +355,11 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   w.open = letter;
   if (letter) {
     SeenLetter seen{c, marks, broken, here(s), {}};
-    if (marks != 0) seen.keys = k.typed;
+    if (marks != 0) {
+      seen.keys = k.typed;
+      seen.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == seen.at.line &&
+                   k.mark_at.column + k.mark_keys == seen.at.column;
+    }
     take_letter(s, std::move(seen), in_word);
   } else if (!is_beta_sign(c) && !is_code_key(steps, c)) {
     w.explained = false;  // a space or a sign ends what Beta Code or a tag explains
@@ -290,6 +377,7 @@ void bound_words(const CheckState& k, Place& open) {
   hold_back(open,
             w.no_breathing || w.after_parenthesis || w.diphthong || w.rho || w.second_breathing,
             w.last.at);
+  hold_back(open, w.pair_waits, w.pair_first.at);
   hold_back(open, k.signs.beta_sign != 0, k.signs.beta_at);
   hold_back(open, k.signs.sigma != 0, k.signs.sigma_at);
 }

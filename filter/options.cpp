@@ -4,7 +4,7 @@
 
 const char usage_text[] =
     "Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] [--notation=NAME] [FILE...]\n"
-    "       polytag-filter --check [--strict] [--notation=NAME] [FILE...]\n"
+    "       polytag-filter --check [--strict] [-Wno-NAME...] [--notation=NAME] [FILE...]\n"
     "       polytag-filter --reverse [--strict] [--notation=NAME] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
@@ -25,6 +25,7 @@ const char usage_text[] =
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
+    "  -Wno-NAME   with --check: leave out the warning NAME (or NAME,NAME...)\n"
     "  --help      show this and exit\n"
     "  --version   show the version and exit\n"
     "  --          the arguments after it are files\n"
@@ -80,6 +81,9 @@ Options parse_options(int argc, char** argv) {
       o.check = true;
     } else if (arg == "--reverse") {
       o.reverse = true;
+    } else if (arg.compare(0, 5, "-Wno-") == 0) {
+      o.error = polytag::silence_warnings(o.engine, arg.substr(5));
+      o.silences = true;
     } else if (arg == "--strict") {
       o.strict = true;
     } else if (arg == "--help") {
@@ -101,6 +105,9 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.error.empty() && o.reverse && (given_form || o.check)) {
     o.error = "'--reverse' writes the notation: it takes no '--to', '--nfc' or '--check'";
+  }
+  if (o.error.empty() && o.silences && !o.check) {
+    o.error = "'-Wno-NAME' silences a warning of '--check', which is not given";
   }
   if (o.error.empty() && o.strict && !o.check && !o.reverse) {
     o.error = "'--strict' counts warnings, which only '--check' and '--reverse' give";

@@ -9,10 +9,11 @@
 struct Options {
   bool check = false;
   bool reverse = false;
-  bool strict = false;  // warnings fail the run as errors do
+  bool silences = false;  // a -Wno-NAME was given
+  bool strict = false;    // warnings fail the run as errors do
   bool help = false;
   bool version = false;
-  polytag::Options engine;  // the options of the engine's table
+  polytag::Options engine;         // the options of the engine's table
   std::vector<const char*> files;  // "-" is standard input; none is standard input
   std::string error;               // a usage error, empty when the line is good
 };

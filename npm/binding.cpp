@@ -117,6 +117,28 @@ EMSCRIPTEN_KEEPALIVE const char* polytag_settings_made() {
   return s.error.c_str();
 }
 
+// Leaves the warnings named in `names` (joined by commas) out of the next
+// check, as -Wno-NAME does; empty, or the error of an unknown name.
+EMSCRIPTEN_KEEPALIVE const char* polytag_silence(const char* names, std::size_t size) {
+  Settings& s = settings();
+  s.error = polytag::silence_warnings(s.options, {names, size});
+  return s.error.c_str();
+}
+
+// The names of the warnings a check gives, one a line.
+EMSCRIPTEN_KEEPALIVE const char* polytag_warning_names() {
+  static const std::string names = [] {
+    std::string all;
+    for (int k = static_cast<int>(polytag::first_warning);
+         k <= static_cast<int>(polytag::last_warning); ++k) {
+      all += polytag::name_of(static_cast<polytag::NoteKind>(k));
+      all += '\n';
+    }
+    return all;
+  }();
+  return names.c_str();
+}
+
 // Converts `size` bytes at `text`. Returns 1 when the whole text was
 // converted, 0 after a report, which is then note 0; the output is then
 // what was converted before it, as polytag writes it.

@@ -27,8 +27,10 @@ export interface ConvertOptions {
 export interface CheckOptions {
   /** "standard" (the default) or "extended". */
   notation?: Notation;
+  /** Warnings left out, by name (as polytag-filter's -Wno-NAME): ["no-accent"]. */
+  silence?: string | readonly string[];
   /** Any other option of the engine's table (`options`); one it lacks is refused. */
-  [option: string]: string | boolean | undefined;
+  [option: string]: string | boolean | readonly string[] | undefined;
 }
 
 /**
@@ -84,6 +86,9 @@ export declare function reverse(text: Uint8Array, options?: ReverseOptions): Uin
  * order of their places, each note just after the error or warning it is about.
  */
 export declare function check(text: string | Uint8Array, options?: CheckOptions): Note[];
+
+/** The names of the warnings a check gives. */
+export declare const warnings: readonly string[];
 
 /** polytag's version. */
 export declare const version: string;

@@ -183,10 +183,20 @@ function reverse(text, { onWarning, ...options } = {}) {
 
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
-function check(text, options = {}) {
+// `silence` names the warnings left out, as polytag-filter's -Wno-NAME.
+function check(text, { silence = [], ...options } = {}) {
   configure(options);
+  const names = typeof silence === "string" ? silence : Array.from(silence).join(",");
+  if (names) {
+    const error = withBytes(encoder.encode(names),
+      (at, size) => cString(engine.polytag_silence(at, size)));
+    if (error) throw new RangeError(`polytag: ${error}`);
+  }
   return run(text, (at, size) => engine.polytag_check(at, size)).notes;
 }
+
+// The names of the warnings a check gives, as their notes and -Wno-NAME name them.
+const warnings = Object.freeze(cString(engine.polytag_warning_names()).split("\n").filter(Boolean));
 
 // For the page: a note's line as polytag-filter writes it, without the
 // file name; for a failure of the engine that is no note of it, an error's
@@ -214,4 +224,4 @@ const options = Object.freeze(Array.from({ length: engine.polytag_option_count()
       }))),
   })));
 
-export { convert, reverse, check, ConversionError, version, options };
+export { convert, reverse, check, ConversionError, version, options, warnings };

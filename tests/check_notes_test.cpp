@@ -53,4 +53,72 @@ TEST(CheckNotes, GoOutWhileTheDocumentIsRead) {
   }
 }
 
+// The notes with their fixes, as a caller gets them.
+std::vector<polytag::Note> notes_of(const std::string& text, polytag::Options options = {}) {
+  struct Kept {
+    std::vector<polytag::Note> notes;
+  } kept;
+  auto note = [](void* context, const polytag::Note& n) {
+    static_cast<Kept*>(context)->notes.push_back(n);
+    return true;
+  };
+  polytag::Converter converter(options);
+  MemorySource in{text, 7};
+  converter.check(in.source("doc.txt"), {note, &kept, "notes"});
+  return kept.notes;
+}
+
+// A fix is data: the bytes of one line to replace, and what to put there;
+// the note after the warning carries the same.
+TEST(CheckNotes, AFixSaysWhichBytesToReplace) {
+  struct Case {
+    std::string text;
+    polytag::NoteKind kind;
+    polytag::Place at;
+    std::int64_t end_column;
+    std::string replacement;
+  };
+  const Case cases[] = {
+      {"$kal/os >an/hr$", polytag::NoteKind::acute_before_word, {1, 5}, 6, "\\"},
+      {"x\n$kal\\os, $", polytag::NoteKind::grave_before_pause, {2, 5}, 6, "/"},
+      {"$r/hma$", polytag::NoteKind::rough_on_rho, {1, 2}, 3, "<r"},
+      {"$*>/a$", polytag::NoteKind::beta_code, {1, 2}, 6, ">/A"},
+      {"$>ou$", polytag::NoteKind::diphthong_marks, {1, 2}, 5, "o>u"},
+      {"$l/ogo[s]$", polytag::NoteKind::sigma_before_bracket, {1, 8}, 9, "j"},
+      {"costs $20", polytag::NoteKind::digit_section, {1, 7}, 8, "$$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<polytag::Note> notes = notes_of(c.text);
+    std::size_t i = 0;
+    while (i < notes.size() && notes[i].kind != c.kind)
+      ++i;
+    ASSERT_LT(i + 1, notes.size());
+    for (const polytag::Note& n : {notes[i], notes[i + 1]}) {
+      ASSERT_TRUE(n.fix);
+      EXPECT_EQ(n.fix.at.line, c.at.line);
+      EXPECT_EQ(n.fix.at.column, c.at.column);
+      EXPECT_EQ(n.fix.end_column, c.end_column);
+      EXPECT_EQ(n.fix.text, c.replacement);
+    }
+    EXPECT_EQ(notes[i + 1].kind, polytag::NoteKind::fix);
+  }
+  // A warning whose fix is not certain has none.
+  for (const polytag::Note& n : notes_of("$logos$"))
+    EXPECT_FALSE(n.fix);
+}
+
+// A silenced warning is left out with the notes that follow it.
+TEST(CheckNotes, SilencedWarningsAreLeftOut) {
+  polytag::Options options;
+  EXPECT_EQ(polytag::silence_warnings(options, "acute-before-word,no-accent"), "");
+  EXPECT_EQ(polytag::warning_named("no-accent"), polytag::NoteKind::no_accent);
+  EXPECT_EQ(polytag::warning_named("fix"), polytag::NoteKind::error);
+  EXPECT_TRUE(notes_of("$kal/os >an/hr$ $logos$", options).empty());
+  polytag::Options other;
+  std::string error = polytag::silence_warnings(other, "no-accent,nope");
+  EXPECT_EQ(error.substr(0, error.find('\n')), "unknown warning 'nope'");
+  EXPECT_EQ(other.silenced, 0u);  // nothing is set when a name is refused
+}
+
 }  // namespace

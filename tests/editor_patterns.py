@@ -35,6 +35,7 @@ REPORTED = [
      "dropped-marks"),
     ("chapter 1/my notes.txt", 1, 10, "warning",
      "a section starts with a digit; a '$' in a price is typed '$$'", "digit-section"),
+    ("chapter 1/my notes.txt", 1, 10, "note", "replace '$' with '$$'", None),
     ("chapter 1/my notes.txt", 1, 10, "warning",
      "the section that this '$' opens is still open at the end of the document",
      "unclosed-section"),

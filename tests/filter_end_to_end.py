@@ -45,7 +45,15 @@ class FilterCase(DocumentCase):
                               capture_output=True, timeout=300)
         return done.returncode, done.stdout, done.stderr
 
-    def expect(self, args, status, out=b"", err=b"", stdin=b""):
+    # The accent rules, which the fixtures written for the other warnings
+    # leave out unless a test asks for them.
+    ACCENT_RULES = ("-Wno-grave-inside-word,acute-before-word,grave-before-pause,two-accents,"
+                    "accent-position,no-accent,unmarked-words,rough-on-rho,upsilon-breathing,"
+                    "grave-before-enclitic")
+
+    def expect(self, args, status, out=b"", err=b"", stdin=b"", accents=False):
+        if "--check" in args and not accents:
+            args = list(args) + [self.ACCENT_RULES]
         code, got_out, got_err = self.filter(*args, stdin=stdin)
         self.assertEqual(got_err, err)
         self.assertEqual(got_out, out)
@@ -153,7 +161,7 @@ class Check(FilterCase):
          b"not a letter to a later one [carried-marks]\n-:1:10: warning: mark keys are carried "
          b"over a character that is not a letter to a later one [carried-marks]"),
         (b"costs $20 >and", b"1:7: warning: a section starts with a digit; a '$' in a price is "
-         b"typed '$$' [digit-section]\n-:1:7: warning: the section that this '$' opens is still "
+         b"typed '$$' [digit-section]\n-:1:7: note: replace '$' with '$$'\n-:1:7: warning: the section that this '$' opens is still "
          b"open at the end of the document [unclosed-section]"),
         (b"$<i>a>ut/os</i>$", b"1:2: warning: an HTML tag inside a section is read as notation "
          b"[tag-in-section]\n-:1:12: warning: an HTML tag inside a section is read as notation "
@@ -185,6 +193,7 @@ class Check(FilterCase):
     NO_BREATHING = b"warning: a word that starts with a vowel has no breathing [no-breathing]"
     SIGMA = (b"warning: 's' before a bracket is a medial sigma; a final sigma is typed 'j' "
              b"[sigma-before-bracket]")
+    TO_J = b"note: replace 's' with 'j'"
     # Slips that convert to valid Greek, each beside spellings that are not slips,
     # as (text, status, lines after "-:").
     SLIPS = [
@@ -193,13 +202,18 @@ class Check(FilterCase):
             b"letter [beta-code]",
             b"1:13: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
             b"letter [beta-code]",
-            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital letter "
-            b"[beta-code]",
+            b"1:12: note: replace 'e)' with '>e'",
+            b"1:18: warning: " + BETA_CODE + b"'*' for a capital; type the capital, 'A', after its "
+            b"marks [beta-code]",
+            b"1:18: note: replace '*(a' with '<A'",
             b"1:27: warning: " + BETA_CODE + b"'+' for a diaeresis; type '=' before the letter "
-            b"[beta-code]"]),
+            b"[beta-code]",
+            b"1:26: note: replace 'i+' with '=i'"]),
         (b"$>ou$ $>/eipe$ $to\\u$ $>Ai$ $>a=i$ $i>ou$", 0, [
             b"1:3: " + DIPHTHONG + b"'o>u' [diphthong-marks]",
+            b"1:2: note: replace '>ou' with 'o>u'",
             b"1:10: " + DIPHTHONG + b"'e>/i' [diphthong-marks]",
+            b"1:8: note: replace '>/ei' with 'e>/i'",
             b"1:37: " + NO_BREATHING, b"1:39: " + INSIDE]),
         (b"$a>/hr$ $>em>oi$ $ka>ut\\os to>/urgon$ $>eg>^|wmai$ $>eteic/isant>o$ $>/a>r<rhn$", 0,
          [b"1:2: " + NO_BREATHING, b"1:5: " + INSIDE, b"1:14: " + INSIDE]),
@@ -207,10 +221,11 @@ class Check(FilterCase):
             b"1:2: " + NO_BREATHING, b"1:13: " + NO_BREATHING, b"1:23: " + NO_BREATHING,
             b"1:29: " + NO_BREATHING]),
         (b"$l/ogo[s]$ $l/ogos]]$ $l/ogo[j]$ $l/og[o]s$ $l/ogos}}, >/allos$ $l/ogos]", 0, [
-            b"1:8: " + SIGMA, b"1:18: " + SIGMA, b"1:51: " + SIGMA,
+            b"1:8: " + SIGMA, b"1:8: " + TO_J, b"1:18: " + SIGMA, b"1:18: " + TO_J,
+            b"1:51: " + SIGMA, b"1:51: " + TO_J,
             b"1:65: warning: the section that this '$' opens is still open at the end of the "
             b"document [unclosed-section]",
-            b"1:71: " + SIGMA]),
+            b"1:71: " + SIGMA, b"1:71: " + TO_J]),
         (b"<script>$(function(){ $(\".x\").hide(); });</script>\n<STYLE>p{}</STYLE> $>a$\n"
          b"<scripts>$>a$ <style\n>$>a$", 0, [
             b"1:9: warning: a section opens inside a script or style; a '$' there is typed '$$' "
@@ -230,8 +245,6 @@ class Check(FilterCase):
             b"1:5: error: Invalid diacritic combination: n with circumflex",
             b"1:3: note: marks go before their letter: '^h'",
             b"1:13: error: Invalid diacritic combination: e with smooth circumflex",
-            b"2:2: " + DIPHTHONG + b"'e>i' [diphthong-marks]",
-            b"1:16: note: the section opened here",
             b"2:5: error: Invalid diacritic combination: p with acute",
             b"2:3: note: marks go before their letter: '/i'",
             b"1:16: note: the section opened here",
@@ -284,7 +297,7 @@ class Check(FilterCase):
         self.assertTrue(lines[103].endswith(b"$"))
         lines[103] = lines[103][:-1]
         self.write("iliad.txt", b"\n".join(lines))
-        code, out, err = self.filter("--check", "iliad.txt")
+        code, out, err = self.filter("--check", self.ACCENT_RULES, "iliad.txt")
         self.assertEqual((code, out), (1, b""))
         self.assertEqual(err.split(b"\n")[:3], [
             b"iliad.txt:104:1: warning: the section that this '$' opens crosses a line end: is a "
@@ -293,12 +306,75 @@ class Check(FilterCase):
             b"letter to a later one [carried-marks]",
             b"iliad.txt:623:57: note: the section opened here"])
 
+    # The accent rules, each with a slip and the spellings beside it that are right.
+    ACCENTS = [
+        (b"$l\\ogos$", b"1:3: warning: a grave stands only on a word's last syllable, never on an "
+         b"elided word: type '/' for '\\' [grave-inside-word]"),
+        (b"$kal/os >an/hr$\n$kal/os tis$\n$t/is >/hlqe$", b"1:5: warning: an acute on the last "
+         b"syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+         b"-:1:5: note: replace '/' with '\\'"),
+        (b"$kal\\os, >an/hr$\n$kal\\os$\n$kal\\os$, $t/is$\n$kal\\os.$", b"1:5: warning: a grave "
+         b"before a pause: the accent stays acute there: type '/' [grave-before-pause]\n-:1:5: "
+         b"note: replace '\\' with '/'\n-:3:5: warning: a grave before a pause: the accent stays "
+         b"acute there: type '/' [grave-before-pause]\n-:3:5: note: replace '\\' with '/'\n"
+         b"-:4:5: warning: a grave before a pause: the accent stays acute there: type '/' "
+         b"[grave-before-pause]\n-:4:5: note: replace '\\' with '/'"),
+        (b"$>/anqr/wpos$\n$>/anqrwp/os tis$\n$toi/osde$", b"1:8: warning: two accents on one "
+         b"word: type one, unless an enclitic follows [two-accents]"),
+        (b"$>/anqrwpou$\n$>/anqrwpos$\n$p/olews$", b"1:2: warning: after a long last syllable "
+         b"an acute stands on one of the last two syllables [accent-position]"),
+        ("$logos$ $>en$ $tʼ$ $mou$ $>allʼ$ $a$.".encode(), b"1:2: warning: a word without an "
+         b"accent: type its accent [no-accent]"),
+        ("$r/hma <r/hma$ $rʼ$".encode(), b"1:2: warning: a word's first rho takes the rough "
+         b"breathing: type '<r' [rough-on-rho]\n-:1:2: note: replace 'r' with '<r'"),
+        (b"$>/udwr </udwr >/ummes$", b"1:2: warning: a word's first upsilon takes the rough "
+         b"breathing: type '<' for '>' [upsilon-breathing]\n-:1:2: note: replace '>' with '<'"),
+        (b"$kal\\os tis$\n$kal\\os o<i$", b"1:5: warning: a grave before an enclitic turns "
+         b"acute: type '/' for '\\' [grave-before-enclitic]\n-:1:5: note: replace '\\' with '/'"),
+        (b"$*>/a$\n$>/A$", b"1:2: warning: Beta Code is copied as it is: '*' for a capital; type "
+         b"the capital, 'A', after its marks [beta-code]\n-:1:2: note: replace '*>/a' with '>/A'"),
+    ]
+
+    def test_the_accent_rules(self):
+        for text, lines in self.ACCENTS:
+            with self.subTest(text=text):
+                code, _, err = self.filter("--check", stdin=text)
+                self.assertEqual(err, b"-:" + lines + b"\n")
+
+    def test_a_missing_dollar_before_words_without_marks(self):
+        # The English is named at its first word, in place of its words' own warnings.
+        page = b"<p>$m^hnin >/aeide, goddess, the wrath of $>Acil^hos$ son of Peleus</p>\n"
+        code, _, err = self.filter("--check", stdin=page)
+        self.assertEqual(err.split(b"\n")[:2], [
+            b"-:1:21: warning: 4 words without a mark: is a '$' missing before 'goddess'? "
+            b"[unmarked-words]",
+            b"-:1:4: note: the section opened here"])
+        self.assertNotIn(b"-:1:31:", err)
+        self.assertNotIn(b"-:1:37:", err)
+
+    def test_warnings_silenced_by_name(self):
+        text = b"$logos$ $>ou$ $kal/os >an/hr$\n"
+        code, _, all_of_them = self.filter("--check", stdin=text)
+        self.assertEqual(all_of_them.count(b"warning:"), 4)
+        self.expect(["--check", "-Wno-no-accent,acute-before-word", "-Wno-diphthong-marks"], 0,
+                    stdin=text, accents=True)
+        code, _, err = self.filter("--check", "-Wno-no-accent", stdin=text)
+        self.assertNotIn(b"[no-accent]", err)
+        self.assertIn(b"[diphthong-marks]", err)
+        code, out, err = self.filter("--check", "-Wno-no-acent", stdin=text)
+        self.assertEqual((code, out), (2, b""))
+        lines = err.split(b"\n")
+        self.assertEqual(lines[0], b"polytag-filter: unknown warning 'no-acent'")
+        self.assertIn(b"  no-accent", lines)
+        self.assertIn(b"  dropped-marks", lines)
+        self.assertEqual(self.filter("-Wno-no-accent", stdin=text)[0], 2)
+
     def test_strict_counts_warnings(self):
         self.write("slip.txt", b"$>ou$\n")
         self.write("clean.txt", b"$o>u$\n")
         self.write("greek.txt", "\u03f2\n".encode())
         warning = (b"slip.txt:1:3: warning: the marks of a diphthong go on its second vowel: "
-                   b"'o>u' [diphthong-marks]\n")
+                   b"'o>u' [diphthong-marks]\nslip.txt:1:2: note: replace '>ou' with 'o>u'\n")
         self.expect(["--check", "slip.txt"], 0, err=warning)
         self.expect(["--check", "--strict", "slip.txt", "clean.txt"], 1, err=warning)
         self.expect(["--strict", "--check", "clean.txt"], 0)
@@ -340,22 +416,59 @@ class Check(FilterCase):
 
     # The slips of the sources, as CORPUS.md lists them, and nothing else.
     CORPUS_SLIPS = (
-        b"apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing "
-        b"[no-breathing]\n"
-        b"apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing "
-        b"[no-breathing]\n"
-        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing "
-        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
-        b"thucydides-1.pt.txt:495:435: note: the section opened here\n"
-        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing "
-        b"goes on its first vowel or diphthong [breathing-inside-word]\n"
-        b"thucydides-1.pt.txt:546:99: note: the section opened here\n")
+        b"iliad-1.pt.txt:101:26: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad-1.pt.txt:101:26: note: replace '/' with '\\'\n"
+        b"iliad-1.pt.txt:105:11: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad-1.pt.txt:105:12: note: replace '/' with '\\'\n"
+        b"antigone.pt.txt:165:18: warning: a grave before an enclitic turns acute: type '/' for '\\' [grave-before-enclitic]\n"
+        b"antigone.pt.txt:165:18: note: replace '&' with 'ka/i'\n"
+        b"antigone.pt.txt:490:23: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"antigone.pt.txt:490:23: note: replace '/' with '\\'\n"
+        b"antigone.pt.txt:716:9: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"antigone.pt.txt:716:9: note: replace '\\' with '/'\n"
+        b'apology.pt.txt:76:1333: warning: a word that starts with a vowel has no breathing [no-breathing]\n'
+        b'apology.pt.txt:92:472: warning: a word that starts with a vowel has no breathing [no-breathing]\n'
+        b"thucydides-1.pt.txt:505:331: warning: a breathing inside a word; a word's breathing goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b'thucydides-1.pt.txt:495:435: note: the section opened here\n'
+        b"thucydides-1.pt.txt:549:189: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"thucydides-1.pt.txt:549:190: note: replace '/' with '\\'\n"
+        b'thucydides-1.pt.txt:546:99: note: the section opened here\n'
+        b"thucydides-1.pt.txt:549:191: warning: a breathing inside a word; a word's breathing goes on its first vowel or diphthong [breathing-inside-word]\n"
+        b'thucydides-1.pt.txt:546:99: note: the section opened here\n'
+        b"iliad.pt.txt:101:25: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:101:25: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:83:14: note: the section opened here\n'
+        b"iliad.pt.txt:105:10: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:105:11: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:83:14: note: the section opened here\n'
+        b'iliad.pt.txt:1389:28: warning: two accents on one word: type one, unless an enclitic follows [two-accents]\n'
+        b'iliad.pt.txt:1075:16: note: the section opened here\n'
+        b"iliad.pt.txt:1774:33: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:1774:33: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:1742:37: note: the section opened here\n'
+        b"iliad.pt.txt:5622:42: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:5622:42: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:5586:19: note: the section opened here\n'
+        b"iliad.pt.txt:6017:3: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:6017:3: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:6012:25: note: the section opened here\n'
+        b"iliad.pt.txt:8121:35: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"iliad.pt.txt:8121:35: note: replace '\\' with '/'\n"
+        b'iliad.pt.txt:8116:11: note: the section opened here\n'
+        b"iliad.pt.txt:9753:33: warning: a grave stands only on a word's last syllable, never on an elided word: type '/' for '\\' [grave-inside-word]\n"
+        b'iliad.pt.txt:9748:1: note: the section opened here\n'
+        b"iliad.pt.txt:13813:32: warning: an acute on the last syllable turns grave before the next word: type '\\' [acute-before-word]\n"
+        b"iliad.pt.txt:13813:33: note: replace '/' with '\\'\n"
+        b'iliad.pt.txt:13785:15: note: the section opened here\n'
+        b"iliad.pt.txt:13847:63: warning: a grave before a pause: the accent stays acute there: type '/' [grave-before-pause]\n"
+        b"iliad.pt.txt:13847:63: note: replace '\\' with '/'\n"
+        b'iliad.pt.txt:13839:16: note: the section opened here\n')
 
     def test_corpus_has_no_slips_but_its_own(self):
         for name in CORPUS + ["iliad"]:
             self.write(name + ".pt.txt", self.corpus(name))
         self.expect(["--check"] + [name + ".pt.txt" for name in CORPUS + ["iliad"]], 0,
-                    err=self.CORPUS_SLIPS)
+                    err=self.CORPUS_SLIPS, accents=True)
 
 
 class Documentation(FilterCase):
@@ -364,11 +477,15 @@ class Documentation(FilterCase):
         with open(os.path.join(os.path.dirname(MANUAL), "..", "README.md"), "rb") as f:
             readme = f.read()
         shown = re.findall(rb"^    (chapter1\.txt:\d+:\d+: .*\n)", readme, re.M)
-        self.assertEqual(len(shown), 6)
+        self.assertEqual(len(shown), 7)
         self.write("chapter1.txt", b"<p>She is $Mo^usa, named.</p>\n<p>$m^hnin$ first.</p>\n")
         code, out, err = self.filter("--check", "chapter1.txt")
         self.assertEqual((code, out), (1, b""))
-        self.assertEqual(err.splitlines(True)[:6], shown)
+        self.assertEqual(err.splitlines(True)[:7], shown)
+        fixed = re.findall(rb"^    (slip\.txt:\d+:\d+: .*\n)", readme, re.M)
+        self.assertEqual(len(fixed), 2)
+        self.write("slip.txt", b"$kal/os >an/hr$\n")
+        self.assertEqual(self.filter("--check", "slip.txt")[2], b"".join(fixed))
 
     def rules(self):
         with open(MANUAL, encoding="utf-8") as f:
@@ -384,11 +501,11 @@ class Documentation(FilterCase):
     def test_the_manual_s_make_rules(self):
         # A clean page is made; a slip, or a conversion that fails half-way, leaves none.
         self.write("Makefile", self.rules().encode())
-        self.write("clean.txt", b"$>a$\n")
+        self.write("clean.txt", b"$>/a$\n")
         self.write("slip.txt", b"$>ou$\n")
-        self.write("long.txt", b"$>a$\n" * 1000)
+        self.write("long.txt", b"$>/a$\n" * 1000)
         self.assertEqual(self.make("clean.html").returncode, 0)
-        self.assertEqual(self.read("clean.html"), b"&#x1f00;\n")
+        self.assertEqual(self.read("clean.html"), b"&#x1f04;\n")
         done = self.make("slip.html")
         self.assertNotEqual(done.returncode, 0)
         self.assertIn(b"[diphthong-marks]", done.stderr)
@@ -1143,7 +1260,7 @@ class FailingStreams(FilterCase):
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
-        self.write("clean.txt", b"$>a$\n")
+        self.write("clean.txt", b"$>/a$\n")
         cases = [("warn.txt", "2>&-", 2), ("warn.txt", "2>/dev/full", 2),
                  ("clean.txt", "2>&-", 0), ("clean.txt", "2>/dev/full", 0)]
         for name, redirect, status in cases:

@@ -206,9 +206,46 @@ var polytagPage = (function () {
     return parts.length ? parts.join(", ") : "No errors or warnings";
   }
 
+  // A switch for each kind of warning the check has given, on until it is
+  // turned off: the warnings of a kind turned off, and the notes after
+  // them, leave the list.
+  var hidden = {};
+  var lastAnswer = null;
+  function addSwitches(notes) {
+    var switches = $("kind-switches");
+    notes.forEach(function (n) {
+      if (n.kind !== "warning" || !n.name || switches.querySelector("[data-kind=\"" + n.name + "\"]"))
+        return;
+      var label = document.createElement("label");
+      var box = document.createElement("input");
+      box.type = "checkbox";
+      box.checked = true;
+      box.setAttribute("role", "switch");
+      box.setAttribute("data-kind", n.name);
+      box.addEventListener("change", function () {
+        hidden[n.name] = !box.checked;
+        listed = null;
+        if (lastAnswer) listNotes(lastAnswer);
+      });
+      label.appendChild(box);
+      label.appendChild(document.createTextNode(" " + n.name + " "));
+      switches.appendChild(label);
+    });
+  }
+
+  function visible(notes) {
+    var keep = true;
+    return notes.filter(function (n) {
+      if (n.kind !== "note") keep = !(n.kind === "warning" && hidden[n.name]);
+      return keep;
+    });
+  }
+
   var listed = null;
   function listNotes(answer) {
-    var notes = ordered(answer.notes);
+    lastAnswer = answer;
+    addSwitches(answer.notes);
+    var notes = visible(ordered(answer.notes));
     var texts = notes.map(function (n) { return n.text; }).join("\n");
     if (listed && listed.texts === texts && listed.back === answer.back) {
       listed.notes = notes;  // the same notes, with places of the newer text

@@ -6,13 +6,14 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/char_classes.h"
 #include "engine/polytag.h"
 #include "engine/tables/rows.h"
 
 namespace polytag {
 
 // Letters, for every test of the converter, are the ASCII letters only.
-constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_letter(int c) { return is_ascii_letter(c); }
 
 // The escape character that opens and closes Greek sections: a
 // converter's state starts with it (ConverterState::escape_char).

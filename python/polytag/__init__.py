@@ -181,17 +181,25 @@ def reverse(text, *, path="-", notation="standard", **options):
     return output
 
 
-def check(text, path="-", *, notation="standard", **options):
+def check(text, path="-", *, notation="standard", silence=(), **options):
     """Checks ``text`` and converts nothing: every mistake that would stop
     its conversion, and every likely slip that converts without one, as a
     list of Note in the order of their places, each note of severity
     ``"note"`` just after the error or warning it is about. ``path`` is the
     notes' path; ``notation`` is the notation read, as for ``convert``.
     They are polytag-filter's (``man polytag-filter`` describes each).
+    ``silence`` is a list of warning names left out, as ``-Wno-NAME``
+    leaves them out (``silence=["no-accent"]``); an unknown name raises
+    ValueError, whose message lists the names.
 
         >>> for note in polytag.check("price $20", "shop.html"):
         ...     print(note)
         shop.html:1:7: warning: a section starts with a digit; a '$' in a price is typed '$$' [digit-section]
+        shop.html:1:7: note: replace '$' with '$$'
         shop.html:1:7: warning: the section that this '$' opens is still open at the end of the document [unclosed-section]
     """
-    return [Note(*note) for note in _engine.check(text, _settings(notation=notation, **options), path)]
+    if isinstance(silence, str):
+        silence = [silence]
+    silenced = ",".join(silence)
+    notes = _engine.check(text, _settings(notation=notation, **options), path, silenced)
+    return [Note(*note) for note in notes]

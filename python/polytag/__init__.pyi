@@ -1,6 +1,6 @@
 # The types of polytag's functions and classes; __init__.py has their code and manual.
 # (mypy.stubtest holds the two together.)
-from typing import List, Literal, NamedTuple, Optional, Union, overload
+from typing import List, Literal, NamedTuple, Optional, Sequence, Union, overload
 
 __version__: str
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
@@ -49,5 +49,10 @@ def reverse(
     text: _Bytes, *, path: str = ..., notation: _Notation = ..., **options: _Option
 ) -> bytes: ...
 def check(
-    text: Union[str, _Bytes], path: str = ..., *, notation: _Notation = ..., **options: _Option
+    text: Union[str, _Bytes],
+    path: str = ...,
+    *,
+    notation: _Notation = ...,
+    silence: Union[str, Sequence[str]] = ...,
+    **options: _Option,
 ) -> List[Note]: ...

@@ -261,15 +261,27 @@ PyObject* convert(PyObject*, PyObject* args) {
 }
 
 const char check_doc[] =
-    "check(text, settings, path) -> notes\n--\n\n"
-    "The notes of a check: [(path, line, column, severity, name, message), ...].";
+    "check(text, settings, path, silenced) -> notes\n--\n\n"
+    "The notes of a check: [(path, line, column, severity, name, message), ...];\n"
+    "silenced names the warnings left out, joined by commas, as -Wno-NAME does.";
 
 PyObject* check(PyObject*, PyObject* args) {
   PyObject *object, *given;
   const char* path;
+  const char* silenced = "";
+  Py_ssize_t silenced_size = 0;
   polytag::Options options;
-  if (!PyArg_ParseTuple(args, "OOs:check", &object, &given, &path)) return nullptr;
+  if (!PyArg_ParseTuple(args, "OOs|s#:check", &object, &given, &path, &silenced, &silenced_size))
+    return nullptr;
   if (!settings(given, options)) return nullptr;
+  if (silenced_size > 0) {
+    std::string error = polytag::silence_warnings(
+        options, std::string_view(silenced, static_cast<std::size_t>(silenced_size)));
+    if (!error.empty()) {
+      PyErr_SetString(PyExc_ValueError, error.c_str());
+      return nullptr;
+    }
+  }
   Text text(object);
   if (!text.ok()) return nullptr;
   Run run;

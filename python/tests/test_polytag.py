@@ -270,5 +270,16 @@ def test_help_reads_as_a_manual():
     for name in polytag.__all__:
         assert getattr(polytag, name).__doc__, name
     assert "convert(text, to='html', nfc=False, *, path='-', notation='standard', **options)" in text
-    assert "check(text, path='-', *, notation='standard', **options)" in text
+    assert "check(text, path='-', *, notation='standard', silence=(), **options)" in text
     assert "reverse(text, *, path='-', notation='standard', **options)" in text
+
+
+def test_check_leaves_out_the_warnings_named():
+    text = "$logos$ $>ou$ $kal/os >an/hr$"
+    names = [note.name for note in polytag.check(text)]
+    assert names == ["no-accent", "no-accent", "diphthong-marks", "fix", "acute-before-word", "fix"]
+    kept = [note.name for note in polytag.check(text, silence=["no-accent", "acute-before-word"])]
+    assert kept == ["diphthong-marks", "fix"]
+    assert [n.name for n in polytag.check(text, silence="no-accent")] == names[2:]
+    with pytest.raises(ValueError, match="^unknown warning 'no-acent'\n  dropped-marks\n"):
+        polytag.check(text, silence=["no-acent"])

@@ -70,13 +70,39 @@ struct Notes {
   }
 };
 
-void check(std::string_view document, polytag::NotationKind notation, const Outcome& converted) {
+// The bytes of line `line` (counted from 1) of `document`.
+std::string_view line_of(std::string_view document, std::int64_t line) {
+  for (std::int64_t n = 1; n < line; ++n) {
+    std::size_t end = document.find('\n');
+    if (end == std::string_view::npos) return {};
+    document.remove_prefix(end + 1);
+  }
+  return document.substr(0, document.find('\n'));
+}
+
+// A fix replaces bytes of one line that are there.
+void check_fix(std::string_view document, const polytag::Fix& fix) {
+  if (!fix) return;
+  std::string_view line = line_of(document, fix.at.line);
+  if (fix.at.column < 1 || fix.end_column < fix.at.column ||
+      fix.end_column - 1 > static_cast<std::int64_t>(line.size())) {
+    std::abort();
+  }
+}
+
+void check(std::string_view document, polytag::NotationKind notation, const Outcome& converted,
+           polytag::WarningSet silenced) {
   polytag::Options options;
   options.notation = notation;
+  options.silenced = silenced;
   polytag::Converter converter(options);
   MemorySource in{document, 1 + document.size() % 4099};
   Notes found;
   if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
+  for (const polytag::Note& n : found.notes) {
+    if (silenced & polytag::warning_bit(n.kind)) std::abort();
+    check_fix(document, n.fix);
+  }
   // Out of order only when more notes wait at once than the order holds,
   // and for the two warnings known only at the end of the document.
   polytag::Place last{0, 0};
@@ -155,7 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome forced = convert(document, options, false, std::size_t(-1), path);
     if (!same(forced)) std::abort();
   }
-  check(document, options.notation, fast);
+  // Every other input leaves out one warning, chosen by its first byte.
+  int kinds =
+      static_cast<int>(polytag::last_warning) - static_cast<int>(polytag::first_warning) + 1;
+  polytag::WarningSet silenced =
+      data[1] % 2 ? polytag::warning_bit(static_cast<polytag::NoteKind>(
+                        static_cast<int>(polytag::first_warning) + data[0] % kinds))
+                  : 0;
+  check(document, options.notation, fast, silenced);
   set_by_name(document);
   // A sink that refuses stops the conversion with its report, unless an
   // earlier one stands; what it took is the beginning of the whole output.

@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 
-import { check, ConversionError, convert, options, reverse, version } from "polytag";
+import { check, ConversionError, convert, options, reverse, version, warnings } from "polytag";
 
 const [filter, repository] = process.argv.slice(2);
 const data = join(repository, "tests", "data");
@@ -149,6 +149,22 @@ test("every option of the table and each of its values is the program's", () => 
   assert.throws(() => check("$a$", { nfc: true, nfd: true }),
                 { name: "RangeError",
                   message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
+});
+
+test("check leaves out the warnings named, as -Wno-NAME does", () => {
+  const text = "$logos$ $>ou$ $kal/os >an/hr$";
+  const names = (notes) => notes.filter((n) => n.severity === "warning").map((n) => n.name);
+  assert.deepEqual(names(check(text)), ["no-accent", "no-accent", "diphthong-marks",
+                                        "acute-before-word"]);
+  assert.deepEqual(names(check(text, { silence: ["no-accent", "acute-before-word"] })),
+                   ["diphthong-marks"]);
+  assert.deepEqual(names(check(text, { silence: "no-accent" })),
+                   ["diphthong-marks", "acute-before-word"]);
+  const refused = cli(["--check", "-Wno-no-acent"]).stderr;
+  const words = refused.split("\n").slice(0, -2).join("\n").replace(/^polytag-filter: /, "");
+  assert.throws(() => check(text, { silence: ["no-acent"] }),
+                { name: "RangeError", message: `polytag: ${words}` });
+  assert.ok(warnings.includes("no-accent") && warnings.includes("dropped-marks"));
 });
 
 test("a mistake throws a ConversionError at the program's place", () => {

@@ -199,14 +199,20 @@ const noteCases = [
   ["a section across a line end", "$>a$ $>a$ $>a$ $>a$ $>a$ $>a\n>a$ $>a\n$"],
   ["where the section opened", "$>a\n<>b$ $>a <>b\n$"],
   ["marks after their letter", "$mh^nin$ $>^e$"],
+  ["accents and breathings", "$l\\ogos kal/os >an/hr$ $kal\\os, r/hma >/udwr$\n" +
+   "$>/anqrwpou$ $>/anqr/wpos$ $kal\\os tis$ $logos$"],
+  ["a missing $", "<p>$m^hnin >/aeide, goddess, the wrath of $>Acil^hos$ son</p>"],
 ];
 // The check's warnings, each of which some case above gives, and its notes.
 const warningNames = ["dropped-marks", "carried-marks", "digit-section", "tag-in-section",
                       "entity-in-section", "unclosed-section", "unbalanced-quotes",
                       "section-crosses-line", "beta-code", "diphthong-marks",
                       "breathing-inside-word", "no-breathing", "sigma-before-bracket",
-                      "section-in-script"];
-const noteTexts = ["the section opened here", "marks go before their letter"];
+                      "section-in-script", "grave-inside-word", "acute-before-word",
+                      "grave-before-pause", "two-accents", "accent-position", "no-accent",
+                      "unmarked-words", "rough-on-rho", "upsilon-breathing",
+                      "grave-before-enclitic"];
+const noteTexts = ["the section opened here", "marks go before their letter", "replace"];
 
 const tests = {
   async typing(browser) {
@@ -643,6 +649,23 @@ const tests = {
     }
   },
 
+  async kindSwitches(browser) {
+    // A switch for each kind of warning given: off, its warnings leave the list.
+    const page = await openPage(browser);
+    const typed = "$logos$ $>ou$";
+    await typeText(page, typed);
+    await checkNotes(page, typed, "before the switch");
+    const shown = () => page.$$eval("#notes button", (all) => all.map((b) => b.textContent));
+    assert.ok((await shown()).some((l) => l.endsWith("[no-accent]")));
+    await page.click("#kinds summary");
+    await page.click("[data-kind=no-accent]");
+    const after = await shown();
+    assert.ok(!after.some((l) => l.endsWith("[no-accent]")), "no-accent still listed");
+    assert.ok(after.some((l) => l.endsWith("[diphthong-marks]")), "diphthong-marks gone too");
+    await page.click("[data-kind=no-accent]");
+    assert.ok((await shown()).some((l) => l.endsWith("[no-accent]")), "no-accent not back");
+  },
+
   async phoneAndKeyboard(browser) {
     const page = await openPage(browser);
     await typeText(page, "$a>$ and $>/<a$");
@@ -659,7 +682,8 @@ const tests = {
     for (const c of controls) assert.ok(c.labelled, c.id + " has no label");
     const reached = new Set();
     await page.focus("body");
-    for (let i = 0; i < 16; i++) {
+    // Enough presses to come round again past the switches of the warnings' kinds.
+    for (let i = 0; i < 24; i++) {
       await page.keyboard.press("Tab");
       reached.add(await page.evaluate(() => document.activeElement.id ||
                                             document.activeElement.className));

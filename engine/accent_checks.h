@@ -1,0 +1,31 @@
+// The check's reading of Greek words: accents and breathings by the rules
+// of the language, which need no dictionary, and a run of words with no
+// mark at all, where a '$' is likely missing. A word is decided once what
+// follows it is known: the next word, a pause, a line end or anything else.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/converter_state.h"
+
+namespace polytag {
+
+struct SectionSteps;
+
+void start_accents(ConverterState& s);  // a document begins
+void accents_section_start(ConverterState& s);
+// `c` has been read in a section, after the other watchers saw it.
+void check_accents(ConverterState& s, const SectionSteps& steps, int c);
+void accents_section_end(ConverterState& s);
+// Bytes of the text around the sections: an elision mark or a pause right
+// after a section's closing '$' is its last word's.
+void accents_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t size);
+void end_accents(ConverterState& s);  // the document ends: what waits is decided
+// Moves `open` back to the earliest place at which a warning may still come.
+void bound_accents(const CheckState& k, Place& open);
+
+// A word's first vowel at `at` has no breathing: the word's end decides
+// whether that is a slip (a numeral, a run of unmarked words is none).
+void defer_no_breathing(ConverterState& s, Place at);
+
+}  // namespace polytag
