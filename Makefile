@@ -36,9 +36,11 @@ test: build
 
 # Prints a table of speeds and memory against baselines timed in the same
 # rounds, in the build tree's file system (BENCH_WHERE=shm: in /dev/shm;
-# BENCH_WHERE=both: a table for each).
+# BENCH_WHERE=both: a table for each); then polytag-lsp's start-up and the
+# time from a change to its diagnostics on 1 MB documents.
 bench: build
 	python3 bench/run_bench.py $(BUILD) --size $(BENCH_SIZE) --where $(BENCH_WHERE) $(BENCH_FLAGS)
+	python3 bench/lsp_bench.py $(BUILD)
 
 # Writes docs/notation.html from the converter's own tables.
 chart: build

@@ -240,6 +240,10 @@ def large_workloads(tools):
             polytag_on(tools, ["dense.txt"], dense, ("loop", 0.95)),
             filter_on(tools, "--to=html", "dense.txt", dense),
             filter_on(tools, "--to=utf8", "dense.txt", dense, ("loop", 1.5)),
+            # The conventions' forms: numeric references, and an elision
+            # mark whose steps a converter makes when it starts.
+            filter_on(tools, "--to=xml", "dense.txt", dense),
+            filter_on(tools, "--elision=koronis", "dense.txt", dense),
             # The check reads every word's accents; --against shows it beside an earlier build's.
             filter_on(tools, "--check", "dense.txt", ("copy",), ("MB/s", 100)),
             copy_of(tools, ["dense.txt"]),
@@ -247,6 +251,8 @@ def large_workloads(tools):
         Workload("mixed", ["mixed.txt"], [
             polytag_on(tools, ["mixed.txt"], both, ("copy", 0.6)),
             filter_on(tools, "--to=utf8", "mixed.txt", both, ("copy", 0.7)),
+            # Each section of the page's text in a span: the page read as it goes.
+            filter_on(tools, "--mark-lang", "mixed.txt", both),
             copy_of(tools, ["mixed.txt"])]),
     ] + [Workload(name, [page], [
         filter_on(tools, "--reverse", page, target=target and ("copy", target)),

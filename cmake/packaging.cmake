@@ -5,9 +5,14 @@ set(POLYTAG_CONTACT "The polytag developers <polytag@example.org>")
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${generated})
 # Files made from docs/ when the tree is configured; editing them configures again.
-set(manuals polytag polytag-filter)
+set(programs polytag polytag-filter)
+if(TARGET polytag-lsp)
+  list(APPEND programs polytag-lsp)
+endif()
+set(manuals ${programs})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             docs/polytag.1 docs/polytag-filter.1 docs/changelog docs/README.txt LICENSE)
+             docs/polytag.1 docs/polytag-filter.1 docs/polytag-lsp.1 docs/changelog
+             docs/README.txt LICENSE)
 
 # The page that runs the converter in a browser, when `make web` has built it.
 set(POLYTAG_WEB_PAGE "${CMAKE_BINARY_DIR}/web/polytag.html" CACHE FILEPATH
@@ -25,7 +30,7 @@ endfunction()
 
 if(WIN32)
   # A Windows user gets everything at the top of the zip, as text and HTML.
-  install(TARGETS polytag polytag-filter RUNTIME DESTINATION .)
+  install(TARGETS ${programs} RUNTIME DESTINATION .)
   polytag_crlf(docs/README.txt ${generated}/README.txt)
   polytag_crlf(LICENSE ${generated}/LICENSE.txt)
   install(FILES ${generated}/README.txt ${generated}/LICENSE.txt docs/notation.html DESTINATION .)
@@ -45,7 +50,7 @@ if(WIN32)
     message(WARNING "No mandoc: the Windows zip is made without the manual in HTML.")
   endif()
 else()
-  install(TARGETS polytag polytag-filter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/notation.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${POLYTAG_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
   install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -54,16 +59,22 @@ else()
   # Debian keeps manual pages and changelogs compressed, without a timestamp.
   find_program(GZIP gzip)
   if(GZIP)
-    foreach(doc polytag.1 polytag-filter.1 changelog)
+    foreach(doc ${manuals} changelog)
+      if(NOT doc STREQUAL changelog)
+        set(doc ${doc}.1)
+      endif()
       execute_process(COMMAND ${GZIP} -9n -c docs/${doc}
                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                       OUTPUT_FILE ${generated}/${doc}.gz)
     endforeach()
-    install(FILES ${generated}/polytag.1.gz ${generated}/polytag-filter.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    list(TRANSFORM manuals APPEND .1.gz OUTPUT_VARIABLE compressed)
+    list(TRANSFORM compressed PREPEND ${generated}/)
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   else()
-    install(FILES docs/polytag.1 docs/polytag-filter.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    list(TRANSFORM manuals APPEND .1 OUTPUT_VARIABLE pages)
+    list(TRANSFORM pages PREPEND docs/)
+    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES docs/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
 endif()
@@ -78,8 +89,9 @@ set(CPACK_PACKAGE_DESCRIPTION "polytag converts HTML pages in which ancient Gree
 in a Latin transliteration between $ signs into pages with every Greek
 letter, accented letter and sign as an HTML character reference.
 polytag-filter does the same as a filter for pipelines and editors, writes
-UTF-8 or NFC if asked, and checks pages for typing slips. Both are free
-software under the MIT licence.")
+UTF-8 or NFC if asked, and checks pages for typing slips; polytag-lsp
+is that check as a language server, for editors, with quick fixes and
+the Greek on hover. All are free software under the MIT licence.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

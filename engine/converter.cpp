@@ -12,6 +12,10 @@ ConverterState::~ConverterState() = default;
 Converter::Converter(const Options& options) : state_(std::make_unique<ConverterState>()) {
   state_->options = options;
   state_->steps = &steps_for(options.form, options.notation);
+  if (options.elision != Elision::psili) {
+    state_->own_steps = steps_with_elision(options.form, options.notation, options.elision);
+    state_->steps = state_->own_steps.get();
+  }
 }
 
 Converter::~Converter() = default;

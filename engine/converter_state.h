@@ -8,6 +8,7 @@
 #include "engine/byte_stream.h"
 #include "engine/check_state.h"
 #include "engine/note_order.h"
+#include "engine/page_text.h"
 #include "engine/tables/section_tables.h"
 #include "engine/vector_step.h"
 
@@ -31,6 +32,7 @@ struct ConverterState : ByteStream {
   // the steps of the output form.
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
+  std::unique_ptr<SectionSteps> own_steps;  // for an elision mark of the run's own
   // The path a test forces (engine/test_hooks.h), and the fast loop's
   // vector step.
   SectionPath section_path = SectionPath::fastest;
@@ -41,6 +43,9 @@ struct ConverterState : ByteStream {
   bool checking = false;
   NoteOrder notes;
   CheckState check;
+
+  // With --mark-lang, where the page's text stands.
+  PageText page;
 
   // The way back, made when first asked for.
   std::unique_ptr<ReverseState> reverse;

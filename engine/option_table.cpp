@@ -17,6 +17,14 @@ constexpr Rows<Row> rows(const Row (&table)[n]) {
 constexpr OptionValue forms[] = {
     {"html", "HTML character references"},
     {"utf8", "UTF-8 characters"},
+    {"xml", "references that XML knows"},
+};
+// In the order of Elision.
+constexpr OptionValue elisions[] = {
+    {"psili", "\u1fbf psili (U+1FBF)"},
+    {"apostrophe", "\u2019 apostrophe (U+2019)"},
+    {"koronis", "\u1fbd koronis (U+1FBD)"},
+    {"modifier", "\u02bc modifier letter (U+02BC)"},
 };
 constexpr OptionValue notations[] = {
     {"standard", "polytag's"},
@@ -26,13 +34,20 @@ constexpr OptionValue switch_values[] = {{"false", "off"}, {"true", "on"}};
 
 constexpr OptionRow option_rows[] = {
     {"to", "Greek as", OptionKind::choice, rows(forms),
-     [](Options& o, std::size_t v) { o.form.utf8 = v == 1; }},
+     [](Options& o, std::size_t v) {
+       o.form.utf8 = v == 1;
+       o.form.xml = v == 2;
+     }},
     {"nfc", "Unicode NFC", OptionKind::switch_, rows(switch_values),
      [](Options& o, std::size_t v) { o.form.nfc = v == 1; }},
     {"nfd", "Unicode NFD", OptionKind::switch_, rows(switch_values),
      [](Options& o, std::size_t v) { o.form.nfd = v == 1; }},
     {"notation", "Notation", OptionKind::choice, rows(notations),
      [](Options& o, std::size_t v) { o.notation = static_cast<NotationKind>(v); }},
+    {"elision", "Elision as", OptionKind::choice, rows(elisions),
+     [](Options& o, std::size_t v) { o.elision = static_cast<Elision>(v); }},
+    {"mark-lang", "lang=\"grc\" around the Greek", OptionKind::switch_, rows(switch_values),
+     [](Options& o, std::size_t v) { o.mark_lang = v == 1; }},
 };
 
 std::string quoted(std::string_view text) {

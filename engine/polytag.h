@@ -220,10 +220,14 @@ std::string diagnostic_line(const Note& note);  // the path is its report's
 // the UTF-8 of the characters they name; either as the notation's tables
 // have them, or in Unicode's NFC. Text outside the sections is never touched.
 // With `nfd`, in Unicode's NFD instead: every letter apart from its marks.
+// With `xml`, the references are those that XML knows: each named one is
+// written as the numeric reference of its character (`&#x03b1;` for
+// `&alpha;`), so that the page parses as XML, XHTML or TEI.
 struct OutputForm {
   bool utf8 = false;
   bool nfc = false;
   bool nfd = false;  // not together with nfc
+  bool xml = false;  // references (not together with utf8)
 };
 
 // Which keys a section knows: the standard notation's, or the extended
@@ -232,6 +236,13 @@ struct OutputForm {
 // and takes every mark on every letter that Greek puts it on. Every key of
 // the standard notation means the same in both.
 enum class NotationKind : std::uint8_t { standard, extended };
+
+// The mark that the apostrophe key writes: the spacing smooth breathing
+// U+1FBF (the notation's own), or the mark an edition writes elision with:
+// the apostrophe U+2019, the koronis U+1FBD or the modifier letter
+// apostrophe U+02BC. The way back reads the chosen mark after a Greek
+// letter as the apostrophe key.
+enum class Elision : std::uint8_t { psili, apostrophe, koronis, modifier };
 
 // A set of warnings, one bit a NoteKind.
 using WarningSet = std::uint64_t;
@@ -243,6 +254,11 @@ static_assert(static_cast<unsigned>(NoteKind::fix) < 64, "one bit a kind");
 struct Options {
   OutputForm form;
   NotationKind notation = NotationKind::standard;
+  Elision elision = Elision::psili;
+  // Each section that stands in the page's text, outside tags, comments,
+  // raw text and foreign content, is written inside <span lang="grc">,
+  // unless it follows a start tag that says lang="grc" already.
+  bool mark_lang = false;
   // The warnings a check leaves out, with the notes that follow them.
   WarningSet silenced = 0;
 };

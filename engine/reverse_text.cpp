@@ -1,6 +1,7 @@
 #include "engine/reverse_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,6 +204,27 @@ struct Token {
 };
 }  // namespace
 
+// The elision marks' characters, by Elision, and the key they are read as
+// after a Greek letter: the apostrophe, which the run takes at once.
+constexpr auto elision_code_points = [] {
+  std::array<char32_t, std::size(elision_marks)> all{};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    all[i] = reverse_detail::single_reference(elision_marks[i]);
+  return all;
+}();
+constexpr GreekChar elision_key = [] {
+  GreekChar g = reverse_tables[0].find(elision_code_points[0]);
+  g.joins = GreekChar::at_once;
+  return g;
+}();
+static_assert(elision_key.kind == GreekKind::sign && elision_key.size == 1 &&
+              elision_key.keys[0] == '\'');
+
+// A letter waits for what follows it, with nothing between.
+static bool after_letter(const ReverseRun& run) {
+  return run.active && run.letter && run.after_raw_size == 0;
+}
+
 static Token next_token(ReverseText& r, ConverterState& s) {
   std::size_t size = 1;
   char32_t c = 0;
@@ -215,6 +237,10 @@ static Token next_token(ReverseText& r, ConverterState& s) {
     c = utf8_at(s.in_next, available, size);
   }
   GreekChar g = c ? table_for(s).find(c) : GreekChar{};
+  if (c != 0 && c == elision_code_points[static_cast<int>(s.options.elision)] &&
+      after_letter(r.run)) {
+    g = elision_key;
+  }
   // Not Greek: a character of UTF-8 is taken whole, anything else a byte at a time.
   if (g.kind == GreekKind::none && (first == '&' || c == 0)) size = 1;
   return {take_input(s, size), size, c, g};

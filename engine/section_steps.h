@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 #include "engine/byte_stream.h"
 #include "engine/tables/combination_table.h"
@@ -139,5 +140,10 @@ struct SectionSteps {
 
 // The notation's steps in each output form, made when the program is compiled.
 const SectionSteps& steps_for(OutputForm form, NotationKind notation = NotationKind::standard);
+
+// The steps with another elision mark than the notation's own, made when a
+// converter asks for them (each form and notation could take each mark).
+std::unique_ptr<SectionSteps> steps_with_elision(OutputForm form, NotationKind notation,
+                                                 Elision elision);
 
 }  // namespace polytag

@@ -93,10 +93,18 @@ constexpr StepKind step_kind(KeyAction action) {
   return StepKind::sigma;
 }
 
+// What a character of letter_table writes: its slot, or for the apostrophe
+// the elision mark chosen.
+constexpr std::string_view slot_text(int c, Elision elision) {
+  if (c == '\'') return elision_marks[static_cast<int>(elision)];
+  return letter_table[c - 32];
+}
+
 // The character's own step: its key (the first row wins), its letter_table
 // slot, or itself.
 template <class Keys>
-constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, OutputForm form) {
+constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, OutputForm form,
+                                 Elision elision) {
   SectionStep step;
   for (const KeyBinding& binding : keys) {
     if (binding.key != c) continue;
@@ -106,7 +114,7 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
     return step;
   }
   if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) {
-    set_text(d, step, letter_table[c - 32], form);
+    set_text(d, step, slot_text(c, elision), form);
   } else {
     step.text[0] = static_cast<char>(c);
     step.size = 1;
@@ -178,18 +186,18 @@ constexpr void derive_fast_steps(SectionSteps& d, OutputForm form) {
 
 }  // namespace step_compiler_detail
 
-// The steps of a section loop for a key table and an output form. Whether
-// every text was understood and fits is in `complete`.
+// The steps of a section loop for a key table, an output form and an
+// elision mark, made in `d`, which is too large for a caller's stack at
+// run time. Whether every text was understood and fits is in `complete`.
 template <class Keys>
-constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
-                                    NotationKind notation = NotationKind::standard) {
+constexpr void fill_steps(SectionSteps& d, const Keys& keys, OutputForm form, NotationKind notation,
+                          Elision elision = Elision::psili) {
   using namespace step_compiler_detail;
-  SectionSteps d;
   d.form = form;
   d.extended = notation == NotationKind::extended;
-  d.complete = !(form.nfc && form.nfd);
+  d.complete = !(form.nfc && form.nfd) && !(form.utf8 && form.xml);
   for (int c = 0; c < 256; ++c)
-    d.step[c] = plain_step(d, keys, c, form);
+    d.step[c] = plain_step(d, keys, c, form, elision);
   for (MarkSet marks = 0; marks < mark_sets; ++marks)
     d.rule[marks] = rule_kinds[broken_rule(marks)];
   d.complete = d.complete && std::size(combination_table) < 255;
@@ -213,6 +221,13 @@ constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
     if (c >= 32 && c < 128 && !letter_table[c - 32].empty()) d.complete = false;
   }
   derive_fast_steps(d, form);
+}
+
+template <class Keys>
+constexpr SectionSteps derive_steps(const Keys& keys, OutputForm form = {},
+                                    NotationKind notation = NotationKind::standard) {
+  SectionSteps d;
+  fill_steps(d, keys, form, notation);
   return d;
 }
 

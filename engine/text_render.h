@@ -50,11 +50,12 @@ constexpr void put_utf8(Rendered& r, char32_t c) {
   }
 }
 
-// A numeric reference as the tables write them: lower-case hexadecimal.
-constexpr void put_reference(Rendered& r, char32_t c) {
+// A numeric reference as the tables write them: lower-case hexadecimal,
+// with at least `least` digits.
+constexpr void put_reference(Rendered& r, char32_t c, int least = 1) {
   char digits[8] = {};
   int n = 0;
-  for (; c != 0; c >>= 4)
+  for (; c != 0 || n < least; c >>= 4)
     digits[n++] = "0123456789abcdef"[c & 0xf];
   for (char p : std::string_view("&#x"))
     r.put(p);
@@ -190,8 +191,9 @@ constexpr void put_marks(Rendered& r, MarkSet marks, OutputForm form) {
 }
 
 // The tables' texts are character references; each is written as it is
-// (html), as the UTF-8 of its character (utf8), under NFC as the
-// character it becomes there, and under NFD as its letter and marks.
+// (html; xml writes a named one as a numeric one), as the UTF-8 of its
+// character (utf8), under NFC as the character it becomes there, and under
+// NFD as its letter and marks.
 constexpr Rendered render(std::string_view text, OutputForm form) {
   Rendered r;
   std::size_t at = 0;
@@ -215,6 +217,8 @@ constexpr Rendered render(std::string_view text, OutputForm form) {
       put_utf8(r, written);
     } else if (written != c) {
       put_reference(r, written);
+    } else if (form.xml && reference[1] != '#') {
+      put_reference(r, c, 4);  // as the tables write theirs: &#x03b1; for &alpha;
     } else {
       for (char p : reference)
         r.put(p);

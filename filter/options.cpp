@@ -3,9 +3,10 @@
 #include <cstring>
 
 const char usage_text[] =
-    "Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] [--notation=NAME] [FILE...]\n"
+    "Usage: polytag-filter [--to=html|utf8|xml] [--nfc|--nfd] [--notation=NAME]\n"
+    "                      [--elision=MARK] [--mark-lang] [FILE...]\n"
     "       polytag-filter --check [--strict] [-Wno-NAME...] [--notation=NAME] [FILE...]\n"
-    "       polytag-filter --reverse [--strict] [--notation=NAME] [FILE...]\n"
+    "       polytag-filter --reverse [--strict] [--notation=NAME] [--elision=MARK] [FILE...]\n"
     "       polytag-filter --help | --version\n"
     "\n"
     "Converts the Greek typed between '$' signs in the files (standard input\n"
@@ -14,6 +15,7 @@ const char usage_text[] =
     "\n"
     "  --to=html   Greek as HTML character references, as polytag writes it (default)\n"
     "  --to=utf8   Greek as UTF-8 characters\n"
+    "  --to=xml    Greek as references that XML knows: numeric ones only\n"
     "  --nfc       Greek in Unicode NFC: tonos in place of oxia, and the angle\n"
     "              brackets U+3008 and U+3009\n"
     "  --nfd       Greek in Unicode NFD: every letter apart from its marks\n"
@@ -22,6 +24,10 @@ const char usage_text[] =
     "              archaic letters, the koronis and the brackets of editions\n"
     "  --notation=standard\n"
     "              the notation polytag reads (default)\n"
+    "  --elision=psili|apostrophe|koronis|modifier\n"
+    "              what ' writes: U+1FBF (default), U+2019, U+1FBD or U+02BC;\n"
+    "              with --reverse, that mark after a Greek letter is written '\n"
+    "  --mark-lang each section in the page's text inside <span lang=\"grc\">\n"
     "  --check     write no conversion; report every error and every warning\n"
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
@@ -38,7 +44,8 @@ namespace {
 
 // --NAME=VALUE, --NAME VALUE, or for a switch --NAME alone: an option of
 // the engine's table. False when `arg` names none of them.
-bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form) {
+bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form,
+                   bool& given_elision) {
   std::string arg = argv[i];
   std::size_t equals = arg.find('=');
   std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -61,6 +68,7 @@ bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form) 
     o.engine = set;
     // The form of a conversion, which no other mode writes.
     if (name == "to" || name == "nfc") given_form = true;
+    if (name == "elision") given_elision = true;
   }
   return true;
 }
@@ -70,6 +78,7 @@ bool engine_option(Options& o, int argc, char** argv, int& i, bool& given_form) 
 Options parse_options(int argc, char** argv) {
   Options o;
   bool given_form = false;
+  bool given_elision = false;
   bool only_files = false;
   for (int i = 1; i < argc && o.error.empty(); ++i) {
     std::string arg = argv[i];
@@ -90,7 +99,8 @@ Options parse_options(int argc, char** argv) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg.compare(0, 2, "--") != 0 || !engine_option(o, argc, argv, i, given_form)) {
+    } else if (arg.compare(0, 2, "--") != 0 ||
+               !engine_option(o, argc, argv, i, given_form, given_elision)) {
       o.error = polytag::unknown_option(arg);
     }
   }
@@ -99,6 +109,12 @@ Options parse_options(int argc, char** argv) {
     o.error = std::string(o.check ? "'--check' writes no conversion"
                                   : "'--reverse' writes the notation") +
               ": it takes no '--nfd'";
+  }
+  if (o.error.empty() && o.check && (given_elision || o.engine.mark_lang)) {
+    o.error = "'--check' writes no conversion: it takes no '--elision' or '--mark-lang'";
+  }
+  if (o.error.empty() && o.reverse && o.engine.mark_lang) {
+    o.error = "'--reverse' writes the notation: it takes no '--mark-lang'";
   }
   if (o.error.empty() && o.check && given_form) {
     o.error = "'--check' writes no conversion: it takes no '--to' or '--nfc'";

@@ -1,8 +1,17 @@
 // polytag: ancient Greek typed in a Latin transliteration between $ signs,
 // written as HTML character references or UTF-8.
 
-/** How the Greek is written: as HTML character references, or as UTF-8. */
-export type Form = "html" | "utf8";
+/**
+ * How the Greek is written: as HTML character references, as UTF-8, or as the
+ * numeric references that XML knows (polytag-filter --to).
+ */
+export type Form = "html" | "utf8" | "xml";
+
+/**
+ * What ' writes: U+1FBF (the default), U+2019, U+1FBD or U+02BC; the way back
+ * reads that mark after a Greek letter as ' (polytag-filter --elision).
+ */
+export type Elision = "psili" | "apostrophe" | "koronis" | "modifier";
 
 /**
  * The notation read: polytag's, or the extended one, which also types macron,
@@ -20,6 +29,10 @@ export interface ConvertOptions {
   nfd?: boolean;
   /** "standard" (the default) or "extended". */
   notation?: Notation;
+  /** The mark that ' writes; "psili" (the default) is polytag's. */
+  elision?: Elision;
+  /** Each section in the page's text inside <span lang="grc"> (polytag-filter --mark-lang). */
+  "mark-lang"?: boolean;
   /** Any other option of the engine's table (`options`); one it lacks is refused. */
   [option: string]: string | boolean | undefined;
 }
@@ -54,6 +67,8 @@ export interface ReverseOptions {
   onWarning?: (note: Note) => void;
   /** The notation written: "extended" also writes its macrons, dots below, codes. */
   notation?: "standard" | "extended";
+  /** The elision mark read as ' after a Greek letter; without it each stays as it is. */
+  elision?: Elision;
   /** Any other option of the engine's table (`options`); one it lacks is refused. */
   [option: string]: string | boolean | ((note: Note) => void) | undefined;
 }

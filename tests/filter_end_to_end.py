@@ -1160,15 +1160,15 @@ class CommandLine(FilterCase):
         code, out, err = self.filter("--help")
         self.assertEqual((code, err), (0, b""))
         # Its first line whole: the line end is LF alone on every platform.
-        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8] [--nfc|--nfd] "
-                                       b"[--notation=NAME] [FILE...]\n"))
+        self.assertTrue(out.startswith(b"Usage: polytag-filter [--to=html|utf8|xml] [--nfc|--nfd] "
+                                       b"[--notation=NAME]\n"))
         self.expect(["--version"], 0, out=b"polytag-filter 1.0.0\n")
 
     def test_usage_errors(self):
         for args, error in [(["--frobnicate"], b"unknown option '--frobnicate'"),
                             (["-x"], b"unknown option '-x'"),
-                            (["--to"], b"'--to' needs 'html' or 'utf8'"),
-                            (["--to=latin"], b"'--to' takes 'html' or 'utf8', not 'latin'"),
+                            (["--to"], b"'--to' needs 'html', 'utf8' or 'xml'"),
+                            (["--to=latin"], b"'--to' takes 'html', 'utf8' or 'xml', not 'latin'"),
                             (["--check", "--nfc"], b"'--check' writes no conversion: it takes "
                              b"no '--to' or '--nfc'"),
                             (["--notation=latin"], b"'--notation' takes 'standard' or 'extended', "

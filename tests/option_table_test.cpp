@@ -52,7 +52,10 @@ TEST(OptionTable, RefusesInTheTablesWords) {
     std::vector<Setting> settings;
     const char* error;
   } cases[] = {
-      {{{"to", "latin"}}, "'to' takes 'html' or 'utf8', not 'latin'"},
+      {{{"to", "latin"}}, "'to' takes 'html', 'utf8' or 'xml', not 'latin'"},
+      {{{"elision", "quote"}},
+       "'elision' takes 'psili', 'apostrophe', 'koronis' or 'modifier', not 'quote'"},
+      {{{"mark-lang", "yes"}}, "'mark-lang' takes 'false' or 'true', not 'yes'"},
       {{{"notation", ""}}, "'notation' takes 'standard' or 'extended', not ''"},
       {{{"notation", "Extended"}}, "'notation' takes 'standard' or 'extended', not 'Extended'"},
       {{{"nfc", "1"}}, "'nfc' takes 'false' or 'true', not '1'"},
@@ -63,8 +66,8 @@ TEST(OptionTable, RefusesInTheTablesWords) {
   for (const auto& c : cases)
     EXPECT_EQ(made(c.settings, o), c.error);
   const OptionRow& to = *find_option("to");
-  EXPECT_EQ(value_needed(to, "--to"), "'--to' needs 'html' or 'utf8'");
-  EXPECT_EQ(set_option(o, to, "xml", "--to"), "'--to' takes 'html' or 'utf8', not 'xml'");
+  EXPECT_EQ(value_needed(to, "--to"), "'--to' needs 'html', 'utf8' or 'xml'");
+  EXPECT_EQ(set_option(o, to, "xhtml", "--to"), "'--to' takes 'html', 'utf8' or 'xml', not 'xhtml'");
   EXPECT_EQ(unknown_option("--tol"), "unknown option '--tol'");
   EXPECT_EQ(find_option("TO"), nullptr);
 }

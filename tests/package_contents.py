@@ -8,12 +8,13 @@ import subprocess
 import sys
 import zipfile
 
-DEB = ["usr/bin/polytag", "usr/bin/polytag-filter", "usr/share/man/man1/polytag.1.gz",
-       "usr/share/man/man1/polytag-filter.1.gz",
+DEB = ["usr/bin/polytag", "usr/bin/polytag-filter", "usr/bin/polytag-lsp",
+       "usr/share/man/man1/polytag.1.gz", "usr/share/man/man1/polytag-filter.1.gz",
+       "usr/share/man/man1/polytag-lsp.1.gz",
        "usr/share/doc/polytag/copyright", "usr/share/doc/polytag/changelog.gz",
        "usr/share/doc/polytag/notation.html", "usr/share/lintian/overrides/polytag"]
-ZIP = ["polytag.exe", "polytag-filter.exe", "README.txt", "polytag.1.html",
-       "polytag-filter.1.html", "notation.html", "LICENSE.txt"]
+ZIP = ["polytag.exe", "polytag-filter.exe", "polytag-lsp.exe", "README.txt", "polytag.1.html",
+       "polytag-filter.1.html", "polytag-lsp.1.html", "notation.html", "LICENSE.txt"]
 
 
 def main(deb, zip_path, page=None):
@@ -38,7 +39,7 @@ def main(deb, zip_path, page=None):
         if "README.txt" in files and b"Drag your files onto polytag.exe in Explorer" not in \
                 z.read(files["README.txt"])[:200]:
             problems.append("%s: README.txt does not begin with dragging files" % zip_path)
-        for name in ["polytag.1.html", "polytag-filter.1.html"]:
+        for name in ["polytag.1.html", "polytag-filter.1.html", "polytag-lsp.1.html"]:
             if name in files and re.search(rb"/usr/|~/", z.read(files[name])):
                 problems.append("%s: %s names a path of a Linux system" % (zip_path, name))
         if "LICENSE.txt" in files and b"MIT License" not in z.read(files["LICENSE.txt"]):

@@ -153,6 +153,21 @@ class Forms(Case):
             with self.subTest(markdown=markdown, to=to):
                 self.expect(filtered(markdown.encode(), to), (out + "\n").encode())
 
+    def test_the_elision_mark_of_the_metadata(self):
+        for elision, mark in [("psili", "᾿"), ("apostrophe", "’"), ("koronis", "᾽"),
+                              ("modifier", "ʼ")]:
+            markdown = "---\npolytag-elision: {}\n---\n`d' >all/a`{{.grc}}".format(elision)
+            with self.subTest(elision=elision):
+                self.expect(filtered(markdown.encode(), "html"),
+                            '<p><span lang="grc">δ{} ἀλλ\u1f71</span></p>\n'.format(mark).encode())
+        # Without it, the notation's own mark.
+        self.expect(filtered(b"`d'`{.grc}", "html"), '<p><span lang="grc">δ᾿</span></p>\n'.encode())
+        done = filtered(b"---\npolytag-elision: quote\n---\n`d'`{.grc}", "html")
+        self.expect_stop(done, 'polytag: the metadata polytag-elision is "quote", which ' + PROGRAM +
+                         " does not take (its words are above)",
+                         "polytag-filter: '--elision' takes 'psili', 'apostrophe', 'koronis' or "
+                         "'modifier', not 'quote'\nTry 'polytag-filter --help'.\n")
+
     def test_keys_that_markdown_reads_are_refused_in_spans(self):
         advice = '; write it as a code span, `...`{.grc}'
         for markdown, read, greek in [

@@ -96,7 +96,8 @@ var polytagNotes = (function () {
       var warnings = [];
       var notation = reverse(bytes, {
         onWarning: function (n) { warnings.push(n); },
-        notation: options.notation
+        notation: options.notation,
+        elision: options.elision
       });
       return { output: notation, complete: true, notes: warnings };
     }

@@ -31,7 +31,7 @@ inline constexpr NamedReference named_references[] = {
     {"Nu", 0x39d},      {"Xi", 0x39e},      {"Omicron", 0x39f}, {"Pi", 0x3a0},
     {"Rho", 0x3a1},     {"Sigma", 0x3a3},   {"Tau", 0x3a4},     {"Upsilon", 0x3a5},
     {"Phi", 0x3a6},     {"Chi", 0x3a7},     {"Psi", 0x3a8},     {"Omega", 0x3a9},
-    {"ldquo", 0x201c},  {"rdquo", 0x201d},  {"ndash", 0x2013},
+    {"ldquo", 0x201c},  {"rdquo", 0x201d},  {"ndash", 0x2013},  {"rsquo", 0x2019},
 };
 // clang-format on
 

@@ -124,6 +124,17 @@ inline constexpr std::string_view letter_table[] = {
 
 static_assert(std::size(letter_table) == 96, "one slot for each code from 32 to 127");
 
+// What the apostrophe writes, by Elision: its letter_table text, or the
+// mark an edition writes elision with (U+2019 named, as the quotation marks
+// are).
+inline constexpr std::string_view elision_marks[] = {
+    letter_table['\'' - 32],  // psili
+    "&rsquo;",                // apostrophe
+    "&#x1fbd;",               // koronis
+    "&#x02bc;",               // modifier letter apostrophe
+};
+static_assert(std::size(elision_marks) == static_cast<std::size_t>(Elision::modifier) + 1);
+
 // What a double quote writes, by quote_parity: an opening, then a closing mark.
 inline constexpr std::string_view quote_marks[2] = {"&ldquo;", "&rdquo;"};
 

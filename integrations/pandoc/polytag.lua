@@ -11,6 +11,14 @@ own way. The conversion is polytag-filter's (POLYTAG_FILTER names the
 program, polytag-filter on PATH by default); its report of a mistake stops
 pandoc. Mathematics between $ signs is pandoc's and is left alone.
 
+The metadata polytag-elision chooses what the apostrophe key writes, as
+polytag-filter's --elision does: psili (U+1FBF, the default), apostrophe
+(U+2019), koronis (U+1FBD) or modifier (U+02BC).
+
+    ---
+    polytag-elision: apostrophe
+    ---
+
 Part of polytag; MIT licence.
 ]]
 
@@ -52,10 +60,13 @@ local function conversion_failure(input, failure)
        ' on this Greek: ' .. input)
 end
 
+-- polytag-filter's options: UTF-8, and the elision mark of the metadata.
+local options = {'--to=utf8'}
+
 local function greek(text)
   local input = notation_input(text)
   if input == '' then return text end
-  local ok, result = pcall(pandoc.pipe, program, {'--to=utf8'}, input)
+  local ok, result = pcall(pandoc.pipe, program, options, input)
   if not ok then conversion_failure(input, result) end
   return result
 end
@@ -202,5 +213,20 @@ local function div(el)
   return pandoc.Div(greek_blocks(el.content), greek_attr(el.attr)), false
 end
 
+-- The metadata's elision mark, before any Greek is converted. A value that
+-- polytag-filter does not take is refused in its words, on standard error.
+local function meta(m)
+  local elision = m['polytag-elision']
+  if elision == nil then return nil end
+  local value = pandoc.utils.stringify(elision)
+  options = {'--to=utf8', '--elision=' .. value}
+  local ok = pcall(pandoc.pipe, program, options, '')
+  if not ok then
+    stop('polytag: the metadata polytag-elision is "' .. value .. '", which ' .. program ..
+         ' does not take (its words are above)')
+  end
+end
+
 -- From the top down, so that a span or div is converted whole, before what it holds.
-return {{traverse = 'topdown', Code = code_span, CodeBlock = code_block, Span = span, Div = div}}
+return {{Meta = meta},
+        {traverse = 'topdown', Code = code_span, CodeBlock = code_block, Span = span, Div = div}}

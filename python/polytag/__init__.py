@@ -130,9 +130,11 @@ class NotationWarning(UserWarning):
 def _settings(**options):
     """The options as the engine takes them, by the names and values of
     polytag-filter's own (``--to=utf8`` is ``to="utf8"``, ``--nfd`` is
-    ``nfd=True``): the engine refuses, with ValueError, a name or value its
-    table of options does not have."""
-    return [(name, ("true" if value else "false") if isinstance(value, bool) else str(value))
+    ``nfd=True``, ``--mark-lang`` is ``mark_lang=True``): the engine
+    refuses, with ValueError, a name or value its table of options does not
+    have."""
+    return [(name.replace("_", "-"),
+             ("true" if value else "false") if isinstance(value, bool) else str(value))
             for name, value in options.items()]
 
 

@@ -6,7 +6,7 @@ __version__: str
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
 
 _Bytes = Union[bytes, bytearray, memoryview]
-_Form = Literal["html", "utf8"]
+_Form = Literal["html", "utf8", "xml"]
 _Notation = Literal["standard", "extended"]
 # More options of the engine's table, such as nfd=True.
 _Option = Union[str, bool]

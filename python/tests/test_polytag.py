@@ -195,6 +195,7 @@ def test_bad_arguments_raise(call, error):
     ({"tol": "utf8"}, ["--tol"]),
     ({"to": "latin"}, ["--to=latin"]),
     ({"notation": "beta"}, ["--notation=beta"]),
+    ({"elision": "quote"}, ["--elision=quote"]),
     ({"nfc": True, "nfd": True}, ["--nfc", "--nfd"]),
 ])
 def test_an_option_the_table_lacks_is_refused_in_its_words(cli, call, options, flags):
@@ -272,6 +273,43 @@ def test_help_reads_as_a_manual():
     assert "convert(text, to='html', nfc=False, *, path='-', notation='standard', **options)" in text
     assert "check(text, path='-', *, notation='standard', silence=(), **options)" in text
     assert "reverse(text, *, path='-', notation='standard', **options)" in text
+
+
+# The conventions of publishers: a page with elision in its text, in its
+# title and in a script, converted with each elision mark, each form and
+# --mark-lang, and taken back with each elision mark.
+CONVENTIONS_PAGE = (b"<title>$d' >all/a$</title><script>var s = '$a$';</script>\n"
+                    b"<p title=\"$t/od'$\">$m^hnin >/aeide qe/a$, $t/od' >/epos$ -- $$5</p>\n")
+ELISIONS = ["psili", "apostrophe", "koronis", "modifier"]
+
+
+@pytest.mark.parametrize("elision", ELISIONS)
+@pytest.mark.parametrize("to", ["html", "utf8", "xml"])
+@pytest.mark.parametrize("mark_lang", [False, True])
+def test_the_conventions_are_the_program_s(cli, tmp_path, elision, to, mark_lang):
+    page = tmp_path / "page.txt"
+    page.write_bytes(CONVENTIONS_PAGE)
+    flags = [f"--elision={elision}", f"--to={to}"] + (["--mark-lang"] if mark_lang else [])
+    expected, errors, status = cli.run(flags, page)
+    assert (errors, status) == (b"", 0)
+    assert polytag.convert(CONVENTIONS_PAGE, to=to, elision=elision, mark_lang=mark_lang) == expected
+    assert polytag.convert(CONVENTIONS_PAGE.decode(), to=to, elision=elision,
+                           mark_lang=mark_lang) == expected.decode()
+    back = tmp_path / "back.html"
+    back.write_bytes(expected)
+    typed, _, status = cli.run(["--reverse", f"--elision={elision}"], back)
+    assert status == 0
+    assert polytag.reverse(expected, elision=elision) == typed
+
+
+def test_the_conventions_refuse_in_the_table_s_words():
+    with pytest.raises(ValueError) as raised:
+        polytag.convert("$a$", elision="quote")
+    assert str(raised.value) == ("'elision' takes 'psili', 'apostrophe', 'koronis' or "
+                                 "'modifier', not 'quote'")
+    with pytest.raises(ValueError) as raised:
+        polytag.convert("$a$", to="xhtml")
+    assert str(raised.value) == "'to' takes 'html', 'utf8' or 'xml', not 'xhtml'"
 
 
 def test_check_leaves_out_the_warnings_named():

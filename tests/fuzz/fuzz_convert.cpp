@@ -2,7 +2,8 @@
 // through the engine's public interface. A report is an ordinary outcome.
 // The first bytes of the input choose the sink's behaviour: it refuses the
 // write that would pass an input-chosen size, so that failed writes are
-// met at every point of a conversion, and the notation and output form.
+// met at every point of a conversion, and the notation, the output form,
+// the elision mark and --mark-lang.
 // The same bytes are checked too: the check's notes come in the order of
 // their places, and its first error is the conversion's report; and their
 // first line is an option by name.
@@ -27,16 +28,20 @@ struct Outcome {
 };
 
 // The notation and form that the first byte chooses, above the bits that
-// choose a refusing sink: either notation, and each of the six forms.
-polytag::Options chosen_options(std::uint8_t choice) {
+// choose a refusing sink: either notation, and each of the nine forms; the
+// third byte the elision mark and --mark-lang.
+polytag::Options chosen_options(std::uint8_t choice, std::uint8_t convention) {
   constexpr polytag::OutputForm forms[] = {
-      {false, false, false}, {true, false, false}, {false, true, false},
-      {true, true, false},   {false, false, true}, {true, false, true},
+      {false, false, false},       {true, false, false},       {false, true, false},
+      {true, true, false},         {false, false, true},       {true, false, true},
+      {false, false, false, true}, {false, true, false, true}, {false, false, true, true},
   };
   polytag::Options options;
   options.notation =
       choice / 4 % 2 ? polytag::NotationKind::extended : polytag::NotationKind::standard;
   options.form = forms[choice / 8 % std::size(forms)];
+  options.elision = static_cast<polytag::Elision>(convention % 4);
+  options.mark_lang = convention & 4;
   return options;
 }
 
@@ -154,11 +159,11 @@ void set_by_name(std::string_view document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   // One byte in four refuses: after 0 to 255 times 997 bytes of output.
   std::size_t refuse_after = data[0] % 4 == 0 ? data[1] * std::size_t(997) : std::size_t(-1);
-  polytag::Options options = chosen_options(data[0]);
-  std::string_view document(reinterpret_cast<const char*>(data + 2), size - 2);
+  polytag::Options options = chosen_options(data[0], data[2]);
+  std::string_view document(reinterpret_cast<const char*>(data + 3), size - 3);
   Outcome fast = convert(document, options, false, std::size_t(-1));
   // Text without an escape character is copied as it is, and never reported.
   if (!std::memchr(document.data(), '$', document.size()) &&
@@ -190,6 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   : 0;
   check(document, options.notation, fast, silenced);
   set_by_name(document);
+  // The spans of --mark-lang change no report and take nothing away.
+  if (options.mark_lang) {
+    polytag::Options plain = options;
+    plain.mark_lang = false;
+    Outcome unmarked = convert(document, plain, false, std::size_t(-1));
+    if (unmarked.done != fast.done || unmarked.report.line != fast.report.line ||
+        unmarked.report.column != fast.report.column ||
+        unmarked.output.size() > fast.output.size()) {
+      std::abort();
+    }
+  }
   // A sink that refuses stops the conversion with its report, unless an
   // earlier one stands; what it took is the beginning of the whole output.
   if (refuse_after != std::size_t(-1)) {

@@ -94,10 +94,12 @@ struct OrderedNotes {
 };
 
 polytag::NotationKind notation = polytag::NotationKind::standard;
+polytag::Elision elision = polytag::Elision::psili;  // both ways
 
 polytag::Options options(bool utf8 = false) {
   polytag::Options o;
   o.notation = notation;
+  o.elision = elision;
   o.form.utf8 = utf8;
   return o;
 }
@@ -233,6 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       data[1] % 4 == 0 ? (data[1] >> 2) * std::size_t(97) : static_cast<std::size_t>(-1);
   std::size_t chunk = 1 + data[1] % 13;
   notation = data[0] & 4 ? polytag::NotationKind::extended : polytag::NotationKind::standard;
+  // Another elision mark than the notation's own, both ways: Greek that
+  // writes the psili comes back as the apostrophe key, which then writes
+  // the other mark, so Greek goes back and forth with the psili only.
+  elision = static_cast<polytag::Elision>(data[0] / 8 % 4);
+  if (data[0] % 4 == 2) elision = polytag::Elision::psili;
   switch (data[0] % 4) {
     case 0:
       check_page(rest, chunk, refuse_after);

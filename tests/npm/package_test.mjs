@@ -4,7 +4,8 @@
 // Usage: node package_test.mjs POLYTAG-FILTER REPOSITORY
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 
@@ -124,7 +125,7 @@ test("every option of the table and each of its values is the program's", () => 
   const page = join(data, "antigone.pt.txt");
   const bytes = readFileSync(page);
   assert.deepEqual(options.map((option) => option.name).sort(),
-                   ["nfc", "nfd", "notation", "to"]);
+                   ["elision", "mark-lang", "nfc", "nfd", "notation", "to"]);
   for (const option of options) {
     for (const value of option.values) {
       const given = { [option.name]: option.isSwitch ? value.name === "true" : value.name };
@@ -149,6 +150,34 @@ test("every option of the table and each of its values is the program's", () => 
   assert.throws(() => check("$a$", { nfc: true, nfd: true }),
                 { name: "RangeError",
                   message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
+});
+
+test("each elision mark, --to=xml and --mark-lang are the program's, both ways", () => {
+  const page = "<title>$d' >all/a$</title><script>var s = '$a$';</script>\n" +
+    "<p title=\"$t/od'$\">$m^hnin >/aeide qe/a$, $t/od' >/epos$ -- $$5</p>\n";
+  const dir = mkdtempSync(join(tmpdir(), "polytag-conventions-"));
+  const typed = join(dir, "page.txt");
+  writeFileSync(typed, page);
+  for (const elision of ["psili", "apostrophe", "koronis", "modifier"]) {
+    for (const to of ["html", "utf8", "xml"]) {
+      for (const markLang of [false, true]) {
+        const flags = [`--elision=${elision}`, `--to=${to}`, ...(markLang ? ["--mark-lang"] : [])];
+        const expected = cli(flags, typed);
+        assert.equal(expected.status, 0);
+        const given = { elision, to, "mark-lang": markLang };
+        assert.equal(convert(page, given), decoder.decode(expected.stdout), flags.join(" "));
+        const converted = join(dir, "page.html");
+        writeFileSync(converted, expected.stdout);
+        const back = cli(["--reverse", `--elision=${elision}`], converted);
+        assert.equal(reverse(decoder.decode(expected.stdout), { elision }),
+                     decoder.decode(back.stdout), `back from ${flags.join(" ")}`);
+      }
+    }
+  }
+  rmSync(dir, { recursive: true });
+  assert.throws(() => convert("$a$", { elision: "quote" }),
+                { name: "RangeError", message: "polytag: 'elision' takes 'psili', 'apostrophe', " +
+                  "'koronis' or 'modifier', not 'quote'" });
 });
 
 test("check leaves out the warnings named, as -Wno-NAME does", () => {
@@ -196,7 +225,7 @@ test("text that no conversion can take is refused, saying why", () => {
     [() => convert("$a$ \uD800"), TypeError, /lone surrogate, U\+D800, at index 4/],
     [() => reverse("x".repeat(100000) + "\uDFFF"), TypeError, /U\+DFFF, at index 100000/],
     [() => check("\uDC00\uD800"), TypeError, /U\+DC00, at index 0/],
-    [() => convert("$a$", { to: "latin" }), RangeError, /^polytag: 'to' takes 'html' or 'utf8', not 'latin'$/],
+    [() => convert("$a$", { to: "latin" }), RangeError, /^polytag: 'to' takes 'html', 'utf8' or 'xml', not 'latin'$/],
     [() => convert(42), TypeError, /a string or a Uint8Array/],
     [() => check(["$a$"]), TypeError, /a string or a Uint8Array/],
   ];

@@ -6,6 +6,9 @@ const page: string = convert("Sing, $m^hnin >/aeide$", { to: "utf8", nfc: true }
 const bytes: Uint8Array = convert(new Uint8Array([36, 97, 36]), { to: "html" });
 const back: string = reverse("μῆνιν", { onWarning: (note: Note) => note.message });
 const backBytes: Uint8Array = reverse(bytes);
+const published: string = convert("$d'$", { to: "xml", elision: "koronis", "mark-lang": true });
+const elided: string = reverse("δ᾽", { elision: "koronis" });
+console.log(published, elided);
 const notes: Note[] = check("costs $20");
 const first: number = notes[0].column;
 const name: string | null = notes[0].name;
@@ -20,8 +23,10 @@ try {
 }
 console.log(page, back, backBytes, first, name, version.length);
 
-// @ts-expect-error: the Greek is written as "html" or "utf8"
+// @ts-expect-error: the Greek is written as "html", "utf8" or "xml"
 convert("$a$", { to: "latin" });
+// @ts-expect-error: an elision mark is one of four
+convert("$a$", { elision: "quote" });
 // @ts-expect-error: bytes give bytes, not a string
 const wrong: string = convert(new Uint8Array(0));
 // @ts-expect-error: a note has no path

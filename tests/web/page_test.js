@@ -498,6 +498,30 @@ const tests = {
     assert.ok((await download(browser, page)).bytes.equals(polytagOf(notation)));
   },
 
+  // The conventions' controls: the elision mark, references that XML knows
+  // and lang="grc", each the filter's bytes; the way back with the mark.
+  async conventions(browser) {
+    const page = await openPage(browser);
+    const pasted = "<title>$d' >all/a$</title>\n<p title=\"$t/od'$\">$m^hnin >/aeide$, $t/od' >/epos$</p>\n";
+    await pasteText(page, pasted);
+    await page.select("#form", "xml");
+    await page.select("#elision", "koronis");
+    await page.click("#mark-lang");
+    await shown(page);
+    const flags = ["--to=xml", "--elision=koronis", "--mark-lang"];
+    const converted = filter(flags, pasted).stdout;
+    assert.ok(converted.includes('<span xml:lang="grc" lang="grc">&#x03bc;'));
+    assert.ok((await download(browser, page)).bytes.equals(converted), flags.join(" "));
+    await page.click("#mark-lang");
+    await page.select("#form", "utf8");
+    await page.click("#back");
+    const greek = filter(["--to=utf8", "--elision=koronis"], pasted).stdout.toString();
+    await pasteText(page, greek);
+    const back = filter(["--reverse", "--elision=koronis"], greek).stdout;
+    assert.ok(back.includes(">/epos"));
+    assert.ok((await download(browser, page)).bytes.equals(back), "the way back with the koronis");
+  },
+
   // Editing across the chunks the text is kept in, and undoing it all.
   async editing(browser) {
     const page = await openPage(browser);
@@ -683,13 +707,13 @@ const tests = {
     const reached = new Set();
     await page.focus("body");
     // Enough presses to come round again past the switches of the warnings' kinds.
-    for (let i = 0; i < 24; i++) {
+    for (let i = 0; i < 28; i++) {
       await page.keyboard.press("Tab");
       reached.add(await page.evaluate(() => document.activeElement.id ||
                                             document.activeElement.className));
     }
-    for (const id of ["notation", "error", "warning", "back", "form", "keys", "copy", "download",
-                      "html"]) {
+    for (const id of ["notation", "error", "warning", "back", "form", "keys", "elision",
+                      "mark-lang", "copy", "download", "html"]) {
       assert.ok(reached.has(id), id + " is not reached by Tab");
     }
   },

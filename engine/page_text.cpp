@@ -1,0 +1,429 @@
+#include "engine/page_text.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace polytag {
+
+namespace {
+
+using State = PageText::State;
+
+// The elements whose content is text up to their own end tag: raw text
+// and RCDATA, and noscript, which a browser that runs scripts reads so.
+constexpr std::string_view text_only_elements[] = {
+    "script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "title", "textarea",
+};
+constexpr std::string_view lang_attributes[] = {"lang", "xml:lang"};
+constexpr std::string_view greek_tag = "grc";
+constexpr std::string_view comment_open = "--";
+constexpr std::string_view cdata_open = "[CDATA[";
+
+constexpr bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+constexpr bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+// A name as far as it matters: one longer than the room matches nothing.
+void append(char* to, std::uint8_t& size, int c) {
+  if (size < PageText::name_room) to[size] = lower(c);
+  if (size <= PageText::name_room) ++size;
+}
+
+std::string_view shown(const char* text, std::uint8_t size) {
+  return size <= PageText::name_room ? std::string_view(text, size) : std::string_view();
+}
+
+template <std::size_t n>
+bool one_of(std::string_view name, const std::string_view (&names)[n]) {
+  for (std::string_view candidate : names) {
+    if (name == candidate) return true;
+  }
+  return false;
+}
+
+void start_tag_name(PageText& p, bool end_tag, int c) {
+  p.end_tag = end_tag;
+  p.has_lang = p.says_grc = false;
+  p.name_size = 0;
+  append(p.name, p.name_size, c);
+  p.state = State::tag_name;
+}
+
+void start_attribute(PageText& p, int c) {
+  p.attribute_size = p.value_size = 0;
+  append(p.attribute, p.attribute_size, c);
+  p.state = State::attribute_name;
+}
+
+// An attribute read to its end: a lang or xml:lang, and whether it says grc.
+void end_attribute(PageText& p) {
+  if (one_of(shown(p.attribute, p.attribute_size), lang_attributes)) {
+    p.has_lang = true;
+    p.says_grc = p.says_grc || shown(p.value, p.value_size) == greek_tag;
+  }
+  p.attribute_size = p.value_size = 0;
+}
+
+void read_in_tag(PageText& p, int c);
+
+// Elements that hold nothing, whose language is no section's.
+constexpr std::string_view void_elements[] = {
+    "area",  "base", "br",   "col",    "embed", "hr",  "img",
+    "input", "link", "meta", "source", "track", "wbr",
+};
+
+void open_element(PageText& p, std::string_view name) {
+  if (p.opened < PageText::most_open) {
+    PageText::Open& e = p.open[p.opened];
+    e.name_size = p.name_size;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      e.name[i] = name[i];
+    e.has_lang = p.has_lang;
+    e.says_grc = p.says_grc;
+  }
+  if (p.opened < UINT32_MAX) ++p.opened;
+}
+
+// An end tag closes the innermost open element of its name, and those in it.
+void close_element(PageText& p, std::string_view name) {
+  if (p.opened > PageText::most_open) {
+    --p.opened;  // which one it closes is not known, nor needed
+    return;
+  }
+  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
+    const PageText::Open& e = p.open[depth - 1];
+    if (shown(e.name, e.name_size) == name) {
+      p.opened = depth - 1;
+      return;
+    }
+  }
+}
+
+// The innermost open element that says a language is a span that says
+// grc, as a wrapped section's is: a section in it needs no span of its own.
+// (A section elsewhere in an element that says grc, such as a page's
+// <html lang="grc">, is wrapped: only its first is certain to need none.)
+bool in_greek_span(const PageText& p) {
+  if (p.opened > PageText::most_open) return true;  // too deep to tell: not certain
+  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
+    const PageText::Open& e = p.open[depth - 1];
+    if (e.has_lang) return e.says_grc && shown(e.name, e.name_size) == "span";
+  }
+  return false;
+}
+
+// A whole tag: what it opens or closes.
+void end_tag(PageText& p, bool self_closing) {
+  end_attribute(p);
+  std::string_view name = shown(p.name, p.name_size);
+  p.state = State::data;
+  p.after_grc = false;
+  p.matched = 0;
+  // An end tag closes an open svg or math of its own name; any other it
+  // ends in a browser's reading is foreign content left, which this one
+  // keeps, not certain: nothing in it is wrapped.
+  std::uint32_t* open = name == "svg" ? &p.open_svg : name == "math" ? &p.open_math : nullptr;
+  if (p.end_tag) {
+    if (open && *open > 0) --*open;
+    if (!p.foreign()) close_element(p, name);
+    return;
+  }
+  if (open) {
+    if (!self_closing) ++*open;
+    return;
+  }
+  if (p.foreign()) return;  // svg's own style and title hold tags
+  if ((name == "span" || p.has_lang) && !one_of(name, void_elements)) open_element(p, name);
+  if (name == "plaintext") {
+    p.state = State::no_more_text;
+  } else if (one_of(name, text_only_elements)) {
+    p.state = State::raw_text;
+  } else {
+    p.after_grc = p.says_grc;
+  }
+}
+
+// Raw text ends at "</" and its element's name, then a space, '/' or '>'.
+void read_raw_text(PageText& p, int c) {
+  std::string_view name = shown(p.name, p.name_size);
+  std::size_t at = p.matched;
+  if (at < 2 + name.size()) {
+    bool same = at == 0 ? c == '<' : at == 1 ? c == '/' : lower(c) == name[at - 2];
+    p.matched = static_cast<std::uint8_t>(same ? at + 1 : c == '<');
+  } else if (is_space(c) || c == '/' || c == '>') {
+    p.end_tag = true;
+    p.has_lang = p.says_grc = false;
+    p.state = State::before_attribute;
+    read_in_tag(p, c);
+  } else {
+    p.matched = c == '<';
+  }
+}
+
+// After "<!": a comment, CDATA in foreign content, or up to the next '>'.
+// `markup` is the opening being matched, `matched` its bytes so far.
+void read_markup_open(PageText& p, int c) {
+  if (p.matched == 0) p.markup = c == '-' ? comment_open : p.foreign() ? cdata_open : "";
+  if (p.matched < p.markup.size() && c == p.markup[p.matched]) {
+    if (++p.matched < p.markup.size()) return;
+    p.state = p.markup == comment_open ? State::comment : State::cdata;
+    p.matched = p.markup == comment_open ? PageText::comment_start : 0;
+    return;
+  }
+  p.state = c == '>' ? State::data : State::bogus_comment;
+}
+
+// A comment's states as a browser has them: where "-->", "--!>" and, just
+// after its opening, "->" and ">" close it.
+void read_comment(PageText& p, int c) {
+  using C = PageText;
+  std::uint8_t next = C::in_comment;
+  switch (p.matched) {
+    case C::comment_start:
+    case C::comment_start_dash:
+      if (c == '>') next = C::closed;
+      if (c == '-') next = p.matched == C::comment_start ? C::comment_start_dash : C::end;
+      break;
+    case C::in_comment:
+      if (c == '-') next = C::end_dash;
+      break;
+    case C::end_dash:
+      if (c == '-') next = C::end;
+      break;
+    case C::end:
+      if (c == '>') next = C::closed;
+      if (c == '!') next = C::end_bang;
+      if (c == '-') next = C::end;
+      break;
+    case C::end_bang:
+      if (c == '>') next = C::closed;
+      if (c == '-') next = C::end_dash;
+      break;
+  }
+  p.matched = next;
+  if (next == C::closed) p.state = State::data;
+}
+
+void read_cdata(PageText& p, int c) {
+  if (c == '>' && p.matched >= 2) {
+    p.state = State::data;
+  } else {
+    p.matched = c == ']' ? static_cast<std::uint8_t>(p.matched < 2 ? p.matched + 1 : 2) : 0;
+  }
+}
+
+void read_in_tag(PageText& p, int c) {
+  switch (p.state) {
+    case State::tag_name:
+      if (is_space(c)) {
+        p.state = State::before_attribute;
+      } else if (c == '/') {
+        p.state = State::self_closing;
+      } else if (c == '>') {
+        end_tag(p, false);
+      } else {
+        append(p.name, p.name_size, c);
+      }
+      return;
+    case State::self_closing:
+      if (c == '>') return end_tag(p, true);
+      p.state = State::before_attribute;
+      [[fallthrough]];
+    case State::before_attribute:
+    case State::after_attribute_name:
+      if (is_space(c)) return;
+      if (c == '/') {
+        p.state = State::self_closing;
+      } else if (c == '>') {
+        end_tag(p, false);
+      } else if (c == '=' && p.state == State::after_attribute_name) {
+        p.state = State::before_value;
+      } else {
+        end_attribute(p);
+        start_attribute(p, c);
+      }
+      return;
+    case State::attribute_name:
+      if (is_space(c)) {
+        p.state = State::after_attribute_name;
+      } else if (c == '/' || c == '>') {
+        p.state = State::before_attribute;
+        read_in_tag(p, c);
+      } else if (c == '=') {
+        p.state = State::before_value;
+      } else {
+        append(p.attribute, p.attribute_size, c);
+      }
+      return;
+    case State::before_value:
+      if (is_space(c)) return;
+      if (c == '"' || c == '\'') {
+        p.state = c == '"' ? State::value_double : State::value_single;
+      } else if (c == '>') {
+        end_tag(p, false);
+      } else {
+        p.state = State::value_unquoted;
+        append(p.value, p.value_size, c);
+      }
+      return;
+    case State::value_double:
+    case State::value_single:
+      if (c == (p.state == State::value_double ? '"' : '\'')) {
+        end_attribute(p);
+        p.state = State::before_attribute;
+      } else {
+        append(p.value, p.value_size, c);
+      }
+      return;
+    case State::value_unquoted:
+      if (is_space(c)) {
+        end_attribute(p);
+        p.state = State::before_attribute;
+      } else if (c == '>') {
+        end_tag(p, false);
+      } else {
+        append(p.value, p.value_size, c);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void read_byte(PageText& p, int c) {
+  switch (p.state) {
+    case State::data:
+      if (c == '<') {
+        p.state = State::tag_open;
+        p.after_grc = false;
+      } else if (!is_space(c)) {
+        p.after_grc = false;
+      }
+      return;
+    case State::tag_open:
+      if (is_ascii_letter(c)) return start_tag_name(p, false, c);
+      if (c == '/') {
+        p.state = State::end_tag_open;
+      } else if (c == '!') {
+        p.state = State::markup_open;
+        p.matched = 0;
+      } else if (c == '?') {
+        p.state = State::bogus_comment;
+      } else {
+        p.state = State::data;  // the '<' was text
+        read_byte(p, c);
+      }
+      return;
+    case State::end_tag_open:
+      if (is_ascii_letter(c)) return start_tag_name(p, true, c);
+      p.state = c == '>' ? State::data : State::bogus_comment;
+      return;
+    case State::markup_open:
+      return read_markup_open(p, c);
+    case State::comment:
+      return read_comment(p, c);
+    case State::bogus_comment:
+      if (c == '>') p.state = State::data;
+      return;
+    case State::raw_text:
+      return read_raw_text(p, c);
+    case State::cdata:
+      return read_cdata(p, c);
+    case State::no_more_text:
+      return;
+    default:
+      return read_in_tag(p, c);
+  }
+}
+
+}  // namespace
+
+void read_page_byte(PageText& p, int c) { read_byte(p, c); }
+
+// The byte before which nothing changes the reading, where there is one:
+// in text (after its white space) and in raw text only a '<' can, in a
+// comment a '-', in a bogus one its '>'. 0 for none.
+int next_that_matters(const PageText& p) {
+  switch (p.state) {
+    case State::data:
+      return p.after_grc ? 0 : '<';
+    case State::raw_text:
+      return p.matched == 0 ? '<' : 0;
+    case State::comment:
+      return p.matched == PageText::in_comment ? '-' : 0;
+    case State::bogus_comment:
+      return '>';
+    default:
+      return 0;
+  }
+}
+
+void read_page_text(PageText& p, const unsigned char* bytes, std::size_t size) {
+  const unsigned char* end = bytes + size;
+  while (bytes < end) {
+    if (int stop = next_that_matters(p)) {
+      const void* found = std::memchr(bytes, stop, static_cast<std::size_t>(end - bytes));
+      if (!found) return;
+      bytes = static_cast<const unsigned char*>(found);
+    }
+    read_byte(p, *bytes++);
+  }
+}
+
+// The Greek of a section is letters, marks and punctuation, with no '<',
+// '>', '=', quotation mark or apostrophe of ASCII: a quoted value, a
+// comment or raw text goes on around it as it was; in a tag it is a name.
+bool wrap_section(PageText& p) {
+  switch (p.state) {
+    case State::tag_open:
+      p.state = State::data;  // '<' before a '$' is text
+      [[fallthrough]];
+    case State::data: {
+      bool wrap = !p.foreign() && !p.after_grc && !in_greek_span(p);
+      p.after_grc = false;
+      return wrap;
+    }
+    case State::tag_name:
+      p.name_size = PageText::name_room + 1;  // a name with Greek in it is none of ours
+      return false;
+    case State::before_attribute:
+    case State::after_attribute_name:
+    case State::self_closing:
+      end_attribute(p);
+      p.attribute_size = PageText::name_room + 1;
+      p.state = State::attribute_name;
+      return false;
+    case State::attribute_name:
+      p.attribute_size = PageText::name_room + 1;
+      return false;
+    case State::value_double:
+    case State::value_single:
+      p.value_size = PageText::name_room + 1;
+      return false;
+    case State::before_value:
+    case State::value_unquoted:
+      // Its spaces would end the value where this reading cannot see.
+      p.state = State::no_more_text;
+      return false;
+    case State::end_tag_open:
+    case State::markup_open:
+      p.state = State::bogus_comment;
+      return false;
+    case State::comment:
+      p.matched = PageText::in_comment;
+      return false;
+    case State::cdata:
+    case State::raw_text:
+      p.matched = 0;
+      return false;
+    case State::bogus_comment:
+    case State::no_more_text:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace polytag
