@@ -54,6 +54,11 @@ bool Converter::convert(const Source& source, const Sink& sink) {
 
 void set_one_byte_path(Converter& converter, bool on) { converter.state_->one_byte_path = on; }
 
+void set_section_path(Converter& converter, SectionPath path) {
+  converter.state_->section_path = path;
+  converter.state_->vector = {};
+}
+
 bool Converter::reverse(const Source& source, const Sink& sink, const NoteSink* notes) {
   ConverterState& s = *state_;
   if (!s.reverse) s.reverse = std::make_unique<ReverseState>();

@@ -339,6 +339,7 @@ struct Setting {
 std::string set_options(Options& options, Rows<Setting> settings);
 
 struct ConverterState;
+enum class SectionPath : std::uint8_t;
 
 // One run: any number of documents, converted one after the other. The
 // quotation marks pair over the whole run, as in one long document.
@@ -368,7 +369,8 @@ class Converter {
   // A conversion; with `notes`, a checking one, which sends every error and
   // warning to them and goes on after an error.
   bool run(const Source& source, const Sink& sink, const NoteSink* notes);
-  friend void set_one_byte_path(Converter& converter, bool on);  // engine/test_hooks.h
+  friend void set_one_byte_path(Converter& converter, bool on);          // engine/test_hooks.h
+  friend void set_section_path(Converter& converter, SectionPath path);  // engine/test_hooks.h
 
   std::unique_ptr<ConverterState> state_;
 };
