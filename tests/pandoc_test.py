@@ -301,7 +301,27 @@ class Check(Case):
                     b' [no-breathing]\n-: "c/wr_a":1:6: warning: a word without an accent: type'
                     b' its accent [no-accent]\n')
         self.expect_stop(filtered(b"---\npolytag-notation: beta\n---\n\n" + markdown, "html"),
-                         'polytag: polytag-notation must be standard or extended, not "beta"')
+                         'polytag: the metadata polytag-notation is "beta", which ' + PROGRAM +
+                         " does not take (its words are above)",
+                         "polytag-filter: '--notation' takes 'standard' or 'extended', not 'beta'\n"
+                         "Try 'polytag-filter --help'.\n")
+
+    def test_the_unicode_form_of_the_metadata(self):
+        markdown = b"`>/aeide`{.grc}"
+        for meta, greek in [(b"polytag-nfd: true", "\u03b1\u0313\u0301\u03b5\u03b9\u03b4\u03b5"),
+                            (b"polytag-nfc: true", "\u1f04\u03b5\u03b9\u03b4\u03b5"),
+                            (b"polytag-nfd: false", "\u1f04\u03b5\u03b9\u03b4\u03b5")]:
+            with self.subTest(meta=meta):
+                self.expect(filtered(b"---\n" + meta + b"\n---\n\n" + markdown, "html"),
+                            '<p><span lang="grc">{}</span></p>\n'.format(greek).encode())
+        self.expect_stop(filtered(b"---\npolytag-nfd: maybe\n---\n\n" + markdown, "html"),
+                         'polytag: the metadata polytag-nfd is "maybe"; it takes true or false')
+        self.expect_stop(filtered(b"---\npolytag-nfc: true\npolytag-nfd: true\n---\n\n" + markdown,
+                                  "html"),
+                         'polytag: the metadata polytag-nfd is "true", which ' + PROGRAM +
+                         " does not take (its words are above)",
+                         "polytag-filter: '--nfc' and '--nfd' are two different forms: give one\n"
+                         "Try 'polytag-filter --help'.\n")
 
 
 class Program(Case):

@@ -22,10 +22,13 @@ every note has been said, and nothing is written. The metadata
 
 The metadata polytag-elision chooses what the apostrophe key writes, as
 polytag-filter's --elision does: psili (U+1FBF, the default), apostrophe
-(U+2019), koronis (U+1FBD) or modifier (U+02BC).
+(U+2019), koronis (U+1FBD) or modifier (U+02BC); `polytag-nfc: true` or
+`polytag-nfd: true` writes the Greek in Unicode NFC or NFD, as --nfc and
+--nfd do.
 
     ---
     polytag-elision: apostrophe
+    polytag-nfd: true
     ---
 
 Part of polytag; MIT licence.
@@ -37,11 +40,18 @@ local class = 'grc'
 local program = os.getenv('POLYTAG_FILTER') or 'polytag-filter'
 
 -- The document's settings, from its metadata (read before the Greek):
--- polytag-notation: extended, and polytag-strict: true, which makes a
--- warning of the check stop pandoc as an error does.
--- polytag-elision: apostrophe (koronis, modifier) chooses the elision
--- mark that the conversion writes, as polytag-filter's --elision does.
-local settings = {notation = 'standard', strict = false, elision = nil}
+-- polytag-strict: true makes a warning of the check stop pandoc as an
+-- error does; the others are polytag-filter's options of the same names,
+-- polytag-NAME: VALUE for --NAME=VALUE and polytag-NAME: true for --NAME,
+-- whose values polytag-filter itself judges. The notation is the check's
+-- too; the rest are the conversion's.
+local settings = {strict = false, check = {}, conversion = {}}
+local metadata_options = {
+  {name = 'notation', choice = true, checked = true},
+  {name = 'elision', choice = true},
+  {name = 'nfc'},
+  {name = 'nfd'},
+}
 -- What the check found in the whole document.
 local found = {errors = 0, warnings = 0}
 
@@ -75,16 +85,16 @@ local function notation_input(text)
   end
 end
 
-local function options(...)
-  local list = {'--notation=' .. settings.notation}
-  for _, option in ipairs({...}) do list[#list + 1] = option end
-  return list
+-- The check's options: the notation of the metadata.
+local function options()
+  return {table.unpack(settings.check)}
 end
 
--- The conversion's options: UTF-8, and the elision mark of the metadata.
+-- The conversion's options: UTF-8, and every option of the metadata.
 local function conversion_options()
-  if settings.elision then return options('--to=utf8', '--elision=' .. settings.elision) end
-  return options('--to=utf8')
+  local list = {'--to=utf8', table.unpack(settings.check)}
+  for _, option in ipairs(settings.conversion) do list[#list + 1] = option end
+  return list
 end
 
 -- Why running polytag-filter failed, said in one line.
@@ -355,23 +365,31 @@ local function div(el)
   return pandoc.Div(greek_blocks(el.content), greek_attr(el.attr)), false
 end
 
--- The settings, from the metadata, before any Greek is read.
+-- One option of the metadata, as polytag-filter's argument, or nil.
+local function metadata_argument(meta, option)
+  local value = meta['polytag-' .. option.name]
+  if value == nil then return nil end
+  local text = value == true and 'true' or value == false and 'false' or
+               pandoc.utils.stringify(value)
+  if option.choice then return '--' .. option.name .. '=' .. text, text end
+  if text == 'true' then return '--' .. option.name, text end
+  if text == 'false' then return nil end
+  stop('polytag: the metadata polytag-' .. option.name .. ' is "' .. text ..
+       '"; it takes true or false')
+end
+
+-- The settings, from the metadata, before any Greek is read. A value that
+-- polytag-filter does not take is refused in its words.
 local function read_settings(meta)
-  local notation = meta['polytag-notation']
-  if notation ~= nil then
-    notation = pandoc.utils.stringify(notation)
-    if notation ~= 'standard' and notation ~= 'extended' then
-      stop('polytag: polytag-notation must be standard or extended, not "' .. notation .. '"')
-    end
-    settings.notation = notation
-  end
-  local elision = meta['polytag-elision']
-  if elision ~= nil then
-    settings.elision = pandoc.utils.stringify(elision)
-    -- A value that polytag-filter does not take is refused in its words.
-    if not pcall(pandoc.pipe, program, conversion_options(), '') then
-      stop('polytag: the metadata polytag-elision is "' .. settings.elision .. '", which ' ..
-           program .. ' does not take (its words are above)')
+  for _, option in ipairs(metadata_options) do
+    local argument, text = metadata_argument(meta, option)
+    if argument then
+      local list = option.checked and settings.check or settings.conversion
+      list[#list + 1] = argument
+      if not pcall(pandoc.pipe, program, conversion_options(), '') then
+        stop('polytag: the metadata polytag-' .. option.name .. ' is "' .. text .. '", which ' ..
+             program .. ' does not take (its words are above)')
+      end
     end
   end
   local strict = meta['polytag-strict']
