@@ -4,17 +4,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/tables/page_parsing.h"
+
 namespace polytag {
 
 namespace {
 
 using State = PageText::State;
 
-// The elements whose content is text up to their own end tag: raw text
-// and RCDATA, and noscript, which a browser that runs scripts reads so.
-constexpr std::string_view text_only_elements[] = {
-    "script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "title", "textarea",
-};
 constexpr std::string_view lang_attributes[] = {"lang", "xml:lang"};
 constexpr std::string_view greek_tag = "grc";
 constexpr std::string_view comment_open = "--";
@@ -26,136 +23,102 @@ constexpr bool is_space(int c) {
 constexpr bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
-// A name as far as it matters: one longer than the room matches nothing.
-void append(char* to, std::uint8_t& size, int c) {
-  if (size < PageText::name_room) to[size] = lower(c);
-  if (size <= PageText::name_room) ++size;
+void clear(FoldedName& name) {
+  name.size = 0;
+  name.known = false;
 }
 
-std::string_view shown(const char* text, std::uint8_t size) {
-  return size <= PageText::name_room ? std::string_view(text, size) : std::string_view();
-}
-
-template <std::size_t n>
-bool one_of(std::string_view name, const std::string_view (&names)[n]) {
-  for (std::string_view candidate : names) {
-    if (name == candidate) return true;
-  }
-  return false;
+// A name with Greek in it, which matches none.
+void spoil(FoldedName& name) {
+  name.size = FoldedName::capacity + 1;
+  name.known = false;
 }
 
 void start_tag_name(PageText& p, bool end_tag, int c) {
   p.end_tag = end_tag;
-  p.has_lang = p.says_grc = false;
-  p.name_size = 0;
-  append(p.name, p.name_size, c);
+  p.facts = {};
+  clear(p.name);
+  fold_into(p.name, c);
   p.state = State::tag_name;
 }
 
 void start_attribute(PageText& p, int c) {
-  p.attribute_size = p.value_size = 0;
-  append(p.attribute, p.attribute_size, c);
+  clear(p.attribute);
+  clear(p.value);
+  fold_into(p.attribute, c);
   p.state = State::attribute_name;
 }
 
-// An attribute read to its end: a lang or xml:lang, and whether it says grc.
+// An attribute read to its end: what it tells the tree, and whether it is
+// a lang or xml:lang that says grc.
 void end_attribute(PageText& p) {
-  if (one_of(shown(p.attribute, p.attribute_size), lang_attributes)) {
-    p.has_lang = true;
-    p.says_grc = p.says_grc || shown(p.value, p.value_size) == greek_tag;
+  TagFacts& f = p.facts;
+  if (is_one_of(p.attribute, lang_attributes)) {
+    f.has_lang = true;
+    f.says_grc = f.says_grc || is_named(p.value, greek_tag);
   }
-  p.attribute_size = p.value_size = 0;
+  if (is_named(p.name, "font") && is_one_of(p.attribute, font_breakout_attributes)) {
+    f.font_breakout = true;
+  }
+  if (is_named(p.name, "annotation-xml") && is_named(p.attribute, "encoding")) {
+    f.html_encoding = f.html_encoding || is_one_of(p.value, html_encodings);
+  }
+  clear(p.attribute);
+  clear(p.value);
+}
+
+// A byte of a value. A reference in annotation-xml's encoding may name
+// text/html: past it, nothing is certain.
+void value_byte(PageText& p, int c) {
+  fold_into(p.value, c);
+  if (c == '&' && is_named(p.name, "annotation-xml") && is_named(p.attribute, "encoding")) {
+    p.state = State::no_more_text;
+  }
 }
 
 void read_in_tag(PageText& p, int c);
-
-// Elements that hold nothing, whose language is no section's.
-constexpr std::string_view void_elements[] = {
-    "area",  "base", "br",   "col",    "embed", "hr",  "img",
-    "input", "link", "meta", "source", "track", "wbr",
-};
-
-void open_element(PageText& p, std::string_view name) {
-  if (p.opened < PageText::most_open) {
-    PageText::Open& e = p.open[p.opened];
-    e.name_size = p.name_size;
-    for (std::size_t i = 0; i < name.size(); ++i)
-      e.name[i] = name[i];
-    e.has_lang = p.has_lang;
-    e.says_grc = p.says_grc;
-  }
-  if (p.opened < UINT32_MAX) ++p.opened;
-}
-
-// An end tag closes the innermost open element of its name, and those in it.
-void close_element(PageText& p, std::string_view name) {
-  if (p.opened > PageText::most_open) {
-    --p.opened;  // which one it closes is not known, nor needed
-    return;
-  }
-  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
-    const PageText::Open& e = p.open[depth - 1];
-    if (shown(e.name, e.name_size) == name) {
-      p.opened = depth - 1;
-      return;
-    }
-  }
-}
 
 // The innermost open element that says a language is a span that says
 // grc, as a wrapped section's is: a section in it needs no span of its own.
 // (A section elsewhere in an element that says grc, such as a page's
 // <html lang="grc">, is wrapped: only its first is certain to need none.)
 bool in_greek_span(const PageText& p) {
-  if (p.opened > PageText::most_open) return true;  // too deep to tell: not certain
-  for (std::uint32_t depth = p.opened; depth > 0; --depth) {
-    const PageText::Open& e = p.open[depth - 1];
-    if (e.has_lang) return e.says_grc && shown(e.name, e.name_size) == "span";
+  for (std::size_t depth = p.tree.depth; depth > 0; --depth) {
+    const OpenElement& e = p.tree.open[depth - 1];
+    if (e.has_lang) return e.says_grc && e.space == Space::html && is_named(e.name, "span");
   }
   return false;
 }
 
-// A whole tag: what it opens or closes.
+// A whole tag: what the tree makes of it, and of the text after it.
 void end_tag(PageText& p, bool self_closing) {
   end_attribute(p);
-  std::string_view name = shown(p.name, p.name_size);
+  if (p.state == State::no_more_text) return;
   p.state = State::data;
   p.after_grc = false;
   p.matched = 0;
-  // An end tag closes an open svg or math of its own name; any other it
-  // ends in a browser's reading is foreign content left, which this one
-  // keeps, not certain: nothing in it is wrapped.
-  std::uint32_t* open = name == "svg" ? &p.open_svg : name == "math" ? &p.open_math : nullptr;
-  if (p.end_tag) {
-    if (open && *open > 0) --*open;
-    if (!p.foreign()) close_element(p, name);
-    return;
-  }
-  if (open) {
-    if (!self_closing) ++*open;
-    return;
-  }
-  if (p.foreign()) return;  // svg's own style and title hold tags
-  if ((name == "span" || p.has_lang) && !one_of(name, void_elements)) open_element(p, name);
-  if (name == "plaintext") {
+  if (p.end_tag) return end_tag_of(p.tree, p.name);
+  p.facts.self_closing = self_closing;
+  TextKind kind = start_tag(p.tree, p.name, p.facts);
+  if (p.tree.too_deep || kind == TextKind::plain_text) {
     p.state = State::no_more_text;
-  } else if (one_of(name, text_only_elements)) {
+  } else if (kind != TextKind::data) {
     p.state = State::raw_text;
   } else {
-    p.after_grc = p.says_grc;
+    p.after_grc = p.facts.says_grc && in_html_text(p.tree);
   }
 }
 
 // Raw text ends at "</" and its element's name, then a space, '/' or '>'.
 void read_raw_text(PageText& p, int c) {
-  std::string_view name = shown(p.name, p.name_size);
+  std::string_view name(p.name.bytes, p.name.size);  // a raw-text element's, short
   std::size_t at = p.matched;
   if (at < 2 + name.size()) {
     bool same = at == 0 ? c == '<' : at == 1 ? c == '/' : lower(c) == name[at - 2];
     p.matched = static_cast<std::uint8_t>(same ? at + 1 : c == '<');
   } else if (is_space(c) || c == '/' || c == '>') {
     p.end_tag = true;
-    p.has_lang = p.says_grc = false;
+    p.facts = {};
     p.state = State::before_attribute;
     read_in_tag(p, c);
   } else {
@@ -166,7 +129,8 @@ void read_raw_text(PageText& p, int c) {
 // After "<!": a comment, CDATA in foreign content, or up to the next '>'.
 // `markup` is the opening being matched, `matched` its bytes so far.
 void read_markup_open(PageText& p, int c) {
-  if (p.matched == 0) p.markup = c == '-' ? comment_open : p.foreign() ? cdata_open : "";
+  if (p.matched == 0)
+    p.markup = c == '-' ? comment_open : in_foreign_content(p.tree) ? cdata_open : "";
   if (p.matched < p.markup.size() && c == p.markup[p.matched]) {
     if (++p.matched < p.markup.size()) return;
     p.state = p.markup == comment_open ? State::comment : State::cdata;
@@ -225,7 +189,7 @@ void read_in_tag(PageText& p, int c) {
       } else if (c == '>') {
         end_tag(p, false);
       } else {
-        append(p.name, p.name_size, c);
+        fold_into(p.name, c);
       }
       return;
     case State::self_closing:
@@ -255,7 +219,7 @@ void read_in_tag(PageText& p, int c) {
       } else if (c == '=') {
         p.state = State::before_value;
       } else {
-        append(p.attribute, p.attribute_size, c);
+        fold_into(p.attribute, c);
       }
       return;
     case State::before_value:
@@ -266,7 +230,7 @@ void read_in_tag(PageText& p, int c) {
         end_tag(p, false);
       } else {
         p.state = State::value_unquoted;
-        append(p.value, p.value_size, c);
+        value_byte(p, c);
       }
       return;
     case State::value_double:
@@ -275,7 +239,7 @@ void read_in_tag(PageText& p, int c) {
         end_attribute(p);
         p.state = State::before_attribute;
       } else {
-        append(p.value, p.value_size, c);
+        value_byte(p, c);
       }
       return;
     case State::value_unquoted:
@@ -285,7 +249,7 @@ void read_in_tag(PageText& p, int c) {
       } else if (c == '>') {
         end_tag(p, false);
       } else {
-        append(p.value, p.value_size, c);
+        value_byte(p, c);
       }
       return;
     default:
@@ -382,26 +346,26 @@ bool wrap_section(PageText& p) {
       p.state = State::data;  // '<' before a '$' is text
       [[fallthrough]];
     case State::data: {
-      bool wrap = !p.foreign() && !p.after_grc && !in_greek_span(p);
+      bool wrap = in_html_text(p.tree) && !p.after_grc && !in_greek_span(p);
       p.after_grc = false;
       return wrap;
     }
     case State::tag_name:
-      p.name_size = PageText::name_room + 1;  // a name with Greek in it is none of ours
+      spoil(p.name);
       return false;
     case State::before_attribute:
     case State::after_attribute_name:
     case State::self_closing:
       end_attribute(p);
-      p.attribute_size = PageText::name_room + 1;
+      spoil(p.attribute);
       p.state = State::attribute_name;
       return false;
     case State::attribute_name:
-      p.attribute_size = PageText::name_room + 1;
+      spoil(p.attribute);
       return false;
     case State::value_double:
     case State::value_single:
-      p.value_size = PageText::name_room + 1;
+      spoil(p.value);
       return false;
     case State::before_value:
     case State::value_unquoted:

@@ -1,14 +1,17 @@
 // Where a page's text stands, read forward through the bytes that a
 // conversion copies, for --mark-lang: a section is wrapped in a span only
-// where it is certain that a browser puts it in the page's text. Where the
-// reading cannot tell (an odd construct, foreign content it may have left),
-// it says no: a section left unwrapped shows the same, only without its
-// language.
+// where it is certain that a browser puts it in the page's text. Its tags
+// feed the tree that the way back builds (page_tree.h), which says what is
+// open, where foreign content begins and ends and how the text after a tag
+// is read. Where the reading cannot tell, it says no: a section left
+// unwrapped shows the same, only without its language.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "engine/page_tree.h"
 
 namespace polytag {
 
@@ -35,35 +38,17 @@ struct PageText {
   };
   State state = State::data;
 
-  // The tag being read: its name and the attribute's, lower case and cut
-  // short (a longer one is none that matters), and the attribute's value.
-  static constexpr std::size_t name_room = 16;
-  char name[name_room] = {};
-  std::uint8_t name_size = 0;
-  char attribute[name_room] = {};
-  std::uint8_t attribute_size = 0;
-  char value[name_room] = {};
-  std::uint8_t value_size = 0;
+  // The tag being read: its name and the attribute's, folded as a browser
+  // folds them, the attribute's value likewise, and what they tell the tree.
+  FoldedName name, attribute, value;
   bool end_tag = false;
-  bool has_lang = false;  // the tag has lang or xml:lang
-  bool says_grc = false;  // ... and one of them is "grc"
+  TagFacts facts;
 
   // Only white space since a start tag that says lang="grc".
   bool after_grc = false;
-  // The open elements that can say the language of a section in them: each
-  // span, and each other element that says one, innermost last. Past
-  // `most_open` they are only counted, and in them nothing is certain.
-  struct Open {
-    char name[name_room] = {};
-    std::uint8_t name_size = 0;
-    bool has_lang = false, says_grc = false;
-  };
-  static constexpr std::uint32_t most_open = 64;
-  Open open[most_open];
-  std::uint32_t opened = 0;
-  // Open svg and math elements: foreign content while either is open.
-  std::uint32_t open_svg = 0, open_math = 0;
-  bool foreign() const { return open_svg > 0 || open_math > 0; }
+  // The elements open, as a browser builds its tree (page_tree.h), each
+  // with the language its tag says.
+  PageTree tree;
   // After "<!", in CDATA and in raw text, the bytes of the opening (one of
   // `markup`), of "]]>" or of the end tag "</name" matched so far; in a
   // comment, where it stands.

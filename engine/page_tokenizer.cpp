@@ -70,14 +70,6 @@ void clear_name(FoldedName& name) {
   name.known = false;
 }
 
-void fold_into(FoldedName& name, int c) {
-  if (name.size < FoldedName::capacity) {
-    name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  ++name.size;
-  name.known = false;
-}
-
 // The next byte of a name, folded and copied.
 void pass_name_byte(FoldedName& name, ConverterState& s) {
   fold_into(name, *s.in_next);
@@ -153,14 +145,6 @@ void in_script(ReverseState& r, ConverterState& s) {
     return pass(s, 8);
   }
   pass_byte(s);
-}
-
-template <std::size_t n>
-bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
-  for (std::string_view word : words) {
-    if (is_named(name, word)) return true;
-  }
-  return false;
 }
 
 // The tree has more open than it follows: the rest of the document is

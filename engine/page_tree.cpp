@@ -12,13 +12,15 @@ bool is_named(const FoldedName& name, std::string_view word) {
          std::string_view(name.bytes, name.size) == word;
 }
 
-namespace {
-
-template <std::size_t n>
-bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
-  return std::any_of(std::begin(words), std::end(words),
-                     [&](std::string_view word) { return is_named(name, word); });
+void fold_into(FoldedName& name, int c) {
+  if (name.size < FoldedName::capacity) {
+    name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  ++name.size;
+  name.known = false;
 }
+
+namespace {
 
 // Every name that a table here holds, with the tables it is in: one look-up
 // a name, where the tables would be read through at every tag.
@@ -230,6 +232,8 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
   }
   OpenElement& e = tree.open[tree.depth++];
   e = {name, space, false, false, ++tree.last_id};
+  e.has_lang = facts.has_lang;
+  e.says_grc = facts.says_grc;
   if (space == Space::svg) e.html_point = has(name, k::svg_point);
   if (space == Space::math) {
     e.text_point = has(name, k::math_point);
@@ -522,6 +526,11 @@ void leave_foreign(PageTree& tree) {
 bool in_foreign_content(const PageTree& tree) {
   const OpenElement* e = current(tree);
   return e && e->space != Space::html;
+}
+
+bool in_html_text(const PageTree& tree) {
+  const OpenElement* e = current(tree);
+  return !e || e->space == Space::html || e->html_point;
 }
 
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {

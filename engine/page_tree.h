@@ -24,6 +24,15 @@ struct FoldedName {
 };
 
 bool is_named(const FoldedName& name, std::string_view word);
+template <std::size_t n>
+bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
+  for (std::string_view word : words) {
+    if (is_named(name, word)) return true;
+  }
+  return false;
+}
+// A name's next byte, folded.
+void fold_into(FoldedName& name, int c);
 
 enum class Space : std::uint8_t { html, svg, math };
 
@@ -36,6 +45,9 @@ struct OpenElement {
   // Whether it is special, and whether an element's scope ends at it: asked
   // of every element on the way down the stack, so found once.
   bool special = false, ends_scope = false;
+  // Whether its tag says a language (lang or xml:lang), and whether that is
+  // grc: for a pass that marks the language of the text in it.
+  bool has_lang = false, says_grc = false;
 };
 
 // An entry of the list of active formatting elements: a formatting element
@@ -63,6 +75,7 @@ struct TagFacts {
   bool self_closing = false;
   bool font_breakout = false;  // a font with a color, face or size
   bool html_encoding = false;  // annotation-xml's encoding is text/html or application/xhtml+xml
+  bool has_lang = false, says_grc = false;  // kept with the element (OpenElement)
 };
 
 // How the tokenizer reads what follows a start tag.
@@ -74,5 +87,9 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
 void end_tag_of(PageTree& tree, const FoldedName& name);
 // Whether "<![CDATA[" opens a CDATA section here: in SVG or MathML's own content.
 bool in_foreign_content(const PageTree& tree);
+// Whether text here is HTML's own: the current element is HTML's or a point
+// where HTML comes back in SVG or MathML, whose own text points (mi, mo...)
+// hold MathML's text.
+bool in_html_text(const PageTree& tree);
 
 }  // namespace polytag
