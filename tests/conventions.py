@@ -259,6 +259,29 @@ MARKED = [
     ("escape", "$$ $a$", "$ {}α</span>".format(SPAN)),
     ("doubt", "<a title=$a$>$b$</a>", "<a title=α>β</a>"),
 ]
+# Foreign content as a browser's tree has it: left by an end tag of an open
+# HTML element or by an HTML start tag, and HTML again at its points.
+FOREIGN = [
+    ("svg left", '<div><svg><path d="M0 0"/></div>$a$',
+     '<div><svg><path d="M0 0"/></div>{}α</span>'.format(SPAN)),
+    ("svg left by </p>", "<p><svg></p>$a$", "<p><svg></p>{}α</span>".format(SPAN)),
+    ("math left by a tag", "<math><mi>x</mi><p>$a$</p></math>$b$",
+     "<math><mi>x</mi><p>{0}α</span></p></math>{0}β</span>".format(SPAN)),
+    ("svg not left", "<svg></span>$a$</svg>", "<svg></span>α</svg>"),
+    ("foreignObject", "<svg><foreignObject><p>$a$</p></foreignObject>$b$</svg>$g$",
+     "<svg><foreignObject><p>{0}α</span></p></foreignObject>β</svg>{0}γ</span>".format(SPAN)),
+    ("foreignObject's text", "<svg><foreignObject>$a$</foreignObject><desc>$b$</desc></svg>",
+     "<svg><foreignObject>{0}α</span></foreignObject><desc>{0}β</span></desc></svg>".format(SPAN)),
+    ("foreignObject held open", "<svg><foreignObject><p>x</foreignObject><style>$a$</style>$b$",
+     "<svg><foreignObject><p>x</foreignObject><style>α</style>{}β</span>".format(SPAN)),
+    ("annotation-xml", '<math><annotation-xml encoding="Text/HTML">$a$</annotation-xml>'
+     '<annotation-xml>$b$</annotation-xml></math>',
+     '<math><annotation-xml encoding="Text/HTML">{}α</span></annotation-xml>'
+     '<annotation-xml>β</annotation-xml></math>'.format(SPAN)),
+    ("cdata", "<svg><![CDATA[ $a$ ]]></svg><![CDATA[ $b$ ]]>$g$",
+     "<svg><![CDATA[ α ]]></svg><![CDATA[ β ]]>{}γ</span>".format(SPAN)),
+]
+MARKED += FOREIGN
 
 
 class MarkLang(FilterCase):
@@ -303,6 +326,7 @@ class MarkLang(FilterCase):
         mixed = "".join(page for _, page, _ in MARKED[2:10]).encode()
         in_text = sum(written.count(SPAN) for _, _, written in MARKED[2:10])
         cases = [(mixed, in_text)]
+        cases += [(page.encode(), written.count(SPAN)) for _, page, written in FOREIGN]
         cases += [(read(os.path.join(DATA, name + ".pt.txt")), None) for name in CORPUS]
         for page, expected in cases:
             with self.subTest(page=page[:40]):
