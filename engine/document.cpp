@@ -48,7 +48,7 @@ static void convert_section(ConverterState& s) {
 
 void convert_document(ConverterState& s) {
   if (s.checking) start_check(s);
-  s.page = {};
+  if (s.options.mark_lang) s.page = {};  // a large record: cleared only where it is read
   for (;;) {
     copy_plain_run(s);
     int c = read_counted(s);
