@@ -104,6 +104,9 @@ void end_tag(PageText& p, bool self_closing) {
     p.state = State::no_more_text;
   } else if (kind != TextKind::data) {
     p.state = State::raw_text;
+    p.script = kind == TextKind::script;
+    p.escaped = false;
+    std::memset(p.last, 0, sizeof p.last);
   } else {
     p.after_grc = p.facts.says_grc && in_html_text(p.tree);
   }
@@ -123,6 +126,28 @@ void read_raw_text(PageText& p, int c) {
     read_in_tag(p, c);
   } else {
     p.matched = c == '<';
+  }
+}
+
+bool ends_with(const PageText& p, std::string_view tail) {
+  return std::string_view(p.last, sizeof p.last).substr(sizeof p.last - tail.size()) == tail;
+}
+
+// Whether a script's next bytes may open or close its "<!--".
+bool in_script_markup(const PageText& p) {
+  char c = p.last[sizeof p.last - 1];
+  return p.script && (p.escaped || c == '<' || c == '!' || c == '-');
+}
+
+void read_script_byte(PageText& p, int c) {
+  std::memmove(p.last, p.last + 1, sizeof p.last - 1);
+  p.last[sizeof p.last - 1] = lower(c);
+  if (!p.escaped) {
+    p.escaped = ends_with(p, "<!--");
+  } else if (ends_with(p, "-->")) {
+    p.escaped = false;
+  } else if (std::string_view(p.last, 7) == "<script" && (is_space(c) || c == '/' || c == '>')) {
+    p.state = State::no_more_text;
   }
 }
 
@@ -293,6 +318,7 @@ void read_byte(PageText& p, int c) {
       if (c == '>') p.state = State::data;
       return;
     case State::raw_text:
+      if (p.script) read_script_byte(p, c);
       return read_raw_text(p, c);
     case State::cdata:
       return read_cdata(p, c);
@@ -315,7 +341,7 @@ int next_that_matters(const PageText& p) {
     case State::data:
       return p.after_grc ? 0 : '<';
     case State::raw_text:
-      return p.matched == 0 ? '<' : 0;
+      return p.matched == 0 && !in_script_markup(p) ? '<' : 0;
     case State::comment:
       return p.matched == PageText::in_comment ? '-' : 0;
     case State::bogus_comment:

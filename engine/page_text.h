@@ -54,6 +54,11 @@ struct PageText {
   // comment, where it stands.
   std::uint8_t matched = 0;
   std::string_view markup;
+  // In a script, its last bytes, folded, and whether it stands after "<!--":
+  // there a "<script" hides the script's end tag in a browser, which this
+  // reading does not follow, so nothing further is certain.
+  bool script = false, escaped = false;
+  char last[8] = {};
   enum : std::uint8_t {
     in_comment,
     comment_start,

@@ -258,6 +258,10 @@ MARKED = [
          SPAN)),
     ("escape", "$$ $a$", "$ {}α</span>".format(SPAN)),
     ("doubt", "<a title=$a$>$b$</a>", "<a title=α>β</a>"),
+    # A "<script" after "<!--" hides the script's end tag from a browser.
+    ("script's comment", "<script><!-- $a$ --></script>$b$<script><!--<script></script>$g$"
+     "</script>$d$", "<script><!-- α --></script>{}β</span><script><!--<script></script>γ"
+     "</script>δ".format(SPAN)),
 ]
 # Foreign content as a browser's tree has it: left by an end tag of an open
 # HTML element or by an HTML start tag, and HTML again at its points.
