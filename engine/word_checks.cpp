@@ -53,6 +53,13 @@ MarkSet beta_mark(int c) {
   return 0;
 }
 
+const char* meaning_of(int sign) {
+  for (const BetaSign& b : beta_signs) {
+    if (b.sign == sign) return b.meaning;
+  }
+  return "";
+}
+
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 bool is_parenthesis(int c) { return c == '(' || c == ')'; }
 bool is_beta_sign(int c) {
@@ -107,14 +114,18 @@ void explain_beta_code(ConverterState& s) {
 }
 
 void warn_beta_code(ConverterState& s, int sign, Place at) {
-  for (const BetaSign& b : beta_signs) {
-    if (b.sign != sign) continue;
-    std::string text = std::string("'") + static_cast<char>(sign) + "' for " + b.meaning;
-    MarkSet mark = beta_mark(sign);
-    text += mark ? "; type '" + key_of(mark) + "' before the letter" : "; type the capital letter";
-    warn(s, NoteKind::beta_code, at, std::move(text));
-  }
+  std::string text = std::string("'") + static_cast<char>(sign) + "' for " + meaning_of(sign);
+  MarkSet mark = beta_mark(sign);
+  text += mark ? "; type '" + key_of(mark) + "' before the letter" : "; type the capital letter";
+  warn(s, NoteKind::beta_code, at, std::move(text));
   explain_beta_code(s);
+}
+
+// The marks typed after the sign, unless there were more than the state
+// holds: then the bytes to replace are not all known, and there is no fix.
+bool run_whole(const SignState& g) { return g.run_size <= static_cast<int>(sizeof g.run); }
+std::string run_of(const SignState& g) {
+  return {g.run, static_cast<std::size_t>(run_whole(g) ? g.run_size : 0)};
 }
 
 // The word warnings give way to Beta Code and to a tag read as notation,
@@ -258,14 +269,14 @@ void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
 // notation types the marks, then the capital.
 void decide_star(ConverterState& s, int c) {
   SignState& g = s.check.signs;
-  std::string typed(g.run, static_cast<std::size_t>(g.run_size));
+  std::string typed = run_of(g);
   std::string keys = typed;
   for (char& key : keys) {
     if (is_parenthesis(key)) key = key_of(beta_mark(key))[0];
   }
-  if (!is_letter(c)) {
+  if (!is_letter(c) || !run_whole(g)) {
     // A star alone is one of the text's, not a capital sign.
-    if (!typed.empty()) warn_beta_code(s, '*', g.beta_at);
+    if (g.run_size > 0) warn_beta_code(s, '*', g.beta_at);
     return;
   }
   std::string capital(1, static_cast<char>(is_capital(c) ? c : c - 'a' + 'A'));
@@ -284,18 +295,15 @@ void decide_marks_after(ConverterState& s, bool typed) {
   const SeenLetter& l = s.check.word.last;
   if (!typed) return;
   bool fixable = l.marks == 0 && l.at.line == g.beta_at.line &&
-                 l.at.column + 1 == g.beta_at.column && !s.check.word.explained;
+                 l.at.column + 1 == g.beta_at.column && !s.check.word.explained && run_whole(g);
   if (!fixable) return warn_beta_code(s, g.beta_sign, g.beta_at);
   std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
-  old.append(g.run, static_cast<std::size_t>(g.run_size));
+  old += run_of(g);
   std::string keys;
   for (std::size_t i = 1; i < old.size(); ++i)
     keys += key_of(beta_mark(old[i]));
-  std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for ";
-  for (const BetaSign& b : beta_signs) {
-    if (b.sign == g.beta_sign) text += b.meaning;
-  }
-  text += "; type '" + keys + "' before the letter";
+  std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for " +
+                     meaning_of(g.beta_sign) + "; type '" + keys + "' before the letter";
   warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
                 keys + static_cast<char>(l.c));
   explain_beta_code(s);
@@ -313,7 +321,9 @@ void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
   bool run_goes_on = star ? is_mark_key(steps, c) || is_parenthesis(c)
                           : c != end_of_input && !is_parenthesis(c) && beta_mark(c) != 0;
   if (run_goes_on) {
-    if (g.run_size < static_cast<int>(sizeof g.run)) g.run[g.run_size++] = static_cast<char>(c);
+    // One past what it holds says the run is longer.
+    if (g.run_size < static_cast<int>(sizeof g.run)) g.run[g.run_size] = static_cast<char>(c);
+    if (run_whole(g)) ++g.run_size;
     return;
   }
   bool before_letter = c != end_of_input && is_letter(c);

@@ -107,9 +107,13 @@ TEST(CheckNotes, AFixSaysWhichBytesToReplace) {
     }
     EXPECT_EQ(notes[i + 1].kind, polytag::NoteKind::fix);
   }
-  // A warning whose fix is not certain has none.
-  for (const polytag::Note& n : notes_of("$logos$"))
-    EXPECT_FALSE(n.fix);
+  // A warning whose fix is not certain has none; nor has a run of marks
+  // longer than the check holds, whose bytes it does not all know.
+  for (const char* text : {"$logos$", "$a)//////////////ndra$", "$*))////////////a$"}) {
+    SCOPED_TRACE(text);
+    for (const polytag::Note& n : notes_of(text))
+      EXPECT_FALSE(n.fix);
+  }
 }
 
 // A silenced warning is left out with the notes that follow it.
