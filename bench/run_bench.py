@@ -12,10 +12,17 @@ fixed seed, in a directory on the file system of the build tree (where a
 user's files are, and where the disk's write-back counts) unless another
 place is asked for.
 
+Every row that has a target prints it beside the figure: a ratio to a
+baseline, or MB/s of the input. The Python package is built from this tree
+into a scratch environment and timed on the Iliad, when this Python can
+build it.
+
 Usage: run_bench.py BUILD-DIRECTORY [--size MB] [--runs N] [--files N]
            [--where build|shm|both|DIRECTORY] [--against EARLIER-BUILD]
+           [--no-python]
 """
 import argparse
+import importlib.util
 import math
 import os
 import random
@@ -24,10 +31,16 @@ import shutil
 import statistics
 import subprocess
 import sys
+import sysconfig
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CORPUS = os.path.join(HERE, "..", "tests", "data")
+REPOSITORY = os.path.join(HERE, "..")
+CORPUS = os.path.join(REPOSITORY, "tests", "data")
+ILIAD = os.path.join(CORPUS, "iliad.pt.txt")
+# Conversions of the Iliad in one timed run of the Python package: one, in
+# a fresh process after the import, as a caller converts a page.
+PYTHON_TIMES = 1
 MB = 1000 * 1000
 SMALL_MB = 2
 # Peak memory counts as the same at both sizes within this much: a run's
@@ -221,31 +234,34 @@ def large_workloads(tools):
     dense = ("copy", "loop", "ceiling")
     return [
         Workload("plain", ["plain.txt"], [
-            polytag_on(tools, ["plain.txt"], both, ("copy", 1.0)),
+            polytag_on(tools, ["plain.txt"], both, ("copy", 1.3)),
             copy_of(tools, ["plain.txt"])]),
         Workload("dense", ["dense.txt"], [
-            polytag_on(tools, ["dense.txt"], dense, ("loop", 0.7)),
+            polytag_on(tools, ["dense.txt"], dense, ("loop", 0.95)),
             filter_on(tools, "--to=html", "dense.txt", dense),
-            filter_on(tools, "--to=utf8", "dense.txt", dense, ("earlier", 1.5)),
+            filter_on(tools, "--to=utf8", "dense.txt", dense, ("loop", 1.5)),
             # The conventions' forms: numeric references, and an elision
             # mark whose steps a converter makes when it starts.
             filter_on(tools, "--to=xml", "dense.txt", dense),
             filter_on(tools, "--elision=koronis", "dense.txt", dense),
             # The check reads every word's accents; --against shows it beside an earlier build's.
-            filter_on(tools, "--check", "dense.txt"),
+            filter_on(tools, "--check", "dense.txt", ("copy",), ("MB/s", 100)),
             copy_of(tools, ["dense.txt"]),
             Command("loop", [tools.loop, "dense.txt"], ["dense.txt.table"])]),
         Workload("mixed", ["mixed.txt"], [
-            polytag_on(tools, ["mixed.txt"], both, ("copy", 0.5)),
+            polytag_on(tools, ["mixed.txt"], both, ("copy", 0.6)),
+            filter_on(tools, "--to=utf8", "mixed.txt", both, ("copy", 0.7)),
             # Each section of the page's text in a span: the page read as it goes.
             filter_on(tools, "--mark-lang", "mixed.txt", both),
             copy_of(tools, ["mixed.txt"])]),
     ] + [Workload(name, [page], [
-        filter_on(tools, "--reverse", page, target=("copy", target)),
+        filter_on(tools, "--reverse", page, target=target and ("copy", target)),
         copy_of(tools, [page])])
-         # The way back on a page without Greek, and on polytag's own outputs.
-         for name, page, target in [("plain back", "plain.txt", 0.3),
-                                    ("dense refs", "dense.refs", 0.07),
+         # The way back on a page without Greek, on polytag's own outputs
+         # (references) and on dense Greek as UTF-8.
+         for name, page, target in [("plain back", "plain.txt", 0.8),
+                                    ("dense refs", "dense.refs", 0.25),
+                                    ("utf8 back", "dense.utf8", 0.15),
                                     ("mixed refs", "mixed.refs", 0.1)]]
 
 
@@ -264,11 +280,76 @@ def many_workload(tools, files, cores):
 
 
 def small_workload(tools):
-    """Dense Greek of a few MB, for the peak memory beside that of the large rows."""
+    """Dense Greek of a few MB in every mode, for the peak memory beside that
+    of the large rows."""
     return Workload("small dense", ["small-dense.txt"], [
         polytag_on(tools, ["small-dense.txt"], ("copy",)),
         filter_on(tools, "--to=html", "small-dense.txt"),
+        filter_on(tools, "--to=utf8", "small-dense.txt"),
+        filter_on(tools, "--check", "small-dense.txt"),
+        filter_on(tools, "--reverse", "small-dense.refs"),
         copy_of(tools, ["small-dense.txt"])])
+
+
+class PythonConvert(Command):
+    """polytag.convert on the Iliad held as str, in an environment with the
+    package: a run's time is that of one conversion."""
+
+    def __init__(self, python):
+        super().__init__("python polytag.convert, str in", [], [], against=("MB/s",),
+                         target=("MB/s", 200))
+        self.python = python
+
+    def run(self, tools, work, keep=False):
+        # Through the launcher, for a peak memory of Python's own: a child's
+        # peak would count the large parent it was forked from.
+        out = os.path.join(work, "python.out")
+        done = subprocess.run([tools.measure, "--stdout", out, self.python,
+                               os.path.join(HERE, "python_convert.py"), "iliad.txt",
+                               str(PYTHON_TIMES)], cwd=work, stdin=subprocess.DEVNULL,
+                              capture_output=True, check=True)
+        _, rss, status = done.stdout.split()
+        if int(status) != 0:
+            sys.exit("%s ended with status %s" % (self.label, status.decode()))
+        with open(out) as f:
+            seconds = float(f.read().split()[0])
+        os.remove(out)
+        return seconds / PYTHON_TIMES, int(rss)
+
+
+def python_package(scratch):
+    """A Python with the package built from this tree in a scratch
+    environment, or None and what this Python lacks to build it."""
+    lacking = [name for name in ("pip", "setuptools", "wheel", "venv")
+               if importlib.util.find_spec(name) is None]
+    if not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")):
+        lacking.append("Python.h")
+    if lacking:
+        return None, "this Python lacks " + ", ".join(lacking)
+    source = os.path.join(scratch, "src")
+    os.makedirs(source)
+    for name in ("CMakeLists.txt", "LICENSE", "engine", "python"):
+        path = os.path.join(REPOSITORY, name)
+        if os.path.isdir(path):
+            shutil.copytree(path, os.path.join(source, name), symlinks=True,
+                            ignore=shutil.ignore_patterns("build", "dist", "*.egg-info",
+                                                          "__pycache__"))
+        else:
+            shutil.copy(path, os.path.join(source, name))
+    venv = os.path.join(scratch, "venv")
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", "--without-pip",
+                    venv], check=True, stdin=subprocess.DEVNULL, capture_output=True)
+    python = os.path.join(venv, "bin", "python")
+    built = subprocess.run([python, "-m", "pip", "install", "--quiet", "--no-build-isolation",
+                            "--no-deps", "--no-index", os.path.join(source, "python")],
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    if built.returncode != 0:
+        return None, "the package did not build: " + built.stderr.strip().splitlines()[-1]
+    return python, None
+
+
+def python_workload(python):
+    return Workload("python", ["iliad.txt"], [PythonConvert(python)])
 
 
 def prepare(work, size, files, file_kb, tools):
@@ -277,11 +358,15 @@ def prepare(work, size, files, file_kb, tools):
     for name, make, mb in [("plain", make_plain, size), ("dense", make_dense, size),
                            ("mixed", make_mixed, size), ("small-dense", make_dense, SMALL_MB)]:
         write(os.path.join(work, name + ".txt"), make(random.Random(1), int(mb * MB), segments))
-    # The way back reads polytag's own outputs.
-    for name in ("dense", "mixed"):
+    # The way back reads polytag's own outputs, and dense Greek as UTF-8.
+    for name in ("dense", "mixed", "small-dense"):
         subprocess.run([tools.polytag, name + ".txt"], cwd=work, stdin=subprocess.DEVNULL,
                        capture_output=True, check=True)
         os.replace(os.path.join(work, name + ".html"), os.path.join(work, name + ".refs"))
+    with open(os.path.join(work, "dense.utf8"), "wb") as out:
+        subprocess.run([tools.filter, "--to=utf8", "dense.txt"], cwd=work,
+                       stdin=subprocess.DEVNULL, stdout=out, check=True)
+    shutil.copy(ILIAD, os.path.join(work, "iliad.txt"))
     os.makedirs(os.path.join(work, "many"))
     rng = random.Random(1)
     pages = [make_mixed(rng, file_kb * 1000, segments) for _ in range(min(files, MANY_PAGES))]
@@ -321,7 +406,7 @@ def link_baselines(tools, workload):
         # A parallel run is held against the parallel copy.
         prefix = command.label[:-len("polytag")] if command.label.endswith("polytag") else ""
         for name in command.against:
-            if name != "ceiling":
+            if name not in ("ceiling", "MB/s"):
                 command.baselines[name] = baselines[prefix + name]
         argv = [tools.earlier.get(a, a) for a in command.argv]
         if argv != command.argv:
@@ -347,10 +432,13 @@ def ratio(baseline, command):
     return baseline.median() / command.median()
 
 
-def target_cell(command):
+def target_cell(command, mb):
     if not command.target:
         return ""
     against, wanted = command.target
+    if against == "MB/s":
+        got = mb / command.median()
+        return "MB/s >= %.0f %s" % (wanted, "met" if got >= wanted else "MISSED")
     baseline = command.earlier if against == "earlier" else command.baselines.get(against)
     if not baseline:
         return ""
@@ -368,7 +456,7 @@ def table_rows(work, workload):
         rows.append((workload.name, c.label, "%.1f" % mb, "%.0f" % (mb / c.median()),
                      "%.3f / %.3f / %.3f" % (min(c.times), c.median(), max(c.times)),
                      "%d" % c.rss, vs("copy"), vs("loop"), vs("ceiling"), vs("earlier"),
-                     target_cell(c)))
+                     target_cell(c, mb)))
     return rows
 
 
@@ -401,14 +489,26 @@ def print_notes(workloads, size):
     if wide:
         print("\n".join(["Wide spread (max over 1.25 x min), figures less sure:"] + wide))
     met = True
-    print("Peak memory on dense Greek:")
-    for label in ("polytag", "polytag-filter --to=html"):
-        small = next(c for c in by_name["small dense"].commands if c.label == label).rss
-        large = next(c for c in by_name["dense"].commands if c.label == label).rss
-        print("  %s: %d KiB for %d MB, %d KiB for %g MB" % (label, small, SMALL_MB, large, size))
-        met = met and abs(large - small) <= RSS_SLACK_KIB and max(small, large) < RSS_LIMIT_KIB
+    print("Peak memory of every mode, on dense Greek (the way back on polytag's output):")
+    large = {}
+    for w in workloads:
+        if w.name in ("small dense", "many", "python"):
+            continue
+        for c in w.commands:
+            large[c.label] = max(large.get(c.label, 0), c.rss)
+    for c in by_name["small dense"].commands:
+        if c.label == "copy" or c.label.endswith("(earlier)") or c.label not in large:
+            continue
+        print("  %s: %d KiB for %d MB, %d KiB for %g MB"
+              % (c.label, c.rss, SMALL_MB, large[c.label], size))
+        met = met and abs(large[c.label] - c.rss) <= RSS_SLACK_KIB
+        met = met and max(c.rss, large[c.label]) < RSS_LIMIT_KIB
     print("target: under %d KiB, and the same at both sizes (within %d KiB): %s."
           % (RSS_LIMIT_KIB, RSS_SLACK_KIB, "met" if met else "MISSED"))
+
+
+def load():
+    return "load average %.2f %.2f %.2f" % os.getloadavg()
 
 
 def bench(tools, parent, args):
@@ -418,6 +518,10 @@ def bench(tools, parent, args):
         files = prepare(work, args.size, args.files, args.file_kb, tools)
         workloads = large_workloads(tools) + [many_workload(tools, files, cores),
                                               small_workload(tools)]
+        python, python_missing = (None, "not asked for") if args.no_python else \
+            python_package(os.path.join(work, "python"))
+        if python:
+            workloads.append(python_workload(python))
         print("polytag benchmark in %s (%s): inputs of %g MB, 'many' of %d files of %d KB, "
               "%d cores;" % (parent, file_system(parent), args.size, args.files, args.file_kb,
                              cores))
@@ -425,6 +529,7 @@ def bench(tools, parent, args):
               args.runs)
         print("Every output is removed before and after each run. MB/s are of the input, from "
               "the median.")
+        print("At the start: %s (other work on the machine slows every row alike)." % load())
         print()
         rows = []
         for workload in workloads:
@@ -436,7 +541,11 @@ def bench(tools, parent, args):
         print("input and writes the command's output sizes, computing nothing; the loop maps every")
         print("byte to 7 with one 8-byte store; 'refs' are polytag's own outputs, read back by")
         print("--reverse, and 'plain back' is --reverse on the plain page. 'earlier' is the build")
-        print("given with --against, timed in the same rounds.")
+        print("given with --against, timed in the same rounds. 'utf8 back' is --reverse on dense")
+        print("Greek as UTF-8; the check's and the Python package's targets are MB/s of their input.")
+        if not python:
+            print("python polytag.convert: not timed, %s." % python_missing)
+        print("At the end: %s." % load())
         print_notes(workloads, args.size)
     finally:
         shutil.rmtree(work)
@@ -467,6 +576,8 @@ def main():
                         help="a directory with an earlier polytag and polytag-filter, timed in "
                         "the same rounds (one that forces write-back at close slows the "
                         "commands after it as well)")
+    parser.add_argument("--no-python", action="store_true",
+                        help="leave out the Python package's row (it is built first)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     tools = Tools(build, args.against and os.path.abspath(args.against))

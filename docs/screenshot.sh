@@ -2,8 +2,9 @@
 # Makes docs/example.png, the converted example page, docs/extended.png,
 # the page typed in the extended notation (tests/fixtures), docs/brackets.png,
 # the chart's rows of quotation marks, doubled signs and sigma, and
-# docs/web.png, the page that converts in the browser (when make web has
-# built it), as headless Chromium draws them. Needs chromium, a polytonic
+# docs/web.png and docs/web-phone.png, the page that converts in the
+# browser at a laptop's size and a phone's (when make web has built it), as
+# headless Chromium draws them. Needs chromium, a polytonic
 # font and a font with the brackets (Debian: chromium, fonts-gfs-didot,
 # fonts-unifont), and for the page the browser tests' packages (npm ci in
 # tests/web).
@@ -55,6 +56,6 @@ for typed, slipped in slips:
 open(sys.argv[2], "w", encoding="utf-8").write(page)
 PY
   # Drawn once the page's worker has answered, which no time budget can promise.
-  node tests/web/page_screenshot.js "$scratch/web.html" docs/web.png
-  echo "Wrote docs/web.png"
+  node tests/web/page_screenshot.js "$scratch/web.html" docs/web.png docs/web-phone.png
+  echo "Wrote docs/web.png and docs/web-phone.png"
 fi

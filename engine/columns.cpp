@@ -54,19 +54,31 @@ std::int64_t units_of(int bytes, ColumnUnit unit) {
 
 }  // namespace
 
-std::int64_t convert_column(std::string_view line, std::int64_t column, ColumnUnit from,
-                            ColumnUnit to) {
+std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit from, ColumnUnit to) {
   const std::int64_t wanted = column < 1 ? 0 : column - 1;  // units before the column
-  std::int64_t before_from = 0, before_to = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const int bytes = character_length(line.substr(i));
+  if (wanted < walk.units_from) walk = ColumnWalk{walk.line};
+  std::size_t i = walk.byte;
+  std::int64_t before_from = walk.units_from, before_to = walk.units_to;
+  while (i < walk.line.size()) {
+    const int bytes = character_length(walk.line.substr(i));
     const std::int64_t next_from = before_from + units_of(bytes, from);
-    if (wanted < next_from) return before_to + 1;
+    if (wanted < next_from) {
+      walk.byte = i;
+      walk.units_from = before_from;
+      walk.units_to = before_to;
+      return before_to + 1;
+    }
     before_from = next_from;
     before_to += units_of(bytes, to);
     i += static_cast<std::size_t>(bytes);
   }
   return before_to + (wanted - before_from) + 1;
+}
+
+std::int64_t convert_column(std::string_view line, std::int64_t column, ColumnUnit from,
+                            ColumnUnit to) {
+  ColumnWalk walk{line};
+  return convert_column(walk, column, from, to);
 }
 
 }  // namespace polytag

@@ -1,7 +1,7 @@
 // The public face of the engine: a run's state record behind a Converter.
 #include "engine/checks.h"
 #include "engine/document.h"
-#include "engine/reverse.h"
+#include "engine/page_tokenizer.h"
 #include "engine/section_steps.h"
 
 namespace polytag {
@@ -53,6 +53,11 @@ bool Converter::convert(const Source& source, const Sink& sink) {
 }
 
 void set_one_byte_path(Converter& converter, bool on) { converter.state_->one_byte_path = on; }
+
+void set_section_path(Converter& converter, SectionPath path) {
+  converter.state_->section_path = path;
+  converter.state_->vector = {};
+}
 
 bool Converter::reverse(const Source& source, const Sink& sink, const NoteSink* notes) {
   ConverterState& s = *state_;

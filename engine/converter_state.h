@@ -10,6 +10,7 @@
 #include "engine/note_order.h"
 #include "engine/page_text.h"
 #include "engine/tables/section_tables.h"
+#include "engine/vector_step.h"
 
 namespace polytag {
 
@@ -32,6 +33,10 @@ struct ConverterState : ByteStream {
   MarkSet marks = 0;
   const SectionSteps* steps = nullptr;
   std::unique_ptr<SectionSteps> own_steps;  // for an elision mark of the run's own
+  // The path a test forces (engine/test_hooks.h), and the fast loop's
+  // vector step.
+  SectionPath section_path = SectionPath::fastest;
+  VectorStep vector;
 
   // A check: errors and warnings go to `notes`, in the order of their
   // places, and the conversion goes on after an error.

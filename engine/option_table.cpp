@@ -27,7 +27,7 @@ constexpr OptionValue elisions[] = {
     {"modifier", "\u02bc modifier letter (U+02BC)"},
 };
 constexpr OptionValue notations[] = {
-    {"standard", "polytag's"},
+    {"standard", "standard"},
     {"extended", "extended"},
 };
 constexpr OptionValue switch_values[] = {{"false", "off"}, {"true", "on"}};

@@ -93,6 +93,17 @@ enum class ColumnUnit : std::uint8_t { byte, character, utf16 };
 std::int64_t convert_column(std::string_view line, std::int64_t column, ColumnUnit from,
                             ColumnUnit to);
 
+// A walk along one line for a caller that converts many of its columns, in
+// the order of their places: each conversion goes on from the character
+// that the last one named (or from the start, for an earlier column), so
+// that a long line with many notes is walked once. `line` is as above.
+struct ColumnWalk {
+  std::string_view line;
+  std::size_t byte = 0;                       // where the character named last starts
+  std::int64_t units_from = 0, units_to = 0;  // the units before it
+};
+std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit from, ColumnUnit to);
+
 // A report: its kind, where, and the text for its message's "%s". A report
 // about marks also names the character and the marks it describes. Its line
 // and column are polytag's: for a report about marks, the place just after
@@ -143,6 +154,7 @@ enum class NoteKind : std::uint8_t {
   rough_on_rho,
   upsilon_breathing,
   grave_before_enclitic,
+  page_unclear,        // the way back cannot tell how a browser reads the rest: it is copied
   section_opened,      // a note: where the section of the one before opened
   marks_after_letter,  // a note: the spelling that puts the marks before their letter
   fix,                 // a note: the certain fix of the warning before it
@@ -327,6 +339,7 @@ struct Setting {
 std::string set_options(Options& options, Rows<Setting> settings);
 
 struct ConverterState;
+enum class SectionPath : std::uint8_t;
 
 // One run: any number of documents, converted one after the other. The
 // quotation marks pair over the whole run, as in one long document.
@@ -356,7 +369,8 @@ class Converter {
   // A conversion; with `notes`, a checking one, which sends every error and
   // warning to them and goes on after an error.
   bool run(const Source& source, const Sink& sink, const NoteSink* notes);
-  friend void set_one_byte_path(Converter& converter, bool on);  // engine/test_hooks.h
+  friend void set_one_byte_path(Converter& converter, bool on);          // engine/test_hooks.h
+  friend void set_section_path(Converter& converter, SectionPath path);  // engine/test_hooks.h
 
   std::unique_ptr<ConverterState> state_;
 };

@@ -79,6 +79,7 @@ inline constexpr NoteText note_texts[] = {
      "a word's first upsilon takes the rough breathing: type '<' for '>'"},
     {"grave-before-enclitic", Severity::warning,
      "a grave before an enclitic turns acute: type '/' for '\\'"},
+    {"page-unclear", Severity::warning, "%s: the rest of the document is copied as it is"},
     {"section-opened", Severity::note, "the section opened here"},
     {"marks-after-letter", Severity::note, "marks go before their letter: '%s'"},
     {"fix", Severity::note, "%s"},

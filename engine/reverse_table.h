@@ -192,6 +192,8 @@ constexpr ReverseTable derive_reverse_table(NotationKind notation = NotationKind
     if (is_greek(c)) set(t, c, keys(GreekKind::other_greek, {}));
     if (c == 0x3ff) c = 0x1eff;
   }
+  for (char32_t c : copied_greek)
+    set(t, c, {});  // as any character a section copies; the extended notation's codes may name it
   for (int c = 32; c < 128; ++c) {
     char32_t named = single_reference(letter_table[c - 32]);
     if (!named) continue;  // an empty slot, or the word kai

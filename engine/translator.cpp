@@ -8,6 +8,7 @@
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/sequences.h"
+#include "engine/vector_step.h"
 
 namespace polytag {
 
@@ -67,6 +68,40 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
 
+// The fast steps of the stretch, a byte at a time; true when a rare byte
+// stopped them.
+static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch& run,
+                                                                    const SectionSteps& steps) {
+  // In locals: the texts' stores could otherwise alias the stretch.
+  const unsigned char* in = run.in;
+  const unsigned char* const end = run.end;
+  char* out = run.out;
+  unsigned marks = run.marks;
+  bool stopped = false;
+  while (in < end) {
+    unsigned c = in[0];
+    // s is final or medial by the byte after it: the next text, or not.
+    ByteFacts facts = steps.facts[c];
+    unsigned step = steps.fast_step[marks][c] + sigma_offset(facts, steps.keeps_medial[in[1]]);
+    const FastStep& f = steps.fast[step];
+    unsigned size_and_rare = f.size_and_rare;
+    if (size_and_rare & fast_rare_bit) {
+      stopped = true;
+      break;
+    }
+    std::memcpy(out, f.text, fast_text_size);
+    out += size_and_rare;
+    // The marks after the byte follow from the byte alone, so that the next
+    // step's look-up need not wait for this one's.
+    marks = marks_after(marks, facts);
+    ++in;
+  }
+  run.in = in;
+  run.out = out;
+  run.marks = marks;
+  return stopped;
+}
+
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
@@ -75,26 +110,18 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   if (left < 2) return;
   std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
-  char* out = s.out_block + s.out_used;
-  unsigned marks = static_cast<unsigned>(s.marks);
-  while (in < end) {
-    unsigned c = in[0];
-    // s is final or medial by the byte after it: the next text, or not.
-    ByteFacts facts = steps.facts[c];
-    unsigned step = steps.fast_step[marks][c] + sigma_offset(facts, steps.keeps_medial[in[1]]);
-    const FastStep& f = steps.fast[step];
-    unsigned size_and_rare = f.size_and_rare;
-    if (size_and_rare & fast_rare_bit) break;
-    std::memcpy(out, f.text, fast_text_size);
-    out += size_and_rare;
-    // The marks after the byte follow from the byte alone, so that the next
-    // step's look-up need not wait for this one's.
-    marks = marks_after(marks, facts);
-    ++in;
+  FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
+  bool vector = (!s.vector.chosen || s.vector.take) && end - in > vector_step_lead;
+  if (vector) run.end = in + vector_step_lead;
+  if (!take_scalar_steps(run, steps) && vector) {
+    run.end = end;
+    if (!s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
+    if (s.vector.take) s.vector.take(run, steps, *s.vector.classes);
+    take_scalar_steps(run, steps);
   }
-  s.in_next = in;
-  s.out_used = static_cast<std::size_t>(out - s.out_block);
-  s.marks = static_cast<MarkSet>(marks);
+  s.in_next = run.in;
+  s.out_used = static_cast<std::size_t>(run.out - s.out_block);
+  s.marks = static_cast<MarkSet>(run.marks);
 }
 
 // The section loop; a check's instance also watches every character.
@@ -102,7 +129,8 @@ template <bool checking>
 static void section_loop(ConverterState& s, const SectionSteps& steps) {
   s.marks = 0;
   if constexpr (checking) check_section_start(s);
-  bool fast = !checking && !s.one_byte_path && s.escape_char == default_escape_char;
+  bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
+  bool fast = !checking && !one_byte && s.escape_char == default_escape_char;
   for (;;) {
     if (fast) take_fast_steps(s, steps);
     int c = read_counted(s);

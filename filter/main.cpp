@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/polytag.h"
+#include "filter/character_columns.h"
 #include "filter/options.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -73,27 +74,59 @@ void close_input(Input& in) {
 // The notes of a check or of the way back, each on standard error as soon
 // as the engine has it. A note that cannot be written ends the run.
 struct NoteLines {
-  bool usable;          // standard error was open for writing when the run began
-  bool strict;          // a warning fails the run
-  bool failed = false;  // an error, or under `strict` a warning, was written
+  bool usable;                   // standard error was open for writing when the run began
+  bool strict;                   // a warning fails the run
+  CharacterColumns* characters;  // for --column-unit=char, or null
+  bool failed = false;           // an error, or under `strict` a warning, was written
 };
+
+// A note's line, with its line end, its column in the unit asked for.
+std::string note_line(const polytag::Note& note, CharacterColumns* characters) {
+  if (!characters) return polytag::diagnostic_line(note) + "\n";
+  polytag::Place at = polytag::place_of(note);
+  at.column = characters->column_of(at);
+  return polytag::diagnostic_line(note.report.path ? note.report.path : "", at,
+                                  polytag::severity_of(note.kind), polytag::name_of(note.kind),
+                                  polytag::shown_message(note)) +
+         "\n";
+}
+
+// A copy for columns in characters that could not be written: the run
+// fails, since its notes counted bytes.
+bool copy_failed(const Input& in, CharacterColumns* characters) {
+  if (!characters || !characters->error()) return false;
+  file_problem("keep a copy of", in.name, characters->error());
+  return true;
+}
+
+// The input as the engine reads it: for columns in characters, through a
+// copy from which a note's line is read back.
+polytag::Source source_of(Input& in, CharacterColumns* characters) {
+  polytag::Source source = stream_source(in.stream, in.name);
+  if (!characters) return source;
+  if (!characters->start(source)) {
+    file_problem("keep a copy of", in.name, characters->error());
+    std::exit(2);
+  }
+  return characters->source();
+}
 
 bool write_note(void* context, const polytag::Note& note) {
   auto& lines = *static_cast<NoteLines*>(context);
   polytag::Severity severity = polytag::severity_of(note.kind);
   lines.failed = lines.failed || severity == polytag::Severity::error ||
                  (lines.strict && severity == polytag::Severity::warning);
-  std::string line = polytag::diagnostic_line(note) + "\n";
+  std::string line = note_line(note, lines.characters);
   return lines.usable && std::fwrite(line.data(), 1, line.size(), stderr) == line.size();
 }
 
-int convert(const Options& options, polytag::Converter& converter) {
+int convert(const Options& options, polytag::Converter& converter, CharacterColumns* characters) {
   Stream out{stdout};
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
-    bool done =
-        converter.convert(stream_source(in.stream, name), stream_sink(out, "standard output"));
+    bool done = converter.convert(source_of(in, characters), stream_sink(out, "standard output"));
+    if (copy_failed(in, characters)) return 2;
     if (!done) {
       const polytag::Report& report = converter.report();
       if (report.kind == ReportKind::read_failed) {
@@ -103,7 +136,7 @@ int convert(const Options& options, polytag::Converter& converter) {
       if (report.kind == ReportKind::write_failed) output_failed(out.error);
       // What was converted before the mistake is written out before its line.
       if (std::fflush(stdout) != 0) output_failed(errno);
-      say(polytag::diagnostic_line({polytag::NoteKind::error, report}) + "\n");
+      say(note_line({polytag::NoteKind::error, report}, characters));
       return 1;
     }
     close_input(in);
@@ -122,7 +155,8 @@ int check(const Options& options, polytag::Converter& converter, NoteLines& line
       unreadable = true;
       continue;
     }
-    bool done = converter.check(stream_source(in.stream, name), notes);
+    bool done = converter.check(source_of(in, lines.characters), notes);
+    if (copy_failed(in, lines.characters)) return 2;
     close_input(in);
     if (done) continue;
     if (converter.report().kind == ReportKind::write_failed) return 2;  // nowhere to say it
@@ -139,8 +173,9 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
   for (const char* name : options.files) {
     Input in = open_input(name);
     if (!in.opened()) return 2;
-    bool done = converter.reverse(stream_source(in.stream, name),
+    bool done = converter.reverse(source_of(in, lines.characters),
                                   stream_sink(out, "standard output"), &notes);
+    if (copy_failed(in, lines.characters)) return 2;
     close_input(in);
     if (done) continue;
     if (converter.report().kind != ReportKind::write_failed) {
@@ -153,6 +188,13 @@ int reverse(const Options& options, polytag::Converter& converter, NoteLines& li
   errno = 0;
   if (std::fflush(stdout) != 0) output_failed(errno);
   return lines.failed ? 1 : 0;
+}
+
+bool reads_standard_input(const Options& options) {
+  for (const char* name : options.files) {
+    if (std::strcmp(name, "-") == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -177,8 +219,17 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options.files.empty()) options.files.push_back("-");
+  // A closed standard input is no empty document: a run that would read it
+  // fails, before anything of it is written.
+  if (!standard.usable[0] && reads_standard_input(options)) {
+    file_problem("read", "standard input", EBADF);
+    return 2;
+  }
   polytag::Converter converter(options.engine);  // one run, all its documents
-  NoteLines lines{standard.usable[2], options.strict};
+  CharacterColumns characters;
+  CharacterColumns* in_characters = options.character_columns ? &characters : nullptr;
+  NoteLines lines{standard.usable[2], options.strict, in_characters};
   if (options.reverse) return reverse(options, converter, lines);
-  return options.check ? check(options, converter, lines) : convert(options, converter);
+  return options.check ? check(options, converter, lines)
+                       : convert(options, converter, in_characters);
 }

@@ -32,6 +32,10 @@ const char usage_text[] =
     "  --reverse   the way back: Greek as UTF-8 or references to the notation\n"
     "  --strict    with --check or --reverse: exit 1 after a warning, as after an error\n"
     "  -Wno-NAME   with --check: leave out the warning NAME (or NAME,NAME...)\n"
+    "  --column-unit=byte\n"
+    "              report columns in bytes of the UTF-8 line, as Vim reads them (default)\n"
+    "  --column-unit=char\n"
+    "              report columns in characters, as editors that count them read them\n"
     "  --help      show this and exit\n"
     "  --version   show the version and exit\n"
     "  --          the arguments after it are files\n"
@@ -41,6 +45,37 @@ const char usage_text[] =
     "See polytag-filter(1).\n";
 
 namespace {
+
+// --column-unit is the filter's own, not the engine's: it says how the
+// report lines count, which the packages choose by the type of the text.
+// A row like the table's, so that its errors are in the table's words.
+constexpr polytag::OptionValue column_units[] = {{"byte", "bytes"}, {"char", "characters"}};
+const polytag::OptionRow column_unit{"column-unit",
+                                     "Columns in",
+                                     polytag::OptionKind::choice,
+                                     {column_units, 2},
+                                     [](polytag::Options&, std::size_t) {}};
+
+// --column-unit=UNIT or --column-unit UNIT; false for another argument.
+bool column_unit_option(Options& o, int argc, char** argv, int& i) {
+  std::string arg = argv[i];
+  const std::string shown = "--column-unit";
+  std::string value;
+  if (arg.compare(0, shown.size() + 1, shown + "=") == 0) {
+    value = arg.substr(shown.size() + 1);
+  } else if (arg != shown) {
+    return false;
+  } else if (i + 1 == argc) {
+    o.error = polytag::value_needed(column_unit, shown);
+    return true;
+  } else {
+    value = argv[++i];
+  }
+  polytag::Options unused;
+  o.error = polytag::set_option(unused, column_unit, value, shown);
+  o.character_columns = value == "char";
+  return true;
+}
 
 // --NAME=VALUE, --NAME VALUE, or for a switch --NAME alone: an option of
 // the engine's table. False when `arg` names none of them.
@@ -99,8 +134,9 @@ Options parse_options(int argc, char** argv) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg.compare(0, 2, "--") != 0 ||
-               !engine_option(o, argc, argv, i, given_form, given_elision)) {
+    } else if (!column_unit_option(o, argc, argv, i) &&
+               (arg.compare(0, 2, "--") != 0 ||
+                !engine_option(o, argc, argv, i, given_form, given_elision))) {
       o.error = polytag::unknown_option(arg);
     }
   }

@@ -9,8 +9,9 @@
 struct Options {
   bool check = false;
   bool reverse = false;
-  bool silences = false;  // a -Wno-NAME was given
-  bool strict = false;    // warnings fail the run as errors do
+  bool silences = false;          // a -Wno-NAME was given
+  bool strict = false;             // warnings fail the run as errors do
+  bool character_columns = false;  // report lines count characters, not bytes
   bool help = false;
   bool version = false;
   polytag::Options engine;         // the options of the engine's table

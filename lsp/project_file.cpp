@@ -9,7 +9,7 @@ using nlohmann::json;
 namespace {
 
 // Line and column (in characters, from 1) of byte `offset`.
-std::string place_of(const std::string& text, std::size_t offset) {
+std::string line_and_column_at(const std::string& text, std::size_t offset) {
   LineIndex lines(text);
   offset = std::min(offset, text.size());
   std::size_t line = lines.line_of(offset);
@@ -50,14 +50,14 @@ ProjectFile read_project(const std::string& path, const std::string& text,
     layer = json::parse(text);
   } catch (const json::parse_error& e) {
     std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    return {nullptr, warning(path, place_of(text, at), reason(e))};
+    return {nullptr, warning(path, line_and_column_at(text, at), reason(e))};
   }
   if (!layer.is_object())
     return {nullptr, warning(path, "1:1", "the settings are one JSON object")};
   try {
     with_layer(Settings{}, layer);
   } catch (const SettingsError& e) {
-    return {nullptr, warning(path, place_of(text, key_offset(text, e.key)), e.message)};
+    return {nullptr, warning(path, line_and_column_at(text, key_offset(text, e.key)), e.message)};
   }
   return {layer, {}};
 }

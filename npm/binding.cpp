@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/polytag.h"
@@ -17,11 +18,12 @@ namespace {
 // A note as the script reads it, at the place that polytag-filter gives
 // it; a report that stopped a conversion is the one note of that call.
 struct PlainNote {
-  double line, column;  // numbers, as the script takes them
+  double line, column;  // numbers, as the script takes them; the column in the caller's unit
+  double byte_column;   // the engine's, in bytes of the UTF-8 text
   polytag::Severity severity;
   std::string name;  // empty for an error
   std::string message;
-  std::string text;  // polytag-filter's line for it, without the file name
+  std::string text;  // polytag-filter's line for it, without the file name, at `column`
 };
 
 struct Result {
@@ -72,6 +74,7 @@ PlainNote plain(const polytag::Note& note) {
   std::string text = polytag::diagnostic_line("", at, severity, name, message);
   return {static_cast<double>(at.line),
           static_cast<double>(at.column),
+          static_cast<double>(at.column),
           severity,
           name ? name : "",
           std::move(message),
@@ -85,6 +88,38 @@ bool keep_note(void* context, const polytag::Note& note) {
 
 // The options that the script has given since the last call.
 const polytag::Options& options() { return settings().options; }
+
+// The notes' columns in `unit` (polytag::ColumnUnit's number: the script
+// asks for UTF-16 units for a string, bytes for bytes), each line of the
+// text found once for all the notes on it. Lines end at '\n', as the
+// engine counts them.
+void count_columns_in(int unit, const char* text, std::size_t size) {
+  const auto to = static_cast<polytag::ColumnUnit>(unit);
+  const std::string_view all(text, size);
+  std::int64_t line = 0;  // the line walked, 0 for none
+  std::size_t start = 0;  // where it starts
+  polytag::ColumnWalk walk;
+  for (PlainNote& note : result().notes) {
+    const auto wanted = static_cast<std::int64_t>(note.line);
+    if (wanted != line) {
+      if (wanted < line || line == 0) {
+        line = 1;
+        start = 0;
+      }
+      for (; line < wanted && start < size; ++line) {
+        const std::size_t end = all.find('\n', start);
+        start = end == std::string_view::npos ? size : end + 1;
+      }
+      line = wanted;
+      walk = {all.substr(start, all.find('\n', start) - start)};
+    }
+    polytag::Place at{wanted, convert_column(walk, static_cast<std::int64_t>(note.byte_column),
+                                             polytag::ColumnUnit::byte, to)};
+    note.column = static_cast<double>(at.column);
+    note.text = polytag::diagnostic_line(
+        "", at, note.severity, note.name.empty() ? nullptr : note.name.c_str(), note.message);
+  }
+}
 
 // Note `i`, below polytag_note_count().
 const PlainNote* note_at(int i) { return &result().notes[static_cast<std::size_t>(i)]; }
@@ -142,30 +177,34 @@ EMSCRIPTEN_KEEPALIVE const char* polytag_warning_names() {
 // Converts `size` bytes at `text`. Returns 1 when the whole text was
 // converted, 0 after a report, which is then note 0; the output is then
 // what was converted before it, as polytag writes it.
-EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int unit) {
   Result& r = result();
   polytag::Converter converter(options());
   Text in{text, size, 0};
   if (converter.convert({read_text, &in, "-"}, {keep, &r.output, "-"})) return 1;
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
+  count_columns_in(unit, text, size);
   return 0;
 }
 
 // The notes of a check, errors and warnings in the order of their places.
-EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int polytag_check(const char* text, std::size_t size, int unit) {
   polytag::Converter converter(options());
   Text in{text, size, 0};
   converter.check({read_text, &in, "-"}, {keep_note, &result().notes, "-"});
+  count_columns_in(unit, text, size);
   return static_cast<int>(result().notes.size());
 }
 
 // The way back; what has no notation is in the notes.
-EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size, int unit) {
   Result& r = result();
   polytag::Converter converter(options());
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
-  return converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes) ? 1 : 0;
+  const bool done = converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes);
+  count_columns_in(unit, text, size);
+  return done ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* polytag_output() { return result().output.data(); }
@@ -173,6 +212,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t polytag_output_size() { return result().output.
 EMSCRIPTEN_KEEPALIVE int polytag_note_count() { return static_cast<int>(result().notes.size()); }
 EMSCRIPTEN_KEEPALIVE double polytag_note_line(int i) { return note_at(i)->line; }
 EMSCRIPTEN_KEEPALIVE double polytag_note_column(int i) { return note_at(i)->column; }
+EMSCRIPTEN_KEEPALIVE double polytag_note_byte_column(int i) { return note_at(i)->byte_column; }
 // "error", "warning" or "note".
 EMSCRIPTEN_KEEPALIVE const char* polytag_note_severity(int i) {
   return polytag::name_of(note_at(i)->severity);

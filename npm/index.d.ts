@@ -53,8 +53,15 @@ export interface CheckOptions {
 export interface Note {
   /** Counted from 1. */
   line: number;
-  /** Counted from 1, in bytes of the UTF-8 text, as polytag-filter reports it. */
+  /**
+   * Counted from 1, in the unit of the text given: UTF-16 code units of a
+   * string (what its index and `slice` count, so that
+   * `text.split("\n")[line - 1][column - 1]` is the character named), bytes
+   * of a Uint8Array.
+   */
   column: number;
+  /** Counted from 1, in bytes of the UTF-8 text, as polytag-filter reports it. */
+  byteColumn: number;
   severity: "error" | "warning" | "note";
   /** A warning's or note's name, such as "dropped-marks"; null for an error. */
   name: string | null;
@@ -77,7 +84,10 @@ export interface ReverseOptions {
 export declare class ConversionError extends Error {
   readonly name: "ConversionError";
   readonly line: number;
+  /** In UTF-16 code units of a string, in bytes of a Uint8Array, as a Note's. */
   readonly column: number;
+  /** In bytes of the UTF-8 text, as polytag-filter reports it. */
+  readonly byteColumn: number;
   /** The mistake in polytag-filter's words. */
   readonly reason: string;
   /** The text converted before the mistake, as polytag writes it, in the text's type. */
@@ -88,6 +98,7 @@ export declare class ConversionError extends Error {
  * Converts the Greek between $ signs and returns the whole text, the rest
  * as it was. A string gives a string, bytes give bytes.
  * @throws {ConversionError} at a mistake in the Greek.
+ * @throws {TypeError} for an option that it does not take, naming it and those it takes.
  */
 export declare function convert(text: string, options?: ConvertOptions): string;
 export declare function convert(text: Uint8Array, options?: ConvertOptions): Uint8Array;

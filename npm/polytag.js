@@ -7,6 +7,9 @@
 // browser. Its only exports are at its end, so that a page which cannot
 // import a file (one opened from file://) can carry this text as it is in
 // a <script type="module"> of its own, followed by the page's script.
+// The package's CommonJS entry is this text too, with the engine compiled
+// at once where this module waits for it, and module.exports in place of
+// the exports (commonjs.mjs writes it).
 
 const engineBase64 = "@ENGINE_WASM_BASE64@";
 
@@ -36,9 +39,13 @@ function started(instance) {
   return instance.exports;
 }
 
-const { module: compiled, instance } = await WebAssembly.instantiate(
-  decodeBase64(engineBase64), host);
-let engine = started(instance);
+// The compiled engine is kept for a restart; no instance is, but the one
+// in use, so that an instance replaced after running out of memory, and
+// its heap with it, goes to the garbage collector. (The promise of
+// WebAssembly.instantiate, once awaited here, would keep the first one for
+// good: it is made at once from the compiled module.)
+const compiled = await WebAssembly.compile(decodeBase64(engineBase64));
+let engine = started(new WebAssembly.Instance(compiled, host));
 
 const encoder = new TextEncoder();
 // Output of text in valid UTF-8 is valid UTF-8: anything else is a fault.
@@ -64,6 +71,7 @@ function notes() {
     const note = {
       line: engine.polytag_note_line(i),
       column: engine.polytag_note_column(i),
+      byteColumn: engine.polytag_note_byte_column(i),
       severity: cString(engine.polytag_note_severity(i)),
       name: cString(engine.polytag_note_name(i)) || null,
       message: cString(engine.polytag_note_message(i)),
@@ -87,8 +95,12 @@ function refuseLoneSurrogate(text) {
   }
 }
 
-// Runs `job(at, size)` of the engine on the text's bytes; the output comes
-// back in the text's type, a string for a string and bytes for bytes.
+// What a note's column counts, by polytag::ColumnUnit's numbers: UTF-16
+// units for a string (what its index and slice count), bytes for bytes.
+const columnUnit = { bytes: 0, string: 2 };
+
+// Runs `job(at, size, unit)` of the engine on the text's bytes; the output
+// comes back in the text's type, a string for a string and bytes for bytes.
 function run(text, job) {
   const isString = typeof text === "string";
   if (!isString && !(text instanceof Uint8Array)) {
@@ -102,7 +114,7 @@ function run(text, job) {
   let restarted = false;
   try {
     memory(at, bytes.length).set(bytes);
-    done = job(at, bytes.length) === 1;
+    done = job(at, bytes.length, isString ? columnUnit.string : columnUnit.bytes) === 1;
     const out = memory(engine.polytag_output(), engine.polytag_output_size());
     output = isString ? decoder.decode(out) : out.slice();
     found = notes();
@@ -124,15 +136,18 @@ function run(text, job) {
 }
 
 // A mistake in the text, which stops its conversion: `line` and `column`
-// (counted from 1, the column in bytes of the UTF-8 text, of the character
-// the report names), `reason`, in polytag-filter's words, and
-// `output`, the text converted before the mistake, as polytag writes it.
+// (counted from 1, of the character the report names: the column in UTF-16
+// units of a string, in bytes of bytes), `byteColumn` (in bytes of the
+// UTF-8 text, as polytag-filter gives it), `reason`, in polytag-filter's
+// words, and `output`, the text converted before the mistake, as polytag
+// writes it.
 class ConversionError extends Error {
   constructor(note, output) {
     super(`${note.line}:${note.column}: ${note.message}`);
     this.name = "ConversionError";
     this.line = note.line;
     this.column = note.column;
+    this.byteColumn = note.byteColumn;
     this.reason = note.message;
     this.output = output;
   }
@@ -152,31 +167,40 @@ function withBytes(bytes, job) {
 
 // The options of the next job, by the names and values of polytag-filter's
 // own (--to=utf8 is { to: "utf8" }, --nfc is { nfc: true }): the engine
-// takes them, and refuses one it does not know in its own words.
-function configure(options) {
+// takes them, and refuses one it does not know in its own words, a
+// TypeError that names the options there are (and `own`, the function's
+// own), so that a misspelt {notaton: "extended"} is no silent default.
+function configure(name, given, own = []) {
+  if (given === null || typeof given !== "object") {
+    throw new TypeError(`polytag: ${name}'s options must be an object, not ${String(given)}`);
+  }
   engine.polytag_settings_start();
-  for (const [name, value] of Object.entries(options)) {
-    if (value === undefined) continue;
-    withBytes(encoder.encode(name), (nameAt, nameSize) =>
+  for (const [key, value] of Object.entries(given)) {
+    if (value === undefined || own.includes(key)) continue;
+    withBytes(encoder.encode(key), (nameAt, nameSize) =>
       withBytes(encoder.encode(String(value)), (valueAt, valueSize) =>
         engine.polytag_setting(nameAt, nameSize, valueAt, valueSize)));
   }
   const error = cString(engine.polytag_settings_made());
-  if (error) throw new RangeError(`polytag: ${error}`);
+  if (!error) return;
+  if (!error.startsWith("unknown option")) throw new RangeError(`polytag: ${error}`);
+  const known = [...options.map((o) => o.name), ...own].map((k) => `'${k}'`).join(", ");
+  throw new TypeError(`polytag: ${error}; ${name}'s options are ${known}`);
 }
 
 function convert(text, options = {}) {
-  configure(options);
-  const result = run(text, (at, size) => engine.polytag_convert(at, size));
+  configure("convert", options);
+  const result = run(text, (at, size, unit) => engine.polytag_convert(at, size, unit));
   if (!result.done) throw new ConversionError(result.notes[0], result.output);
   return result.output;
 }
 
 // The way back: Greek in UTF-8 or references, in the notation; each thing
 // that has no notation is left as it was and goes to `onWarning` as a note.
-function reverse(text, { onWarning, ...options } = {}) {
-  configure(options);
-  const result = run(text, (at, size) => engine.polytag_reverse(at, size));
+function reverse(text, options = {}) {
+  configure("reverse", options, ["onWarning"]);
+  const { onWarning } = options;
+  const result = run(text, (at, size, unit) => engine.polytag_reverse(at, size, unit));
   if (onWarning) result.notes.forEach((note) => onWarning(note));
   return result.output;
 }
@@ -184,15 +208,16 @@ function reverse(text, { onWarning, ...options } = {}) {
 // Every mistake and likely slip in the order of their places, each note
 // just after the error or warning it is about.
 // `silence` names the warnings left out, as polytag-filter's -Wno-NAME.
-function check(text, { silence = [], ...options } = {}) {
-  configure(options);
+function check(text, options = {}) {
+  configure("check", options, ["silence"]);
+  const { silence = [] } = options;
   const names = typeof silence === "string" ? silence : Array.from(silence).join(",");
   if (names) {
     const error = withBytes(encoder.encode(names),
       (at, size) => cString(engine.polytag_silence(at, size)));
     if (error) throw new RangeError(`polytag: ${error}`);
   }
-  return run(text, (at, size) => engine.polytag_check(at, size)).notes;
+  return run(text, (at, size, unit) => engine.polytag_check(at, size, unit)).notes;
 }
 
 // The names of the warnings a check gives, as their notes and -Wno-NAME name them.

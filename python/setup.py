@@ -4,14 +4,42 @@
 themselves in an sdist), so the package compiles exactly the code that the
 programs do, and calls it only through engine/polytag.h.
 """
+import importlib.util
 import os
 import re
+import sys
+import sysconfig
 from pathlib import Path
 
-from setuptools import Extension, setup
-from setuptools.command.build_ext import build_ext
-
 HERE = Path(__file__).resolve().parent
+
+# What a build takes from this Python, with the Debian package of each: a
+# build that lacks one says so in one line, not in setuptools' traceback.
+# (pip's isolated build fetches the modules itself; --no-build-isolation
+# takes them from here.)
+WHEEL_COMMANDS = {"bdist_wheel", "dist_info", "editable_wheel"}
+
+
+def lacking():
+    found = []
+    if importlib.util.find_spec("setuptools") is None:
+        found.append("the module setuptools (Debian: python3-setuptools)")
+    elif WHEEL_COMMANDS & set(sys.argv[1:]) and not (
+            importlib.util.find_spec("wheel")
+            or importlib.util.find_spec("setuptools.command.bdist_wheel")):
+        found.append("the module wheel (Debian: python3-wheel)")
+    if "sdist" not in sys.argv[1:] and not Path(sysconfig.get_paths()["include"],
+                                                  "Python.h").exists():
+        found.append("Python's headers, Python.h (Debian: python3-dev)")
+    return found
+
+
+if lacking():
+    sys.exit(f"polytag: building for {sys.executable} needs " + " and ".join(lacking()) +
+             "; with a package index, pip install without --no-build-isolation fetches them")
+
+from setuptools import Extension, setup  # noqa: E402
+from setuptools.command.build_ext import build_ext  # noqa: E402
 
 
 def project_version():

@@ -95,4 +95,20 @@ TEST(Columns, AnEmptyLineAndColumnsBeforeTheFirst) {
   EXPECT_EQ(convert_column(line, 0, ColumnUnit::byte, ColumnUnit::character), 1);
 }
 
+// A walk gives what the one-off conversion gives, whatever order the
+// columns come in: forwards, backwards, the same twice, past the end.
+TEST(Columns, AWalkAgreesInAnyOrder) {
+  const std::int64_t order[] = {1, 4, 5, 5, 14, 17, 22, 30, 19, 2, 6, 21, 9, 0, 25, 13};
+  const ColumnUnit units[] = {ColumnUnit::byte, ColumnUnit::character, ColumnUnit::utf16};
+  for (ColumnUnit from : units) {
+    for (ColumnUnit to : units) {
+      polytag::ColumnWalk walk{line};
+      for (std::int64_t column : order) {
+        EXPECT_EQ(convert_column(walk, column, from, to), convert_column(line, column, from, to))
+            << column;
+      }
+    }
+  }
+}
+
 }  // namespace

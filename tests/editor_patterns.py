@@ -69,6 +69,8 @@ def fenced(page, language):
 def vscode_reader(page):
     task = json.loads(fenced(page, "json"))["tasks"][0]
     assert task["command"] == "polytag-filter" and task["args"][0] == "--check", task
+    # VS Code counts columns in characters.
+    assert "--column-unit=char" in task["args"], task
     matcher = task["problemMatcher"]
     pattern = matcher["pattern"]
     regexp = re.compile(pattern["regexp"])

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/test_hooks.h"
 #include "engine/notation_views.h"
+#include "engine/test_hooks.h"
 #include "tests/conversion.h"
 
 using namespace polytag;
@@ -41,6 +41,15 @@ Options with(OutputForm form, NotationKind notation) {
   return options;
 }
 
+// The paths the fast loop can take on this processor, each forced in turn.
+std::vector<SectionPath> fast_paths() {
+  std::vector<SectionPath> paths;
+  for (SectionPath path : {SectionPath::scalar, SectionPath::sse2, SectionPath::avx2}) {
+    if (section_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 struct Setting {
   OutputForm form;
   NotationKind notation;
@@ -62,18 +71,75 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
                           {{false, false, true}, standard, 128},
                           {{false, false}, extended, 1024},
                           {{true, false, true}, extended, 1024}};
+  // A vector step takes whole chunks, and one byte more, after the first
+  // bytes of a stretch: the states are met at every place in a chunk, and
+  // a chunk ends inside the keys.
+  const std::string tail = "gdezhqiklmnxoprtufcywgdezhqiklmnxoprtufcywab";
   int compared = 0;
-  for (const Setting& run : runs) {
-    // Two runs in step: their quotation marks pair alike.
-    Converter fast(with(run.form, run.notation));
-    Converter one_byte(with(run.form, run.notation));
-    set_one_byte_path(one_byte, true);
-    for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
-      std::string keys = keys_for(marks, run.notation);
-      if (marks != 0 && keys.empty()) continue;
-      for (int c = 0; c < 256; ++c) {
-        for (const std::string& next : marks < 128 ? after : after_new_marks) {
-          std::string input = "x $b" + keys + std::string(1, static_cast<char>(c)) + next + "ab$";
+  for (SectionPath path : fast_paths()) {
+    bool vector = path != SectionPath::scalar;
+    for (const Setting& run : runs) {
+      // Two runs in step: their quotation marks pair alike.
+      Converter fast(with(run.form, run.notation));
+      set_section_path(fast, path);
+      Converter one_byte(with(run.form, run.notation));
+      set_one_byte_path(one_byte, true);
+      for (MarkSet marks = 0; marks < run.mark_sets; ++marks) {
+        std::string keys = keys_for(marks, run.notation);
+        if (marks != 0 && keys.empty()) continue;
+        for (int c = 0; c < 256; ++c) {
+          for (const std::string& next : marks < 128 ? after : after_new_marks) {
+            std::string lead =
+                vector ? std::string(vector_step_lead + (c + 3 * marks + next.size()) % 37, 'b')
+                       : "";
+            std::string input = "x $b" + lead + keys + std::string(1, static_cast<char>(c)) + next +
+                                (vector ? tail : "ab") + "$";
+            Conversion a = convert_text(input, fast);
+            Conversion b = convert_text(input, one_byte);
+            ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
+            ASSERT_EQ(a.report, b.report) << testing::PrintToString(input);
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * (5 * 128 * 11 + 2 * 896 * 3) * 256);
+}
+
+// Each place in a chunk, and the end of a chunk, falls inside each kind of
+// sequence: marks before a letter (and far from it), an s and the byte
+// that decides its form, a code, the word kai and a pair key, a
+// quotation, a letter without a row for its marks, a byte above 127.
+TEST(FastPath, ChunkEndsInsideSequences) {
+  const std::pair<NotationKind, std::string> texts[] = {
+      {NotationKind::standard, "<^|w"},
+      {NotationKind::standard, ">/a s"},
+      {NotationKind::standard, "s>a"},
+      {NotationKind::standard, "s "},
+      {NotationKind::standard, "&\"ss\""},
+      {NotationKind::standard, "[[s]]--"},
+      {NotationKind::standard, ">/b"},
+      {NotationKind::standard, "\xce\xb1s;"},
+      {NotationKind::extended, "s#2"},
+      {NotationKind::extended, "#22?_>/a"},
+      {NotationKind::extended, "_a s#>"},
+      // Marks stay pending over bytes that are no letters, across a chunk.
+      {NotationKind::standard, ">" + std::string(20, ' ') + "/a"},
+      {NotationKind::standard, "|1234567890123456789012345678901234^w"},
+  };
+  const OutputForm forms[] = {{false, false}, {true, false}, {false, true}, {true, false, true}};
+  int compared = 0;
+  for (SectionPath path : fast_paths()) {
+    for (const auto& [notation, text] : texts) {
+      for (OutputForm form : forms) {
+        Converter fast(with(form, notation));
+        set_section_path(fast, path);
+        Converter one_byte(with(form, notation));
+        set_one_byte_path(one_byte, true);
+        for (std::size_t at = 0; at < 70; ++at) {
+          std::string input =
+              "$" + std::string(vector_step_lead + at, 'a') + text + std::string(40, 'b') + "$";
           Conversion a = convert_text(input, fast);
           Conversion b = convert_text(input, one_byte);
           ASSERT_EQ(a.output, b.output) << testing::PrintToString(input);
@@ -83,7 +149,7 @@ TEST(FastPath, EveryStateAndByteAsTheOneBytePath) {
       }
     }
   }
-  EXPECT_EQ(compared, (5 * 128 * 11 + 2 * 896 * 3) * 256);
+  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * 13 * 4 * 70);
 }
 
 // Long sections cross the input block and fill the output block: the
@@ -97,15 +163,18 @@ TEST(FastPath, AcrossBlocks) {
     std::string input = "$";
     for (int i = 0; input.size() < 3 * MiB; ++i)
       input += i % 7 ? text : "<^|w sa>$";
-    Converter fast(with({}, notation));
     Converter one_byte(with({}, notation));
     set_one_byte_path(one_byte, true);
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
-      Conversion a = convert_text(input, fast, chunk);
       Conversion b = convert_text(input, one_byte, chunk);
-      EXPECT_EQ(a.output, b.output);
-      EXPECT_EQ(a.status, 0);
-      EXPECT_GT(a.output.size(), 3 * MiB);
+      for (SectionPath path : fast_paths()) {
+        Converter fast(with({}, notation));
+        set_section_path(fast, path);
+        Conversion a = convert_text(input, fast, chunk);
+        EXPECT_EQ(a.output, b.output);
+        EXPECT_EQ(a.status, 0);
+        EXPECT_GT(a.output.size(), 3 * MiB);
+      }
     }
   }
 }
@@ -114,17 +183,23 @@ TEST(FastPath, AcrossBlocks) {
 // yet: with s the last byte of a block, that byte is in the next block, and
 // what lies behind the block's end is left over from an earlier read.
 TEST(FastPath, SigmaAtTheEndOfABlock) {
-  for (const char* after : {"a", ">a", " "}) {
-    Converter converter;
-    // The block is full of spaces from a document before.
-    convert_text(std::string(100, ' '), converter);
-    std::string input = "$" + std::string(10, ' ') + "s" + after + "$";
-    std::string expected = std::string(10, ' ') + (after[0] == ' ' ? "&sigmaf; " : "&sigma;");
-    if (after[0] == 'a') expected += "&alpha;";
-    if (after[0] == '>') expected += "&#x1f00;";
-    for (std::size_t chunk : {std::size_t(12), std::size_t(1), std::size_t(-1)}) {
-      EXPECT_EQ(convert_text(input, converter, chunk).output, expected) << after << chunk;
-      convert_text(std::string(100, ' '), converter);
+  for (SectionPath path : fast_paths()) {
+    for (std::size_t spaces : {10, 40, 100, 131}) {
+      for (const char* after : {"a", ">a", " "}) {
+        Converter converter;
+        set_section_path(converter, path);
+        // The block is full of spaces from a document before.
+        convert_text(std::string(100, ' '), converter);
+        std::string input = "$" + std::string(spaces, ' ') + "s" + after + "$";
+        std::string expected =
+            std::string(spaces, ' ') + (after[0] == ' ' ? "&sigmaf; " : "&sigma;");
+        if (after[0] == 'a') expected += "&alpha;";
+        if (after[0] == '>') expected += "&#x1f00;";
+        for (std::size_t chunk : {spaces + 2, std::size_t(1), std::size_t(-1)}) {
+          EXPECT_EQ(convert_text(input, converter, chunk).output, expected) << after << chunk;
+          convert_text(std::string(100, ' '), converter);
+        }
+      }
     }
   }
 }

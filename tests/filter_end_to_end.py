@@ -7,6 +7,7 @@ Usage: filter_end_to_end.py POLYTAG-FILTER POLYTAG DATA-DIRECTORY MANUAL [unitte
 (MANUAL: docs/polytag-filter.1, whose make rules are run)
 POLYTAG_RUNNER and POLYTAG_WINDOWS as for end_to_end.py.
 """
+import bisect
 import html
 import os
 import random
@@ -507,6 +508,106 @@ class Check(FilterCase):
                     err=self.CORPUS_SLIPS, accents=True)
 
 
+class InCharacters:
+    """Columns of the UTF-8 `text` in characters, for places whose columns
+    count bytes: each byte of no character counts one (as surrogateescape
+    decodes it), and past a line's end a character a byte."""
+
+    def __init__(self, text):
+        self.lines = text.split(b"\n")
+        self.starts = {}
+
+    def __call__(self, line, byte_column):
+        if line not in self.starts:
+            starts, at = [], 0
+            for char in self.lines[line - 1].decode("utf-8", "surrogateescape"):
+                starts.append(at)
+                at += len(char.encode("utf-8", "surrogateescape"))
+            self.starts[line] = (starts, at)
+        starts, size = self.starts[line]
+        if byte_column - 1 >= size:
+            return len(starts) + (byte_column - 1 - size) + 1
+        return bisect.bisect_right(starts, byte_column - 1)
+
+
+class ColumnUnits(FilterCase):
+    """--column-unit=char: every report line's column in characters, the line's
+    [column - 1] the character it names; bytes by default, as Vim reads them."""
+
+    PLACE = re.compile(rb"^(?P<path>[^:]+):(?P<line>\d+):(?P<column>\d+): (?P<rest>.*)$", re.M)
+
+    def columns(self, err):
+        return [(int(m["line"]), int(m["column"]), m["rest"]) for m in self.PLACE.finditer(err)]
+
+    def same_notes_in_characters(self, text, *options):
+        """The lines of --column-unit=char are those in bytes, each column
+        counted again in characters of its line."""
+        self.write("page.txt", text)
+        by_bytes = self.filter(*options, "page.txt")
+        for unit in (["--column-unit=byte"], []):
+            self.assertEqual(self.filter(*options, *unit, "page.txt"), by_bytes)
+        code, out, err = self.filter(*options, "--column-unit=char", "page.txt")
+        self.assertEqual((code, out), by_bytes[:2])
+        in_characters = InCharacters(text)
+        expected = [(line, in_characters(line, column), rest)
+                    for line, column, rest in self.columns(by_bytes[2])]
+        self.assertEqual(self.columns(err), expected)
+        self.assertEqual(len(err.splitlines()), len(expected))
+        # From standard input too, which is read once.
+        code, _, from_stdin = self.filter(*options, "--column-unit=char", stdin=text)
+        self.assertEqual(from_stdin, err.replace(b"page.txt:", b"-:"))
+        return expected
+
+    def test_a_page_with_quotes_dashes_and_accents_before_its_slips(self):
+        text = "“Wine” — é 𝔊: $a>/ndra$ and $<>a$\n«ἄνδρα» $andra qe\\/a$ $a)/ndra$\n".encode()
+        notes = self.same_notes_in_characters(text, "--check")
+        self.assertGreater(len(notes), 4)
+        lines = text.decode().split("\n")
+        first = notes[0]
+        self.assertEqual(lines[first[0] - 1][first[1] - 1], "n")
+        self.assertNotEqual(first[1], self.columns(self.filter("--check", "page.txt")[2])[0][1])
+
+    def test_the_report_of_a_conversion(self):
+        text = "é — $m^hnin$ “$>^/a$”\n".encode()
+        self.write("page.txt", text)
+        code, out, err = self.filter("page.txt")
+        self.assertEqual(err, b"page.txt:1:24: error: Cannot mix different accents: a with smooth"
+                         b" acute circumflex\n")
+        self.expect(["--column-unit=char", "page.txt"], code, out, err.replace(b":24:", b":19:"))
+
+    def test_long_lines_many_notes_and_sections_that_cross_lines(self):
+        # A line of three blocks of the copy with a slip in every word, and a
+        # section that stays open over lines, whose notes name where it opened.
+        word = "ά “$andra$” $a)/ndra$ ".encode()
+        text = word * 8000 + b"\n" + "é $m^hnin\n".encode() * 3 + "ü andra\n".encode() * 3
+        notes = self.same_notes_in_characters(text, "--check")
+        self.assertGreater(len(text.split(b"\n")[0]), 3 * 64 * 1024)
+        self.assertGreater(len(notes), 20000)
+        self.assertIn((4, 3, b"note: the section opened here"), notes)
+
+    def test_the_way_back_and_bytes_of_no_character(self):
+        self.same_notes_in_characters("é ϲ\n".encode() + b"\xff\xce \xcf\xb2\n", "--reverse")
+
+    @unittest.skipIf(WINDOWS or RUNNER, "ulimit is the shell's of Linux")
+    def test_a_copy_that_cannot_be_written(self):
+        # The copy of a page larger than the files this shell may write:
+        # the check stops with the reason, and no column is given in bytes.
+        self.write("page.txt", "é $a)/ndra$\n".encode() * 2000)
+        done = subprocess.run(["bash", "-c", 'trap "" XFSZ; ulimit -f 1; exec "$0" --check'
+                               ' --column-unit=char page.txt', FILTER], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        lines = done.stderr.decode().splitlines()
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(lines[-1], "polytag-filter: cannot keep a copy of 'page.txt': File too large")
+        self.assertTrue(all(re.match(r"page\.txt:\d+:(5|7): ", line) for line in lines[:-1]), lines)
+
+    def test_a_unit_it_does_not_know(self):
+        for args, error in [(["--column-unit=utf16"], b"'--column-unit' takes 'byte' or 'char', not 'utf16'"),
+                            (["--column-unit"], b"'--column-unit' needs 'byte' or 'char'")]:
+            self.expect(args, 2, err=b"polytag-filter: " + error +
+                        b"\nTry 'polytag-filter --help'.\n")
+
+
 class Documentation(FilterCase):
     def test_the_readme_s_check_example(self):
         # The page the README describes, and the lines it shows.
@@ -569,6 +670,9 @@ class Reverse(FilterCase):
         # stands between the two sections is written as it is.
         ("ὅσσʼ καὶ ὅσσ", b"$</oss>$\xca\xbc $ka\\i </oss>$"),
         ("ὅσσ καὶ", b"$</oss>$ $ka\\i$"),
+        # The koronis, as editions write elision, as U+2019 and U+02BC: copied,
+        # no warning, no split.
+        ("δ᾽ ἄλλα τ’ ἐμοί, ὅσσ᾽ α", "$d᾽ >/alla t’ >emo/i, </oss>$᾽ $a$".encode()),
         ("λόγος λόγος.", b"$l/ogos l/ogos$."),
         # Greek in a script, a style and a comment stays; $ is doubled everywhere.
         ("<script>var a = 'α$';</script><style>p{content:'β'}</style><!-- γ --> δ $5",
@@ -630,7 +734,6 @@ class Reverse(FilterCase):
                 ("αϛβ", b"U+03DB GREEK SMALL LETTER STIGMA", "$a$ϛ$b$"),
                 ("ϙ", b"U+03D9 GREEK SMALL LETTER ARCHAIC KOPPA", "ϙ"),
                 ("α͵", b"U+0375 GREEK LOWER NUMERAL SIGN", "$a$͵"),
-                ("τ᾽", b"U+1FBD GREEK KORONIS", "$t$᾽"),
                 ("ν\u0313", b"U+0313 COMBINING COMMA ABOVE", "$n$\u0313"),
                 (" \u0301", b"U+0301 COMBINING ACUTE ACCENT", " \u0301"),
                 ("ᾱ", b"U+1FB1 GREEK SMALL LETTER ALPHA WITH MACRON", "ᾱ"),
@@ -723,7 +826,7 @@ class Reverse(FilterCase):
         # texts typed a section a line, about as many '$' as by hand.
         def copied(text):
             return text and all(c in self.COPIED or (ord(c) > 0x7f and not 0x370 <= ord(c) < 0x400
-                                                     and not 0x1f00 <= ord(c) < 0x2000
+                                                     and (not 0x1f00 <= ord(c) < 0x2000 or c == "\u1fbd")
                                                      and not unicodedata.combining(c))
                                 for c in text)
         for name in CORPUS + ["iliad"]:
@@ -747,7 +850,7 @@ class Reverse(FilterCase):
 
     def test_corpus_texts_come_back(self):
         # Reversed, then converted by polytag: the original text under NFD.
-        expected_warnings = {"thucydides-1": 40}
+        expected_warnings = {"thucydides-1": 14}  # its marks on nu; its koronides are copied
         for name in CORPUS + ["iliad"]:
             with self.subTest(name=name):
                 with open(os.path.join(DATA, name + ".grc.txt"), "rb") as f:
@@ -760,6 +863,45 @@ class Reverse(FilterCase):
                 html_page, report, status = self.polytag("notation.txt")
                 self.assertEqual((report, status), (b"", 0))
                 self.assertEqual(sections_nfd(html_page),
+                                 unicodedata.normalize("NFD", original.decode("utf-8")))
+
+    def test_where_the_page_cannot_be_told(self):
+        # Past 1024 open elements, and after a noscript whose markup a browser
+        # without scripts reads otherwise, nothing more is converted: a warning
+        # where it stops, and the rest as it is. Below the bound, all converts.
+        unclear = b": warning: %s: the rest of the document is copied as it is [page-unclear]\n"
+        deep = b"<div>" * 1025 + "λ</div>".encode() + "<p>λ</p>".encode()
+        shallow = b"<div>" * 1024 + "λ".encode()
+        noscript = "<noscript><!--</noscript><p>λ</p>-->".encode()
+        quiet = "<noscript><b>λ</b></noscript>λ".encode()
+        for page, out, err in [
+                (deep, deep, b"page.html:1:5126" + unclear % b"more than 1024 elements are open here"),
+                (shallow, b"<div>" * 1024 + b"$l$", b""),
+                (noscript, noscript, b"page.html:1:26" + unclear %
+                 b"a browser without scripts reads this noscript's markup otherwise"),
+                (quiet, "<noscript><b>λ</b></noscript>$l$".encode(), b"")]:
+            with self.subTest(page=page[-40:]):
+                self.write("page.html", page)
+                self.expect(["--reverse", "page.html"], 0, out=out, err=err)
+
+    def test_treebank_texts_come_back(self):
+        # Editions that write elision with the koronis: no warning at one, and
+        # no run split there; the text comes back under NFD.
+        folder = os.path.join(DATA, "treebank")
+        for name in sorted(n for n in os.listdir(folder) if n.endswith(".grc.txt")):
+            with self.subTest(name=name):
+                with open(os.path.join(folder, name), "rb") as f:
+                    original = f.read()
+                self.write("text.txt", original)
+                code, notation, err = self.filter("--reverse", "text.txt")
+                self.assertEqual(code, 0)
+                self.assertNotIn(b"KORONIS", err)
+                # (after a medial sigma, its idiom: $</oss>$᾽)
+                self.assertIsNone(re.search("(?<!s>)\\$\u1fbd\\$".encode(), notation))
+                self.write("notation.txt", notation)
+                code, utf8, report = self.filter("--to=utf8", "notation.txt")
+                self.assertEqual((code, report), (0, b""))
+                self.assertEqual(unicodedata.normalize("NFD", utf8.decode("utf-8")),
                                  unicodedata.normalize("NFD", original.decode("utf-8")))
 
     def test_polytag_output_comes_back_as_itself(self):
@@ -1117,7 +1259,7 @@ RAW_TEXT = {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript
 URL_ATTRIBUTES = {"href", "src", "action", "cite", "data", "poster", "srcset"}
 
 
-@unittest.skipUnless(html5lib, "this Python lacks html5lib (Debian: python3-html5lib)")
+@unittest.skipUnless(html5lib, f"{sys.executable} lacks html5lib (Debian: python3-html5lib)")
 class BrowserView(FilterCase):
     """A page reversed and converted again is the page a browser shows: parsed
     as HTML, its text and attribute values the same under NFD; its URLs, raw
@@ -1293,6 +1435,25 @@ class FailingStreams(FilterCase):
                                                   b"output': Bad file descriptor\n")
                     self.assertEqual(done.returncode, 2)
 
+    def test_closed_standard_input(self):
+        # Read where it is named or implied, and said before any output: the
+        # file before it is not converted. A run that does not read it is
+        # untouched.
+        self.write("a.txt", b"$>a$")
+        error = b"polytag-filter: cannot read 'standard input': Bad file descriptor\n"
+        for mode in FAILING_MODES + [["--check"]]:
+            for files, failing in [([], True), (["-"], True), (["a.txt", "-"], True),
+                                   (["a.txt"], False)]:
+                with self.subTest(mode=mode, files=files):
+                    done = subprocess.run(["bash", "-c", 'exec "$0" "$@" <&-', FILTER, *mode,
+                                           *files], cwd=self.dir, capture_output=True, timeout=60)
+                    if failing:
+                        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                         (2, b"", error))
+                    else:
+                        self.assertEqual((done.returncode, done.stderr), (0, b""))
+                        self.assertEqual(done.stdout != b"", "--check" not in mode)
+
     def test_notes_that_cannot_be_written(self):
         # The notes are what --check makes: losing them is a failure of the run.
         self.write("warn.txt", b"$>$ and $1$\n" * 5)
@@ -1308,6 +1469,6 @@ class FailingStreams(FilterCase):
 
 if __name__ == "__main__":
     if not html5lib:
-        print("Reversed pages are not read as a browser reads them: this Python lacks"
+        print(f"Reversed pages are not read as a browser reads them: {sys.executable} lacks"
               " html5lib (Debian: python3-html5lib)")
     unittest.main(verbosity=1)

@@ -24,16 +24,17 @@ SKIPPED = 77
 GREEK = os.path.join(FIXTURES, "greek.md")
 BY_HAND = os.path.join(FIXTURES, "greek-by-hand.md")
 SLIP = os.path.join(FIXTURES, "slip.md")
+SLIPS = os.path.join(FIXTURES, "slips.md")
 
 
-def pandoc(source, to, *options, program=PROGRAM, env=None):
+def pandoc(source, to, *options, program=PROGRAM, env=None, reader="markdown"):
     """pandoc on the file `source`, or on the Markdown `source` given as bytes
     on standard input; POLYTAG_FILTER is `program`, or unset for None."""
     environment = dict(os.environ, **(env or {}))
     environment.pop("POLYTAG_FILTER", None)
     if program is not None:
         environment["POLYTAG_FILTER"] = program
-    command = [PANDOC, "--wrap=preserve", "-f", "markdown", "-t", to, *options]
+    command = [PANDOC, "--wrap=preserve", "-f", reader, "-t", to, *options]
     if isinstance(source, bytes):
         return subprocess.run(command, input=source, capture_output=True, env=environment,
                               timeout=120)
@@ -46,10 +47,13 @@ def filtered(source, to, *options, **kwargs):
 
 
 def stopped(message, report=""):
-    """What pandoc writes on standard error before its stack traceback when
-    the filter stops it: polytag-filter's report, if any, then the filter's message."""
-    return (report + "Error running filter " + FILTER + ":\n" + message +
-            "\nstack traceback:\n").encode()
+    """What pandoc writes on standard error when the filter stops it: the
+    check's notes, if any, then the filter's one line, and no traceback."""
+    return (report + message + "\n").encode()
+
+
+def errors_in(path, count):
+    return f"polytag: {count} error{'s' if count > 1 else ''} in the Greek of {path}; nothing was written"
 
 
 class Case(DocumentCase):
@@ -58,13 +62,20 @@ class Case(DocumentCase):
         self.assertEqual(done.stdout, out)
         self.assertEqual(done.returncode, status)
 
+    def expect_converted(self, done, out):
+        """Converted, status 0: on standard error only the check's warnings and
+        notes, in the Greek's own text (these documents have no source places)."""
+        self.assertEqual(done.stdout, out)
+        self.assertEqual(done.returncode, 0)
+        for line in done.stderr.decode().splitlines():
+            self.assertRegex(line, r'^-: ".*":\d+:\d+: (warning: .* \[[a-z-]+\]|note: .*)$')
+
     def expect_stop(self, done, message, report=""):
-        """pandoc stopped by the filter: nothing written, the message, then
-        pandoc's stack traceback of the filter."""
-        expected = stopped(message, report)
-        self.assertEqual(done.stderr[:len(expected)], expected)
+        """pandoc stopped by the filter: nothing written, the notes and the
+        message, status 1."""
+        self.assertEqual(done.stderr.decode(), stopped(message, report).decode())
         self.assertEqual(done.stdout, b"")
-        self.assertNotEqual(done.returncode, 0)
+        self.assertEqual(done.returncode, 1)
 
 
 class Document(Case):
@@ -107,9 +118,8 @@ class Document(Case):
         self.write("notes.html", b"an earlier version")
         done = filtered(SLIP, "html", "-o", self.path("notes.html"))
         self.expect_stop(
-            done, "polytag: the mistake reported above is in this Greek, where its line and"
-            " column count: $>^e$",
-            "-:1:4: error: Invalid diacritic combination: e with smooth circumflex\n")
+            done, errors_in(SLIP, 1),
+            SLIP + ': ">^e":1:3: error: Invalid diacritic combination: e with smooth circumflex\n')
         self.assertEqual(self.read("notes.html"), b"an earlier version")
 
 
@@ -151,7 +161,7 @@ class Forms(Case):
              '<div lang="grc">\n<div class="line-block">μῆνιν</div>\n</div>\n</div>'),
         ]:
             with self.subTest(markdown=markdown, to=to):
-                self.expect(filtered(markdown.encode(), to), (out + "\n").encode())
+                self.expect_converted(filtered(markdown.encode(), to), (out + "\n").encode())
 
     def test_the_elision_mark_of_the_metadata(self):
         for elision, mark in [("psili", "᾿"), ("apostrophe", "’"), ("koronis", "᾽"),
@@ -184,19 +194,134 @@ class Forms(Case):
 
     def test_without_smart_punctuation_the_keys_reach_the_filter(self):
         done = filtered(b"[>/alge' \"b\" d--e]{.grc}", "html", "-f", "markdown-smart")
-        self.expect(done, '<p><span lang="grc">ἄλγε᾿ “β” δ–ε</span></p>\n'.encode())
+        self.expect_converted(done, '<p><span lang="grc">ἄλγε᾿ “β” δ–ε</span></p>\n'.encode())
 
-    def test_reports_count_in_the_text_shown(self):
-        for markdown, report, shown in [
-            ("```grc\nm^hnin\nqe\\a >^e\n```", "-:2:8: error: Invalid diacritic combination:"
-             " e with smooth circumflex", "$m^hnin\nqe\\a >^e$"),
-            ("`$ a/$ /b`{.grc}", "-:1:13: error: Invalid diacritic combination: b with acute",
-             "$$$ a/$$$$ /b$"),
+    def test_without_a_source_place_the_text_stands_for_it(self):
+        for markdown, report in [
+            ("```grc\nm^hnin\nqe\\a >^e\n```", '-: "m^hnin\\nqe\\a >^e":2:8: error: Invalid'
+             ' diacritic combination: e with smooth circumflex\n-: "m^hnin\\nqe\\a >^e":1:1:'
+             " note: the section opened here"),
+            # A $ of the Greek, which polytag-filter reads as $$, counts as one.
+            ("`$ a/$ /b`{.grc}", '-: "$ a/$ /b":1:3: warning: a word that starts with a vowel has'
+             ' no breathing [no-breathing]\n-: "$ a/$ /b":1:3: warning: a word without an accent:'
+             ' type its accent [no-accent]\n-: "$ a/$ /b":1:4: warning: mark keys at the end of a'
+             ' section are dropped [dropped-marks]\n-: "$ a/$ /b":1:8: error: Invalid diacritic'
+             " combination: b with acute"),
+            ("`é >/ea ^/b`{.grc}", '-: "é >/ea ^/b":1:10: error: Cannot mix different accents:'
+             " b with acute circumflex"),
         ]:
             with self.subTest(markdown=markdown):
-                self.expect_stop(filtered(markdown.encode(), "html"),
-                                 "polytag: the mistake reported above is in this Greek, where its"
-                                 " line and column count: " + shown, report + "\n")
+                self.expect_stop(filtered(markdown.encode(), "html"), errors_in("-", 1),
+                                 report + "\n")
+
+
+class Check(Case):
+    """The check on every piece of Greek: its notes on standard error, at their
+    places in the Markdown source where the reader gives them."""
+
+    NOTES = [
+        "1:15: warning: a word without an accent: type its accent [no-accent]",
+        "1:16: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
+        " the letter [beta-code]",
+        "1:18: error: Invalid diacritic combination: n with acute",
+        "1:35: warning: a word that starts with a vowel has no breathing [no-breathing]",
+        "1:35: warning: a word without an accent: type its accent [no-accent]",
+        "3:9: warning: an acute on the last syllable turns grave before the next word: type '\\'"
+        " [acute-before-word]",
+        "3:9: note: replace '/' with '\\'",
+        "3:12: warning: a word without an accent: type its accent [no-accent]",
+        "3:13: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
+        " the letter [beta-code]",
+        "3:15: error: Invalid diacritic combination: n with acute",
+        "7:3: error: Cannot mix different breathings: a with rough smooth",
+        "6:1: note: the section opened here",
+        "11:8: warning: a word that starts with a vowel has no breathing [no-breathing]",
+        "11:8: warning: a word without an accent: type its accent [no-accent]",
+    ]
+
+    def test_notes_at_their_source_places_with_sourcepos(self):
+        self.write("notes.html", b"an earlier version")
+        for reader in ("commonmark_x+sourcepos", "gfm+sourcepos"):
+            with self.subTest(reader=reader):
+                done = filtered(SLIPS, "html", "-o", self.path("notes.html"), reader=reader)
+                if reader.startswith("gfm"):  # no attributes: the fenced block alone is Greek
+                    notes = self.NOTES[10:12]
+                    self.expect_stop(done, errors_in(SLIPS, 1),
+                                     "".join(f"{SLIPS}:{n}\n" for n in notes))
+                else:
+                    self.expect_stop(done, errors_in(SLIPS, 3),
+                                     "".join(f"{SLIPS}:{n}\n" for n in self.NOTES))
+                self.assertEqual(self.read("notes.html"), b"an earlier version")
+                self.assertNotIn(b"traceback", done.stderr)
+
+    def test_notes_in_the_text_without_sourcepos(self):
+        done = filtered(SLIPS, "html")
+        no_accent = "warning: a word without an accent: type its accent [no-accent]"
+        beta_code = ("warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>'"
+                     " before the letter [beta-code]")
+        no_breathing = "warning: a word that starts with a vowel has no breathing [no-breathing]"
+        self.expect_stop(done, errors_in(SLIPS, 3), "".join(f"{SLIPS}: {n}\n" for n in [
+            f'"a)/ndra":1:1: {no_accent}',
+            f'"a)/ndra":1:2: {beta_code}',
+            '"a)/ndra":1:4: error: Invalid diacritic combination: n with acute',
+            f'"andra":1:1: {no_breathing}',
+            f'"andra":1:1: {no_accent}',
+            '"qe/a a)/ndra":1:3: warning: an acute on the last syllable turns grave before the'
+            " next word: type '\\' [acute-before-word]",
+            '"qe/a a)/ndra":1:3: note: replace \'/\' with \'\\\'',
+            f'"qe/a a)/ndra":1:6: {no_accent}',
+            f'"qe/a a)/ndra":1:7: {beta_code}',
+            '"qe/a a)/ndra":1:9: error: Invalid diacritic combination: n with acute',
+            '"m^hnin\\n<>a":2:3: error: Cannot mix different breathings: a with rough smooth',
+            '"m^hnin\\n<>a":1:1: note: the section opened here',
+            f'"m^hnin andra":1:8: {no_breathing}',
+            f'"m^hnin andra":1:8: {no_accent}',
+        ]))
+
+    def test_warnings_are_said_and_converted_unless_strict(self):
+        warning = ('-: "andra":1:1: warning: a word that starts with a vowel has no breathing'
+                   ' [no-breathing]\n-: "andra":1:1: warning: a word without an accent: type its'
+                   ' accent [no-accent]\n')
+        self.expect(filtered(b"`andra`{.grc}", "html"),
+                    '<p><span lang="grc">ανδρα</span></p>\n'.encode(), warning.encode())
+        strict = "polytag: 2 warnings (polytag-strict: true) in the Greek of -; nothing was written"
+        for markdown, options in [(b"---\npolytag-strict: true\n---\n\n`andra`{.grc}", ()),
+                                  (b"`andra`{.grc}", ("-M", "polytag-strict=true"))]:
+            with self.subTest(options=options):
+                self.expect_stop(filtered(markdown, "html", *options), strict, warning)
+        self.expect(filtered(b"---\npolytag-strict: false\n---\n\n`andra`{.grc}", "html"),
+                    '<p><span lang="grc">ανδρα</span></p>\n'.encode(), warning.encode())
+
+    def test_the_notation_from_the_metadata(self):
+        markdown = b"`c/wr_a`{.grc}"
+        self.expect(filtered(b"---\npolytag-notation: extended\n---\n\n" + markdown, "html"),
+                    '<p><span lang="grc">χ\u1f7dρᾱ</span></p>\n'.encode())
+        self.expect(filtered(markdown, "html"), '<p><span lang="grc">χ\u1f7dρ_α</span></p>\n'.encode(),
+                    b'-: "c/wr_a":1:6: warning: a word that starts with a vowel has no breathing'
+                    b' [no-breathing]\n-: "c/wr_a":1:6: warning: a word without an accent: type'
+                    b' its accent [no-accent]\n')
+        self.expect_stop(filtered(b"---\npolytag-notation: beta\n---\n\n" + markdown, "html"),
+                         'polytag: the metadata polytag-notation is "beta", which ' + PROGRAM +
+                         " does not take (its words are above)",
+                         "polytag-filter: '--notation' takes 'standard' or 'extended', not 'beta'\n"
+                         "Try 'polytag-filter --help'.\n")
+
+    def test_the_unicode_form_of_the_metadata(self):
+        markdown = b"`>/aeide`{.grc}"
+        for meta, greek in [(b"polytag-nfd: true", "\u03b1\u0313\u0301\u03b5\u03b9\u03b4\u03b5"),
+                            (b"polytag-nfc: true", "\u1f04\u03b5\u03b9\u03b4\u03b5"),
+                            (b"polytag-nfd: false", "\u1f04\u03b5\u03b9\u03b4\u03b5")]:
+            with self.subTest(meta=meta):
+                self.expect(filtered(b"---\n" + meta + b"\n---\n\n" + markdown, "html"),
+                            '<p><span lang="grc">{}</span></p>\n'.format(greek).encode())
+        self.expect_stop(filtered(b"---\npolytag-nfd: maybe\n---\n\n" + markdown, "html"),
+                         'polytag: the metadata polytag-nfd is "maybe"; it takes true or false')
+        self.expect_stop(filtered(b"---\npolytag-nfc: true\npolytag-nfd: true\n---\n\n" + markdown,
+                                  "html"),
+                         'polytag: the metadata polytag-nfd is "true", which ' + PROGRAM +
+                         " does not take (its words are above)",
+                         "polytag-filter: '--nfc' and '--nfd' are two different forms: give one\n"
+                         "Try 'polytag-filter --help'.\n")
 
 
 class Program(Case):
@@ -208,13 +333,14 @@ class Program(Case):
     def test_a_program_that_cannot_run(self):
         missing = self.path("polytag-filter")
         done = filtered(b"`m^hnin`{.grc}", "html", program=missing)
-        # After the filter's words come pandoc's, which name the system's reason.
-        expected = stopped("polytag: cannot run " + missing + " (POLYTAG_FILTER names the"
-                           " program to run): ").split(b"\nstack traceback:")[0]
+        # After the filter's words come the shell's, which name the system's reason.
+        expected = ("polytag: cannot run " + missing + " (POLYTAG_FILTER names the"
+                    " program to run): ").encode()
         self.assertEqual(done.stderr[:len(expected)], expected)
-        self.assertIn(b"(No such file or directory)\nstack traceback:\n", done.stderr)
+        self.assertIn(b"not found\n", done.stderr)
+        self.assertEqual(done.stderr.count(b"\n"), 1)
         self.assertEqual(done.stdout, b"")
-        self.assertNotEqual(done.returncode, 0)
+        self.assertEqual(done.returncode, 1)
 
     def test_no_program_is_run_for_a_document_without_greek(self):
         done = filtered(b"Only $x^2$ here.", "html", program=self.path("polytag-filter"))

@@ -337,22 +337,93 @@ var polytagPage = (function () {
 
   function showPreview(answer) {
     var bytes = answer.output;
-    var note = $("preview-note");
+    var said = [];
     if (bytes.length > PREVIEW_MOST) {
       var cut = bytes.lastIndexOf(10, PREVIEW_MOST);
       bytes = bytes.subarray(0, cut > 0 ? cut + 1 : PREVIEW_MOST);
-      note.textContent = "The preview shows the first " + megabytes(bytes.length) + " of " +
-                         megabytes(answer.output.length) +
-                         "; download the HTML for the whole page.";
+      said.push("The preview shows the first " + megabytes(bytes.length) + " of " +
+                megabytes(answer.output.length) + "; download the HTML for the whole page.");
     }
-    note.hidden = bytes === answer.output;
-    var text = decoder.decode(bytes);
+    var quiet = withoutNetworkLinks(decoder.decode(bytes));
+    if (quiet.removed) {
+      said.push("The preview shows the page without its " +
+                (quiet.removed === 1 ? "link element" : quiet.removed + " link elements") +
+                " that could reach the network (preconnect, prefetch, preload and the like), " +
+                "which no policy of a page holds back; the HTML keeps them.");
+    }
+    var note = $("preview-note");
+    note.textContent = said.join(" ");
+    note.hidden = !said.length;
+    var text = quiet.text;
     if (text !== previewed) {
       previewed = text;
       writePreview();
     } else if (!previewWritten) {
       settlePreview();  // else it settles when the frame has loaded it
     }
+  }
+
+  // The link relations that fetch nothing, or only what the page's policy
+  // refuses (a stylesheet, an icon, a manifest). Any other, known or not,
+  // may open a connection that no policy governs (a preconnect does), or
+  // may learn to: its link leaves the preview.
+  var QUIET_RELATIONS = [
+    "alternate", "author", "bookmark", "canonical", "external", "help", "icon", "license",
+    "manifest", "me", "next", "nofollow", "noopener", "noreferrer", "opener", "prev",
+    "privacy-policy", "search", "shortcut", "stylesheet", "tag", "terms-of-service",
+  ];
+
+  function reachesNetwork(link) {
+    var relations = (link.getAttribute("rel") || "").toLowerCase().split(/[\t\n\f\r ]+/);
+    return relations.some(function (r) { return r && QUIET_RELATIONS.indexOf(r) < 0; });
+  }
+
+  // The preview's document: the page as the browser reads it, with every
+  // link that could reach the network taken out, in templates too (a
+  // declarative shadow root is one), and in a frame's srcdoc. Besides, what
+  // Chromium connects for ahead of a navigation that the policy or the
+  // sandbox then refuses: a frame's address goes, and a hyperlink's points
+  // inside the preview (a press on it may open a connection at once). A
+  // page with none of these is left as it is.
+  function withoutNetworkLinks(text) {
+    var doc = new DOMParser().parseFromString(text, "text/html");
+    var removed = 0, changed = false;
+    (function sweep(root) {
+      root.querySelectorAll("link").forEach(function (link) {
+        if (!reachesNetwork(link)) return;
+        link.remove();
+        removed++;
+      });
+      root.querySelectorAll("a, area").forEach(function (a) {
+        ["href", "xlink:href"].forEach(function (name) {
+          var value = a.getAttribute(name);
+          if (value === null || value.charAt(0) === "#") return;
+          a.setAttribute(name, "#" + value);
+          changed = true;
+        });
+      });
+      root.querySelectorAll("iframe, frame").forEach(function (frame) {
+        if (frame.hasAttribute("src")) frame.removeAttribute("src");
+        if (frame.hasAttribute("srcdoc")) {
+          var inner = withoutNetworkLinks(frame.getAttribute("srcdoc"));
+          removed += inner.removed;
+          frame.setAttribute("srcdoc", inner.text);
+        }
+        changed = true;
+      });
+      root.querySelectorAll("template").forEach(function (t) { sweep(t.content); });
+    })(doc);
+    if (!removed && !changed) return { text: text, removed: 0 };
+    var parts = Array.prototype.map.call(doc.childNodes, function (node) {
+      if (node.nodeType === Node.DOCUMENT_TYPE_NODE) {
+        return new XMLSerializer().serializeToString(node);
+      }
+      if (node.nodeType === Node.ELEMENT_NODE) return node.outerHTML;
+      var holder = doc.createElement("div");  // a comment, serialized as the browser does
+      holder.appendChild(node.cloneNode(true));
+      return holder.innerHTML;
+    });
+    return { text: parts.join(""), removed: removed };
   }
 
   // The policy of this page holds for the document it writes into the

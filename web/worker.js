@@ -109,7 +109,29 @@ var polytagNotes = (function () {
     }
   }
 
+  // Half of a surrogate pair, which has no UTF-8 (TextEncoder would write
+  // U+FFFD for it in silence), refused as the module refuses it (its own
+  // pattern, loneSurrogate): a note at its place, and nothing converted
+  // until it is gone. Null for a text without one.
+  function refusal(text) {
+    if (text.isWellFormed && text.isWellFormed()) return null;
+    var found = loneSurrogate.exec(text);
+    if (!found) return null;
+    var at = found.index, lineStart = text.lastIndexOf("\n", at - 1) + 1;
+    var code = found[0].charCodeAt(0).toString(16).toUpperCase();
+    var message = "a lone surrogate, U+" + code + ", half of a pair of UTF-16 units and no " +
+                  "character: nothing is converted until it is gone";
+    var line = text.slice(0, at).split("\n").length;
+    var column = encoder.encode(text.slice(lineStart, at)).length + 1;
+    // The page's record of a note, placed, its line as polytag-filter words an error.
+    var note = { kind: "error", line: line, column: column, message: message, name: "",
+                 text: line + ":" + column + ": error: " + message, start: at, end: at + 1 };
+    return { output: new Uint8Array(0), complete: false, notes: [note] };
+  }
+
   function run(request) {
+    var refused = refusal(request.text);
+    if (refused) return answer(request, refused, null);
     var bytes = encoder.encode(request.text);
     var result;
     try {
@@ -121,17 +143,24 @@ var polytagNotes = (function () {
                  notes: [{ line: 0, column: 0, severity: "error", name: null,
                            message: error.message }] };
     }
-    var answer = { id: request.id, job: request.job, complete: result.complete };
+    answer(request, result, bytes);
+  }
+
+  // The answer to a request: `bytes` the text's UTF-8, to place the
+  // module's notes; null for notes already placed.
+  function answer(request, result, bytes) {
+    var reply = { id: request.id, job: request.job, complete: result.complete };
     var moved = [];
     if (request.job !== "convert") {
-      answer.notes = polytagNotes.place(result.notes.map(polytagNotes.noteOf), bytes);
+      reply.notes = bytes ? polytagNotes.place(result.notes.map(polytagNotes.noteOf), bytes)
+                          : result.notes;
     }
     if (request.job !== "check") {
-      answer.output = result.output;
-      answer.lines = linesOf(result.output);
-      moved.push(answer.output.buffer, answer.lines.buffer);
+      reply.output = result.output;
+      reply.lines = linesOf(result.output);
+      moved.push(reply.output.buffer, reply.lines.buffer);
     }
-    postMessage(answer, moved);
+    postMessage(reply, moved);
   }
 
   function received(event) { run(event.data); }

@@ -96,6 +96,13 @@ inline constexpr CombiningMark combining_marks[] = {
     {0x0344, DIAERESIS | ACUTE, 230},  // dialytika tonos
 };
 
+// Greek characters that the standard notation has no key for but that a
+// section copies as they are, as it copies U+2019 and U+02BC: the koronis,
+// with which editions write elision (δ᾽ ἄλλα). A run takes them in.
+inline constexpr char32_t copied_greek[] = {
+    0x1fbd,
+};
+
 // The Greek question mark is a semicolon (its NFD); the notation types it
 // outside a section.
 inline constexpr Equivalent outside_equivalents[] = {

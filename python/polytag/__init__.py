@@ -56,9 +56,13 @@ stops the conversion with a ConversionError, which says where it is::
       ...
     polytag.ConversionError: notes.txt:2:5: Cannot mix different accents: a with smooth acute circumflex
 
-Lines and columns count from 1, columns in bytes of the UTF-8 text, as
-``polytag-filter`` reports them. ``check`` finds every mistake, and the
-slips that convert without one, and returns them as a list of Note.
+Lines and columns count from 1, lines as ``str.split("\\n")`` cuts them.
+A column counts in the unit of the text given: characters (code points)
+of a ``str``, so that ``text.split("\\n")[e.line - 1][e.column - 1]`` is the
+character named, and bytes of bytes. ``byte_column`` is always the column
+in bytes of the UTF-8 text, as ``polytag-filter`` reports it. ``check``
+finds every mistake, and the slips that convert without one, and returns
+them as a list of Note.
 
 THREADS
 
@@ -76,22 +80,23 @@ __version__ = _engine.version
 __all__ = ["convert", "reverse", "check", "ConversionError", "Note", "NotationWarning"]
 
 
-
 class ConversionError(ValueError):
     """A mistake in the text, which stops its conversion.
 
-    ``path``, ``line`` and ``column`` say where it is (the column of the
-    character it names, in bytes, counted from 1), and ``message`` what it
-    is, in ``polytag-filter``'s words.
-    ``str(error)`` is ``path:line:column: message``.
+    ``path``, ``line`` and ``column`` say where it is: the column of the
+    character it names, counted from 1 in characters of a ``str`` and in
+    bytes of bytes; ``byte_column`` is that column in bytes of the UTF-8
+    text, as ``polytag-filter`` gives it. ``message`` is what it is, in
+    ``polytag-filter``'s words. ``str(error)`` is ``path:line:column: message``.
     """
 
-    def __init__(self, path, line, column, message):
+    def __init__(self, path, line, column, message, byte_column=None):
         super().__init__(path, line, column, message)
         self.path = path
         self.line = line
         self.column = column
         self.message = message
+        self.byte_column = column if byte_column is None else byte_column
 
     def __str__(self):
         return f"{self.path}:{self.line}:{self.column}: {self.message}"
@@ -103,8 +108,9 @@ class Note(NamedTuple):
 
     ``severity`` is ``"error"``, ``"warning"`` or ``"note"``; ``name`` is a
     warning's or note's name, such as ``"dropped-marks"`` (``None`` for an
-    error). ``str(note)`` is the line that ``polytag-filter --check`` prints
-    for it.
+    error). ``column`` counts characters of a ``str`` and bytes of bytes,
+    ``byte_column`` bytes of the UTF-8 text. ``str(note)`` is the line that
+    ``polytag-filter --check`` prints for it, with ``column``.
     """
 
     path: str
@@ -113,9 +119,10 @@ class Note(NamedTuple):
     severity: str
     name: Optional[str]
     message: str
+    byte_column: Optional[int] = None
 
     def __str__(self):
-        return _engine.diagnostic_line(*self)
+        return _engine.diagnostic_line(*self[:6])
 
 
 class NotationWarning(UserWarning):

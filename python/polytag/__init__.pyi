@@ -16,7 +16,10 @@ class ConversionError(ValueError):
     line: int
     column: int
     message: str
-    def __init__(self, path: str, line: int, column: int, message: str) -> None: ...
+    byte_column: int
+    def __init__(
+        self, path: str, line: int, column: int, message: str, byte_column: Optional[int] = ...
+    ) -> None: ...
 
 class Note(NamedTuple):
     path: str
@@ -25,6 +28,7 @@ class Note(NamedTuple):
     severity: str
     name: Optional[str]
     message: str
+    byte_column: Optional[int] = ...
 
 class NotationWarning(UserWarning):
     note: Note

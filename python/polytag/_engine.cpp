@@ -176,22 +176,82 @@ bool unreadable(const Run& run, const Text& text) {
   return true;
 }
 
-// (path, line, column, message) of the report that stopped a conversion,
-// at the place that polytag-filter gives it.
-PyObject* report_tuple(const polytag::Report& report, const char* path) {
+// The columns that the caller counts: a str's characters (code points),
+// which its index counts, or the bytes of bytes; the engine counts bytes.
+// For a str each line is found, and made UTF-8, once for all its places.
+class CallerColumns {
+ public:
+  explicit CallerColumns(const Text& text) : str_(text.is_str() ? text.object() : nullptr) {}
+  ~CallerColumns() { Py_XDECREF(line_utf8_); }
+  CallerColumns(const CallerColumns&) = delete;
+  CallerColumns& operator=(const CallerColumns&) = delete;
+
+  // The column of `at` in the caller's unit, or -1 with an exception set.
+  long long of(polytag::Place at) {
+    if (!str_) return at.column;
+    if (at.line != line_ && !hold_line(at.line)) return -1;
+    return convert_column(walk_, at.column, polytag::ColumnUnit::byte,
+                          polytag::ColumnUnit::character);
+  }
+
+ private:
+  // Lines end at '\n', as the engine counts them.
+  bool hold_line(std::int64_t line) {
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(str_);
+    if (line < line_ || line_ == 0) {
+      line_ = 1;
+      start_ = 0;
+    }
+    for (; line_ < line && start_ < length; ++line_) {
+      Py_ssize_t end = PyUnicode_FindChar(str_, '\n', start_, length, 1);
+      if (end == -2) return false;
+      start_ = end < 0 ? length : end + 1;
+    }
+    line_ = line;
+    Py_ssize_t end = PyUnicode_FindChar(str_, '\n', start_, length, 1);
+    if (end == -2) return false;
+    PyObject* part = PyUnicode_Substring(str_, start_, end < 0 ? length : end);
+    Py_CLEAR(line_utf8_);
+    line_utf8_ = part ? PyUnicode_AsUTF8String(part) : nullptr;
+    Py_XDECREF(part);
+    if (!line_utf8_) {
+      line_ = 0;
+      return false;
+    }
+    walk_ = {
+        {PyBytes_AS_STRING(line_utf8_), static_cast<std::size_t>(PyBytes_GET_SIZE(line_utf8_))}};
+    return true;
+  }
+
+  PyObject* str_;          // null for bytes
+  std::int64_t line_ = 0;  // the line held, 0 for none
+  Py_ssize_t start_ = 0;   // where it starts in str_
+  PyObject* line_utf8_ = nullptr;
+  polytag::ColumnWalk walk_;  // along line_utf8_
+};
+
+// (path, line, column, message, byte_column) of the report that stopped a
+// conversion, at the place that polytag-filter gives it.
+PyObject* report_tuple(const polytag::Report& report, const char* path, CallerColumns& columns) {
   polytag::Place at = polytag::place_of(report);
-  return Py_BuildValue("(sLLs)", report.path ? report.path : path, static_cast<long long>(at.line),
-                       static_cast<long long>(at.column), polytag::shown_message(report).c_str());
+  long long column = columns.of(at);
+  if (column < 0) return nullptr;
+  return Py_BuildValue("(sLLsL)", report.path ? report.path : path, static_cast<long long>(at.line),
+                       column, polytag::shown_message(report).c_str(),
+                       static_cast<long long>(at.column));
 }
 
-// [(path, line, column, severity, name, message), ...]
-PyObject* note_list(const std::vector<PlainNote>& notes, const char* path) {
+// [(path, line, column, severity, name, message, byte_column), ...]
+PyObject* note_list(const std::vector<PlainNote>& notes, const char* path, CallerColumns& columns) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(notes.size()));
   for (std::size_t i = 0; list && i < notes.size(); ++i) {
     const PlainNote& n = notes[i];
-    PyObject* item = Py_BuildValue("(sLLszs)", path, static_cast<long long>(n.place.line),
-                                   static_cast<long long>(n.place.column),
-                                   polytag::name_of(n.severity), n.name, n.message.c_str());
+    long long column = columns.of(n.place);
+    PyObject* item = column < 0
+                         ? nullptr
+                         : Py_BuildValue("(sLLszsL)", path, static_cast<long long>(n.place.line),
+                                         column, polytag::name_of(n.severity), n.name,
+                                         n.message.c_str(), static_cast<long long>(n.place.column));
     if (!item) {
       Py_CLEAR(list);
       break;
@@ -242,7 +302,8 @@ bool settings(PyObject* list, polytag::Options& options) {
 
 const char convert_doc[] =
     "convert(text, settings, path) -> (output, report)\n--\n\n"
-    "The conversion; report is None, or (path, line, column, message).";
+    "The conversion; report is None, or (path, line, column, message, byte_column),\n"
+    "the column in characters for a str.";
 
 PyObject* convert(PyObject*, PyObject* args) {
   PyObject *object, *given;
@@ -255,15 +316,17 @@ PyObject* convert(PyObject*, PyObject* args) {
   Run run;
   run_engine(Job::convert, options, text, path, run);
   if (!finished(run, text)) return nullptr;
-  PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path);
+  CallerColumns columns(text);
+  PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path, columns);
   if (!result) return nullptr;
   return run.done ? Py_BuildValue("(NO)", result, Py_None) : Py_BuildValue("(ON)", Py_None, result);
 }
 
 const char check_doc[] =
     "check(text, settings, path, silenced) -> notes\n--\n\n"
-    "The notes of a check: [(path, line, column, severity, name, message), ...];\n"
-    "silenced names the warnings left out, joined by commas, as -Wno-NAME does.";
+    "The notes of a check: [(path, line, column, severity, name, message,\n"
+    "byte_column), ...], the column in characters for a str; silenced names\n"
+    "the warnings left out, joined by commas, as -Wno-NAME does.";
 
 PyObject* check(PyObject*, PyObject* args) {
   PyObject *object, *given;
@@ -287,7 +350,8 @@ PyObject* check(PyObject*, PyObject* args) {
   Run run;
   run_engine(Job::check, options, text, path, run);
   if (!finished(run, text)) return nullptr;
-  return note_list(run.notes, path);
+  CallerColumns columns(text);
+  return note_list(run.notes, path, columns);
 }
 
 const char reverse_doc[] =
@@ -306,7 +370,8 @@ PyObject* reverse(PyObject*, PyObject* args) {
   run_engine(Job::reverse, options, text, path, run);
   if (!finished(run, text)) return nullptr;
   PyObject* output = output_object(run, text);
-  PyObject* notes = output ? note_list(run.notes, path) : nullptr;
+  CallerColumns columns(text);
+  PyObject* notes = output ? note_list(run.notes, path, columns) : nullptr;
   if (!notes) {
     Py_XDECREF(output);
     return nullptr;

@@ -44,8 +44,10 @@ def test_corpus_reverses_like_the_cli(cli, name, notation):
             warnings.simplefilter("always")
             assert_same(polytag.reverse(text, path=path.name, notation=notation), out,
                         type(text).__name__)
-        lines = "".join(str(w.message) + "\n" for w in caught)
+        notes = [w.message.note for w in caught]
+        lines = "".join(str(n._replace(column=n.byte_column)) + "\n" for n in notes)
         assert lines.encode() == errors
+        assert [n.column for n in notes] == [column_in(text, n.line, n.byte_column) for n in notes]
         assert all(isinstance(w.message, polytag.NotationWarning) for w in caught)
 
 
@@ -53,7 +55,8 @@ def test_unwritable_greek_warns_with_its_note():
     with pytest.warns(polytag.NotationWarning) as caught:
         assert polytag.reverse("α\nϲ", path="p.html") == "$a$\nϲ"
     assert [w.message.note for w in caught] == [polytag.Note(
-        "p.html", 2, 1, "warning", "no-notation", "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL")]
+        "p.html", 2, 1, "warning", "no-notation", "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL",
+        1)]
 
 
 # A page typed in the extended notation, and its slips: a '?' that dots the
@@ -88,10 +91,22 @@ def test_check_gives_the_cli_notes(cli, fixture, notation):
     data = fixture.read_bytes()
     for text in [data, data.decode("utf-8")]:
         notes = polytag.check(text, fixture.name, notation=notation)
-        assert "".join(str(note) + "\n" for note in notes).encode() == expected
+        in_bytes = [note._replace(column=note.byte_column) for note in notes]
+        assert "".join(str(note) + "\n" for note in in_bytes).encode() == expected
+        assert [n.column for n in notes] == [column_in(text, n.line, n.byte_column) for n in notes]
         assert status == (1 if any(n.severity == "error" for n in notes) else 0)
         assert all(n.path == fixture.name and (n.name is None) == (n.severity == "error")
                    for n in notes)
+
+
+def column_in(text, line, byte_column):
+    """The column of a str's text in characters, of bytes in bytes."""
+    if isinstance(text, bytes):
+        return byte_column
+    line_bytes = text.split("\n")[line - 1].encode("utf-8")
+    before = line_bytes[:byte_column - 1]
+    past_end = byte_column - 1 - len(before)  # the line end and after: a unit a byte
+    return len(before.decode("utf-8", errors="ignore")) + past_end + 1
 
 
 LINE = re.compile(rb"^(?P<path>[^:]+):(?P<line>\d+):(?P<column>\d+): error: (?P<message>.*)\n\Z")
@@ -108,10 +123,11 @@ def test_report_raises_at_the_cli_position(cli, fixture, form):
         with pytest.raises(polytag.ConversionError) as raised:
             polytag.convert(text, to=form, path=fixture.name)
         error = raised.value
-        assert (error.path, error.line, error.column, error.message) == (
-            where["path"].decode(), int(where["line"]), int(where["column"]),
-            where["message"].decode())
-        assert str(error) + "\n" == errors.decode().replace(": error:", ":", 1)
+        line, column = int(where["line"]), int(where["column"])
+        assert (error.path, error.line, error.byte_column, error.message) == (
+            where["path"].decode(), line, column, where["message"].decode())
+        assert error.column == column_in(text, line, column)
+        assert str(error) == f"{error.path}:{line}:{error.column}: {error.message}"
 
 
 def test_eight_threads_at_once_give_the_serial_results():
@@ -162,11 +178,16 @@ def test_random_str_text_converts_as_its_utf8():
             except polytag.ConversionError as error:
                 with pytest.raises(polytag.ConversionError) as raised:
                     polytag.convert(text, **keywords)
-                assert str(raised.value) == str(error)
+                got = raised.value
+                assert (got.line, got.byte_column, got.message) == (error.line, error.column,
+                                                                    error.message)
+                assert got.column == column_in(text, error.line, error.column)
             else:
                 assert polytag.convert(text, **keywords) == expected
         assert polytag.reverse(text) == polytag.reverse(text.encode()).decode()
-        assert polytag.check(text) == polytag.check(text.encode())
+        assert polytag.check(text) == [
+            n._replace(column=column_in(text, n.line, n.column))
+            for n in polytag.check(text.encode())]
 
 
 @pytest.mark.parametrize("text", ["\ud800", "ab\udcffcd", "x" * 100_000 + "\udfff"])
@@ -321,3 +342,33 @@ def test_check_leaves_out_the_warnings_named():
     assert [n.name for n in polytag.check(text, silence="no-accent")] == names[2:]
     with pytest.raises(ValueError, match="^unknown warning 'no-acent'\n  dropped-marks\n"):
         polytag.check(text, silence=["no-acent"])
+
+
+# Curly quotes, a dash, é and an astral letter before the slip: the column of
+# a str indexes its line, that of bytes its bytes, and both give byte_column.
+PAGE = "“Wine” — é 𝔊: $a>/ndra$ and $<>a$\nline two: «ἄνδρα» $>^/a$\n"
+
+
+def test_a_str_error_column_indexes_the_named_character():
+    with pytest.raises(polytag.ConversionError) as raised:
+        polytag.convert(PAGE)
+    error = raised.value
+    line = PAGE.split("\n")[error.line - 1]
+    assert line[error.column - 1] == "n" == line.encode()[error.byte_column - 1:].decode()[0]
+    assert error.column < error.byte_column
+    with pytest.raises(polytag.ConversionError) as raised:
+        polytag.convert(PAGE.encode())
+    assert (raised.value.line, raised.value.column, raised.value.byte_column) == (
+        error.line, error.byte_column, error.byte_column)
+
+
+def test_a_str_check_column_indexes_each_named_character():
+    notes = polytag.check(PAGE * 3)
+    by_bytes = polytag.check((PAGE * 3).encode())
+    lines = (PAGE * 3).split("\n")
+    assert len(notes) > 4 and [n.line for n in notes] == [n.line for n in by_bytes]
+    for note, in_bytes in zip(notes, by_bytes):
+        assert note.byte_column == in_bytes.byte_column == in_bytes.column
+        line = lines[note.line - 1]
+        assert line[note.column - 1] == line.encode()[note.byte_column - 1:].decode()[0]
+    assert any(n.column != n.byte_column for n in notes)

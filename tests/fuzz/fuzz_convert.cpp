@@ -48,9 +48,11 @@ polytag::Options chosen_options(std::uint8_t choice, std::uint8_t convention) {
 // Converts with short reads of varying size, so that sections cross block
 // boundaries; `one_byte_path` sends every byte through the one-byte path.
 Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
-                std::size_t refuse_after) {
+                std::size_t refuse_after,
+                polytag::SectionPath path = polytag::SectionPath::fastest) {
   polytag::Converter converter(options);
   polytag::set_one_byte_path(converter, one_byte_path);
+  polytag::set_section_path(converter, path);
   MemorySource in{document, 1 + document.size() % 7919};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -170,11 +172,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A report names a character that was read.
   if (!fast.done && (fast.report.line < 1 || fast.report.column < 1)) std::abort();
-  // The fast section loop writes what the one-byte path writes, and stops where it stops.
+  // The fast section loop, on each path this processor has, writes what
+  // the one-byte path writes, and stops where it stops.
   Outcome one_byte = convert(document, options, true, std::size_t(-1));
-  if (fast.output != one_byte.output || fast.done != one_byte.done ||
-      fast.report.line != one_byte.report.line || fast.report.column != one_byte.report.column) {
-    std::abort();
+  auto same = [&](const Outcome& o) {
+    return o.output == one_byte.output && o.done == one_byte.done &&
+           o.report.line == one_byte.report.line && o.report.column == one_byte.report.column;
+  };
+  if (!same(fast)) std::abort();
+  for (polytag::SectionPath path :
+       {polytag::SectionPath::scalar, polytag::SectionPath::sse2, polytag::SectionPath::avx2}) {
+    if (!polytag::section_path_available(path)) continue;
+    Outcome forced = convert(document, options, false, std::size_t(-1), path);
+    if (!same(forced)) std::abort();
   }
   // Every other input leaves out one warning, chosen by its first byte.
   int kinds =

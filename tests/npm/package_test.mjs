@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
@@ -33,10 +34,24 @@ function files(folder, ending) {
     .map((name) => join(folder, name));
 }
 
-// A note as polytag-filter prints it.
+// A note as polytag-filter prints it, with its column in bytes.
 function line(path, note) {
   const named = note.severity === "warning" ? ` [${note.name}]` : "";
-  return `${path}:${note.line}:${note.column}: ${note.severity}: ${note.message}${named}\n`;
+  return `${path}:${note.line}:${note.byteColumn}: ${note.severity}: ${note.message}${named}\n`;
+}
+
+// The column in the text's unit of a place whose column counts bytes:
+// UTF-16 units of a string, bytes of bytes; past a line's end, a unit a byte.
+function columnIn(text, lineNumber, byteColumn) {
+  if (typeof text !== "string") return byteColumn;
+  const before = Buffer.from(text.split("\n")[lineNumber - 1] ?? "").subarray(0, byteColumn - 1);
+  return new TextDecoder().decode(before).replace(/\uFFFD$/, "").length +
+    (byteColumn - 1 - before.length) + 1;
+}
+
+function assertColumns(text, notes, what) {
+  assert.deepEqual(notes.map((n) => n.column),
+                   notes.map((n) => columnIn(text, n.line, n.byteColumn)), what);
 }
 
 // convert's options for each form, with polytag-filter's.
@@ -69,9 +84,10 @@ test("the corpus goes back as the program takes it back, warnings and all", () =
       assert.equal(expected.status, 0);
       const bytes = readFileSync(page);
       for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
-        const warned = [];
-        const onWarning = (note) => warned.push(line(basename(page), note));
+        const warned = [], notes = [];
+        const onWarning = (note) => warned.push(line(basename(page), note)) && notes.push(note);
         const out = reverse(text, { onWarning, notation });
+        assertColumns(text, notes, basename(page));
         const outBytes = typeof out === "string" ? Buffer.from(out) : Buffer.from(out);
         assert.ok(outBytes.equals(expected.stdout), basename(page) + " " + notation);
         assert.equal(warned.join(""), expected.stderr);
@@ -83,7 +99,8 @@ test("the corpus goes back as the program takes it back, warnings and all", () =
 test("a character without notation is left as it was, with its note", () => {
   const warned = [];
   assert.equal(reverse("α\nϲ", { onWarning: (note) => warned.push(note) }), "$a$\nϲ");
-  assert.deepEqual(warned, [{ line: 2, column: 1, severity: "warning", name: "no-notation",
+  assert.deepEqual(warned, [{ line: 2, column: 1, byteColumn: 1, severity: "warning",
+                              name: "no-notation",
                               message: "no notation for U+03F2 GREEK LUNATE SIGMA SYMBOL" }]);
 });
 
@@ -94,6 +111,7 @@ test("check gives the program's notes", () => {
     for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
       const notes = check(text);
       assert.equal(notes.map((note) => line(basename(fixture), note)).join(""), expected.stderr);
+      assertColumns(text, notes, basename(fixture));
       assert.equal(expected.status, notes.some((note) => note.severity === "error") ? 1 : 0);
       assert.ok(notes.every((note) => (note.name === null) === (note.severity === "error")));
     }
@@ -146,7 +164,8 @@ test("every option of the table and each of its values is the program's", () => 
                   { name: "RangeError", message: `polytag: ${expected}` });
   }
   assert.throws(() => convert("$a$", { tol: "utf8" }),
-                { name: "RangeError", message: "polytag: unknown option 'tol'" });
+                { name: "TypeError", message: "polytag: unknown option 'tol'; convert's options" +
+                                             ` are ${options.map((o) => `'${o.name}'`).join(", ")}` });
   assert.throws(() => check("$a$", { nfc: true, nfd: true }),
                 { name: "RangeError",
                   message: "polytag: 'nfc' and 'nfd' are two different forms: give one" });
@@ -207,9 +226,10 @@ test("a mistake throws a ConversionError at the program's place", () => {
       for (const text of [new Uint8Array(bytes), decoder.decode(bytes)]) {
         assert.throws(() => convert(text, options), (error) => {
           assert.ok(error instanceof ConversionError);
-          assert.deepEqual([error.line, error.column, error.reason],
+          assert.deepEqual([error.line, error.byteColumn, error.reason],
                            [Number(lineNumber), Number(column), reason]);
-          assert.equal(error.message, `${lineNumber}:${column}: ${reason}`);
+          assert.equal(error.column, columnIn(text, error.line, error.byteColumn));
+          assert.equal(error.message, `${lineNumber}:${error.column}: ${reason}`);
           // What was converted before the mistake, as the program writes it.
           assert.ok(Buffer.from(error.output).equals(expected.stdout));
           assert.equal(typeof error.output, typeof text);
@@ -269,4 +289,105 @@ test("the READMEs' examples hold", () => {
     });
   }
   assert.ok(tried >= 4, `${tried} examples found`);
+});
+
+// Curly quotes, a dash, é and an astral letter (two UTF-16 units) before
+// the slips: a string's column indexes its line, a Uint8Array's its bytes.
+const page = "“Wine” — é 𝔊: $a>/ndra$ and $<>a$\nline two: «ἄνδρα» $>^/a$\n";
+
+test("a string's columns index the character they name, bytes' their byte", () => {
+  const lines = page.split("\n");
+  const bytes = new TextEncoder().encode(page);
+  const notes = check(page.repeat(3)), byBytes = check(bytes);
+  assert.ok(notes.length > 4);
+  assert.ok(notes.some((n) => n.column !== n.byteColumn));
+  for (const [i, note] of notes.slice(0, byBytes.length).entries()) {
+    assert.equal(note.byteColumn, byBytes[i].byteColumn);
+    assert.equal(byBytes[i].column, byBytes[i].byteColumn);
+    const named = Buffer.from(lines[note.line - 1]).subarray(note.byteColumn - 1).toString();
+    assert.equal(lines[note.line - 1].slice(note.column - 1)[0], named[0], JSON.stringify(note));
+  }
+  assert.deepEqual(check("ἄνδρα $a>/ndra$").map((n) => n.column), [11, 8]);
+  assert.throws(() => convert(page), (error) => {
+    assert.equal(lines[error.line - 1].slice(error.column - 1, error.column), "n");
+    assert.deepEqual([error.column, error.byteColumn], [20, 29]);  // 𝔊 is two units
+    return true;
+  });
+  assert.throws(() => convert(bytes), { column: 29, byteColumn: 29 });
+});
+
+test("an option that a function does not take is a TypeError naming it and those it takes", () => {
+  // The table's options, as the module gives them.
+  const known = options.map((o) => `'${o.name}'`).join(", ");
+  assert.ok(known.startsWith("'to', 'nfc', 'nfd', 'notation'"), known);
+  const cases = [
+    [() => convert("$a$", { notaton: "extended" }),
+     `polytag: unknown option 'notaton'; convert's options are ${known}`],
+    [() => check("$a$", { notation: "standard", Notation: "extended" }),
+     `polytag: unknown option 'Notation'; check's options are ${known}, 'silence'`],
+    [() => reverse("α", { onwarning() {} }),
+     `polytag: unknown option 'onwarning'; reverse's options are ${known}, 'onWarning'`],
+    [() => convert("$a$", "utf8"), "polytag: convert's options must be an object, not utf8"],
+  ];
+  for (const [call, message] of cases) assert.throws(call, { name: "TypeError", message });
+  assert.equal(convert("$a$", { to: "utf8", notation: undefined }), "α");
+});
+
+test("require() gives the same package to CommonJS", () => {
+  const required = createRequire(import.meta.url)("polytag");
+  assert.equal(required.convert("$m^hnin$", { to: "utf8" }), "μῆνιν");
+  assert.equal(required.version, version);
+  assert.deepEqual(required.check(page), check(page));
+  assert.throws(() => required.convert("$<>a$"), required.ConversionError);
+  // From a CommonJS file of the user's, as Node.js 18 and later load one.
+  writeFileSync("use.cjs", 'const { convert } = require("polytag");\n' +
+                'process.stdout.write(convert("$qe/a$", { to: "utf8" }));\n');
+  const done = spawnSync(process.execPath, ["use.cjs"], { stdio: ["ignore", "pipe", "pipe"] });
+  assert.equal(done.stderr.toString(), "");
+  assert.equal(done.stdout.toString(), convert("$qe/a$", { to: "utf8" }));
+});
+
+// An engine that ran out of memory is replaced, and the replaced one, its
+// heap of more than a gigabyte with it, goes: after gc() the process holds
+// what a fresh module holds. Each form of the package, in a process of its own.
+test("an engine replaced after running out of memory is released", () => {
+  const measure = `
+    const settle = async () => {
+      for (let i = 0; i < 4; ++i) { gc(); await new Promise((done) => setTimeout(done, 20)); }
+      const m = process.memoryUsage();
+      return { rss: m.rss, wasm: m.external + m.arrayBuffers };
+    };
+    const big = () => "$a$".repeat(1e8);
+    const run = async ({ convert }) => {
+      convert("$a$");
+      // The fresh module's process has made and encoded the text too.
+      new TextEncoder().encode(big());
+      const fresh = await settle();
+      let stopped = false;
+      try { convert(big()); } catch (error) { stopped = error instanceof RangeError; }
+      const again = convert("$a$");
+      const after = await settle();
+      process.stdout.write(JSON.stringify({ stopped, again, fresh, after }));
+    };`;
+  const forms = [["--input-type=module", `${measure} run(await import("polytag"));`],
+                 ["--input-type=commonjs", `${measure} run(require("polytag"));`]];
+  for (const [type, script] of forms) {
+    const done = spawnSync(process.execPath, ["--expose-gc", type, "-e", script],
+                           { stdio: ["ignore", "pipe", "pipe"] });
+    assert.equal(done.stderr.toString(), "", type);
+    const { stopped, again, fresh, after } = JSON.parse(done.stdout);
+    assert.ok(stopped, type);
+    assert.equal(again, "&alpha;");
+    const mb = (bytes) => `${(bytes / 2 ** 20).toFixed(1)} MB`;
+    const what = `${type}: fresh ${mb(fresh.rss)} (${mb(fresh.wasm)} outside the heap), ` +
+      `after ${mb(after.rss)} (${mb(after.wasm)})`;
+    console.log(what);
+    // The engine's memory, outside the heap, where a kept engine held its
+    // gigabyte: within 10 % of a fresh module's. The process's resident
+    // size also counts pages of the heap that V8 keeps after such a text
+    // (some megabytes, varying from run to run): it stays far below the
+    // engine's gigabyte.
+    assert.ok(after.wasm <= fresh.wasm * 1.1, what);
+    assert.ok(after.rss <= fresh.rss + 64 * 2 ** 20, what);
+  }
 });

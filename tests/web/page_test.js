@@ -9,6 +9,7 @@ const assert = require("assert");
 const childProcess = require("child_process");
 const fs = require("fs");
 const http = require("http");
+const net = require("net");
 const os = require("os");
 const path = require("path");
 const vm = require("vm");
@@ -175,6 +176,59 @@ async function checkNotes(page, typed, what) {
   assert.strictEqual(await text(page), typed, what + ": pressing the notes changed the text");
 }
 
+// What typed HTML may ask a browser to fetch from `at`.
+function fetchPayloads(at) {
+  return [
+    `<img src="${at}/img">`,
+    `<link rel="stylesheet" href="${at}/stylesheet.css">`,
+    `<style>@import "${at}/import.css";</style>`,
+    `<div style="background: url(${at}/css-url)">x</div>`,
+    `<video poster="${at}/poster"></video>`,
+    `<audio src="${at}/audio" preload="auto"></audio>`,
+    `<embed src="${at}/embed">`,
+    `<object data="${at}/object"></object>`,
+    `<link rel="prefetch" href="${at}/prefetch">`,
+    `<iframe src="${at}/iframe"></iframe>`,
+    `<base href="${at}/base/"><img src="relative">`,
+    `<style>@font-face { font-family: F; src: url(${at}/font) } p { font-family: F }</style><p>x</p>`,
+    `<video src="${at}/video" preload="auto"></video>`,
+    `<video preload="auto"><source src="${at}/source"><track src="${at}/track" default></video>`,
+    `<img srcset="${at}/srcset 1x">`,
+    `<link rel="icon" href="${at}/icon">`,
+    `<input type="image" src="${at}/input-image">`,
+    `<svg><image href="${at}/svg-image" width="10" height="10"/></svg>`,
+  ];
+}
+
+// The link relations that may open a connection that no policy governs,
+// and one that no browser knows yet.
+const networkRelations = ["preconnect", "dns-prefetch", "prefetch", "preload", "modulepreload",
+                          "prerender", "compression-dictionary", "x-unknown"];
+
+// Each payload pasted alone, its preview shown; then the refresh and a link pressed.
+async function previewEach(page, payloads, at) {
+  for (const payload of payloads) {
+    await pasteText(page, `<!DOCTYPE html><html><body>${payload}<p>$a$</p></body></html>`);
+    assert.match(await previewText(page), /α/, payload);
+    // The policy is the page's, and no element before the doctype puts
+    // the preview in quirks mode.
+    assert.strictEqual(await previewFrame(page).evaluate(() => document.compatMode),
+                       "CSS1Compat", payload);
+  }
+  await pause(1500);  // prefetches and media wait for an idle moment
+  await pasteText(page, `<meta http-equiv="refresh" content="0; url=${at}/refresh"><p>$a$</p>`);
+  await previewText(page);
+  await pause(1500);
+  for (const target of ["", ' target="_top"', ' target="_blank"']) {
+    await pasteText(page, `<p><a href="${at}/link"${target} id="go">$a$</a></p>`);
+    await previewText(page);
+    // Following the link may take the frame's document away under the click.
+    await previewFrame(page).click("#go").catch(() => {});
+    await pause(1000);
+    assert.strictEqual(await previewText(page), "α", "the preview after a link" + target);
+  }
+}
+
 // ---- The tests ----
 
 const noteCases = [
@@ -214,7 +268,77 @@ const warningNames = ["dropped-marks", "carried-marks", "digit-section", "tag-in
                       "grave-before-enclitic"];
 const noteTexts = ["the section opened here", "marks go before their letter", "replace"];
 
+// The families that a node's computed font-family names, lower case.
+async function familiesNamed(page, selector) {
+  const named = await page.$eval(selector, (e) => getComputedStyle(e).fontFamily);
+  return named.split(",").map((f) => f.trim().replace(/^["']|["']$/g, "").toLowerCase());
+}
+
+// The fonts Chromium drew a node's text in: each must be one that its
+// style names, not a fallback that the system found for a missing glyph.
+async function fontsDrawn(page, selector) {
+  const session = await page.target().createCDPSession();
+  await session.send("DOM.enable");
+  await session.send("CSS.enable");
+  const { root } = await session.send("DOM.getDocument", { depth: -1 });
+  const { nodeId } = await session.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+  const { fonts } = await session.send("CSS.getPlatformFontsForNode", { nodeId });
+  await session.detach();
+  return fonts.map((f) => f.familyName.toLowerCase());
+}
+
+const layouts = [{ width: 1280, height: 800, what: "a laptop" },
+                 { width: 390, height: 844, what: "a phone" }];
+
 const tests = {
+  // At a laptop's size and a phone's, the text, its notes and the preview
+  // are on the screen together, nothing wider than it; the notation switch
+  // is there the way back too.
+  async layout(browser) {
+    for (const { width, height, what } of layouts) {
+      const page = await openPage(browser);
+      await page.setViewport({ width, height });
+      await typeText(page, "A slip: $mh^nin$\n");
+      await shown(page);
+      await page.evaluate(() => polytagPage.whenPreviewed());
+      const boxes = await page.evaluate(() => Object.fromEntries(
+        ["notation", "notes", "preview", "keys", "back"].map((id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return [id, { top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                        height: r.height }];
+        })));
+      for (const [id, box] of Object.entries(boxes)) {
+        assert.ok(box.top >= 0 && box.bottom <= height && box.left >= 0 && box.right <= width,
+                  `${what}: #${id} is out of the ${width}x${height} screen: ${JSON.stringify(box)}`);
+      }
+      assert.ok(boxes.notation.height >= 100 && boxes.preview.height >= 90 &&
+                boxes.notes.height >= 40, `${what}: boxes too small: ${JSON.stringify(boxes)}`);
+      assert.ok((await notes(page)).length > 0, what + ": the slip's note is listed");
+      assert.strictEqual(await page.evaluate(() => document.documentElement.scrollWidth), width,
+                         what + ": the page is wider than the screen");
+      await page.click("#back");
+      assert.ok(await page.$eval("#keys", (e) => e.offsetParent !== null),
+                what + ": the notation switch hides with the way back");
+      assert.ok(await page.$eval("#form", (e) => e.offsetParent === null),
+                what + ": the way back writes no HTML form");
+      await page.close();
+    }
+  },
+
+  // The notation switch says what the manuals say; the page's Greek is drawn
+  // in the fonts that its style names.
+  async wordsAndFonts(browser) {
+    const page = await openPage(browser);
+    assert.deepStrictEqual(await page.$$eval("#keys option", (all) => all.map((o) => o.textContent)),
+                           ["standard", "extended"]);
+    for (const selector of ["header .grc", "#chart .grc"]) {
+      const named = await familiesNamed(page, selector);
+      const drawn = await fontsDrawn(page, selector);
+      assert.ok(drawn.length > 0 && drawn.every((f) => named.includes(f)),
+                `${selector} is drawn in ${drawn}, not in ${named}`);
+    }
+  },
+
   async typing(browser) {
     const page = await openPage(browser);
     const line = "Sing, $m^hnin >/aeide$, goddess";
@@ -622,51 +746,10 @@ const tests = {
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     const at = `http://127.0.0.1:${server.address().port}`;
-    const payloads = [
-      `<img src="${at}/img">`,
-      `<link rel="stylesheet" href="${at}/stylesheet.css">`,
-      `<style>@import "${at}/import.css";</style>`,
-      `<div style="background: url(${at}/css-url)">x</div>`,
-      `<video poster="${at}/poster"></video>`,
-      `<audio src="${at}/audio" preload="auto"></audio>`,
-      `<embed src="${at}/embed">`,
-      `<object data="${at}/object"></object>`,
-      `<link rel="prefetch" href="${at}/prefetch">`,
-      `<iframe src="${at}/iframe"></iframe>`,
-      `<base href="${at}/base/"><img src="relative">`,
-      `<style>@font-face { font-family: F; src: url(${at}/font) } p { font-family: F }</style><p>x</p>`,
-      `<video src="${at}/video" preload="auto"></video>`,
-      `<video preload="auto"><source src="${at}/source"><track src="${at}/track" default></video>`,
-      `<img srcset="${at}/srcset 1x">`,
-      `<link rel="icon" href="${at}/icon">`,
-      `<input type="image" src="${at}/input-image">`,
-      `<svg><image href="${at}/svg-image" width="10" height="10"/></svg>`,
-    ];
     const page = await openPage(browser, { network: true });
     try {
       // Each payload on its own, so that none hides another.
-      for (const payload of payloads) {
-        await pasteText(page, `<!DOCTYPE html><html><body>${payload}<p>$a$</p></body></html>`);
-        assert.match(await previewText(page), /α/, payload);
-        // The policy is the page's, and no element before the doctype puts
-        // the preview in quirks mode.
-        assert.strictEqual(await previewFrame(page).evaluate(() => document.compatMode),
-                           "CSS1Compat", payload);
-      }
-      await pause(1500);  // prefetches and media wait for an idle moment
-      assert.deepStrictEqual(asked, [], "the preview fetched");
-      // Neither a refresh nor a link goes anywhere.
-      await pasteText(page, `<meta http-equiv="refresh" content="0; url=${at}/refresh"><p>$a$</p>`);
-      await previewText(page);
-      await pause(1500);
-      for (const target of ["", ' target="_top"', ' target="_blank"']) {
-        await pasteText(page, `<p><a href="${at}/link"${target} id="go">$a$</a></p>`);
-        await previewText(page);
-        // Following the link may take the frame's document away under the click.
-        await previewFrame(page).click("#go").catch(() => {});
-        await pause(1000);
-        assert.strictEqual(await previewText(page), "α", "the preview after a link" + target);
-      }
+      await previewEach(page, fetchPayloads(at), at);
       assert.deepStrictEqual(asked, [], "the preview went away");
     } finally {
       server.close();
@@ -688,6 +771,80 @@ const tests = {
     assert.ok(after.some((l) => l.endsWith("[diphthong-marks]")), "diphthong-marks gone too");
     await page.click("[data-kind=no-accent]");
     assert.ok((await shown()).some((l) => l.endsWith("[no-accent]")), "no-accent not back");
+  },
+
+  // A connection is contact too, with no request sent on it (a preconnect
+  // opens one): a raw listener counts every one, for each link relation
+  // that could open one, each payload above, the refresh and the link.
+  async noConnections(browser) {
+    const connections = [];
+    const server = net.createServer((socket) => {
+      connections.push(socket.remoteAddress);
+      socket.destroy();
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${server.address().port}`;
+    const links = [];
+    for (const rel of networkRelations) {
+      links.push(`<link rel="${rel}" href="${at}/${rel}">`,
+                 `<link rel="${rel.toUpperCase()}" as="image" href="${at}/${rel}-as-image">`);
+    }
+    links.push(`<link rel="next preconnect" href="${at}/two">`,
+               `<p>x</p><link rel=preconnect href="${at}/in-body">`,
+               `<template><link rel="preconnect" href="${at}/template"></template>`,
+               `<div><template shadowrootmode="open"><link rel="preconnect" href="${at}/shadow">` +
+               "<slot></slot></template>y</div>",
+               `<svg><foreignObject><link rel="preconnect" href="${at}/foreign"></foreignObject></svg>`,
+               `<noscript><link rel="preconnect" href="${at}/noscript"></noscript>`,
+               `<iframe srcdoc='<link rel="preconnect" href="${at}/srcdoc">'></iframe>`,
+               `<script type="speculationrules">{"prefetch": [{"source": "list", "urls": ` +
+               `["${at}/speculation"]}]}</script>`,
+               `<svg><a href="${at}/svg-link"><text y="20">z</text></a></svg>`);
+    const page = await openPage(browser, { network: true });
+    try {
+      await previewEach(page, [...links, ...fetchPayloads(at)], at);
+      assert.deepStrictEqual(connections, [], "the preview opened connections");
+      // The page says what the preview leaves out; the HTML keeps it.
+      await pasteText(page, `<link rel="preconnect" href="${at}/said"><p>$a$</p>`);
+      await previewText(page);
+      assert.match(await page.$eval("#preview-note", (e) => e.hidden ? "" : e.textContent),
+                   /without its link element that could reach the network/);
+      assert.ok((await view(page)).includes(`<link rel="preconnect" href="${at}/said">`));
+      assert.strictEqual(await previewFrame(page).evaluate(() => document.querySelector("link")),
+                         null);
+      await pasteText(page, `<link rel="next" href="${at}/next"><p>$a$</p>`);
+      await previewText(page);
+      assert.ok(await page.$eval("#preview-note", (e) => e.hidden));
+      assert.deepStrictEqual(connections, [], "the preview opened connections");
+    } finally {
+      server.close();
+    }
+  },
+
+  // Half of a surrogate pair has no UTF-8: refused as the npm module refuses
+  // it, with a note at its place, and nothing converted until it is gone.
+  async loneSurrogate(browser) {
+    const page = await openPage(browser);
+    for (const back of [false, true]) {
+      if (back) await page.click("#back");
+      for (const [typed, at, code] of [["x \uD800 $b$", 2, "D800"],
+                                       ["$a$\n\u03b1\uDC00", 5, "DC00"],
+                                       ["\uD83D\uDE00 $a$ \uDE00", 7, "DE00"]]) {
+        await page.evaluate((t) => polytagPage.editor.replaceAll(t), typed);
+        await shown(page);
+        const line = typed.slice(0, at).split("\n").length;
+        const column = Buffer.from(typed.slice(typed.lastIndexOf("\n", at - 1) + 1, at)).length + 1;
+        assert.deepStrictEqual(await notes(page), [
+          `${line}:${column}: error: a lone surrogate, U+${code}, half of a pair of UTF-16 ` +
+          "units and no character: nothing is converted until it is gone"], typed);
+        assert.strictEqual(await view(page), "", typed);
+        assert.deepStrictEqual(await pressEach(page), [[at, at + 1]], typed);
+      }
+      // Gone, the text converts again.
+      await page.evaluate(() => polytagPage.editor.replaceAll("x $b$"));
+      await shown(page);
+      assert.strictEqual(await view(page), back ? "x $$b$$" : "x &beta;");
+    }
   },
 
   async phoneAndKeyboard(browser) {

@@ -66,6 +66,9 @@ void take_character(ReverseText& t, ConverterState& s);
 // The run ends here: what it holds is written.
 void end_run(ReverseText& t, ConverterState& s);
 
+// A note of `kind` at the next byte of the input, sent at once.
+void note_here(ReverseText& t, ConverterState& s, NoteKind kind, const char* value);
+
 // Bytes of the page as they are; a byte outside the sections, with the
 // escape character doubled so that it stays itself.
 void write_raw(ConverterState& s, const unsigned char* bytes, std::size_t size);

@@ -1,4 +1,4 @@
-#include "engine/reverse_text.h"
+#include "engine/greek_runs.h"
 
 #include <algorithm>
 #include <array>
@@ -328,6 +328,18 @@ static void warn_at(ReverseText& r, ConverterState& s, std::int64_t line, std::i
   note.report.line = line;
   note.report.column = column;
   note.report.value = character_words(c);
+  if (!r.notes->note(r.notes->context, note)) {
+    r.notes_failed = true;
+    stop(s, ReportKind::write_failed, r.notes->name);
+  }
+}
+
+void note_here(ReverseText& r, ConverterState& s, NoteKind kind, const char* value) {
+  if (!r.notes || r.notes_failed) return;
+  Note note{kind, {}};
+  note.report.path = s.position.path;
+  note.report.value = value;
+  line_and_column_of(s, s.in_next, note.report.line, note.report.column);
   if (!r.notes->note(r.notes->context, note)) {
     r.notes_failed = true;
     stop(s, ReportKind::write_failed, r.notes->name);

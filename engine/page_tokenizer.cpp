@@ -1,4 +1,4 @@
-#include "engine/reverse.h"
+#include "engine/page_tokenizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +23,7 @@ constexpr TextStops context_stops[] = {
     text_stops("<&", true),    // text
     text_stops("-", false),    // comment
     text_stops("<->", false),  // raw_text: a script's escapes too
+    text_stops("<&", true),    // rcdata
     text_stops("", false),     // plain_text
     text_stops(">", false),    // bogus_comment
     text_stops("]", false),    // cdata
@@ -37,6 +38,7 @@ constexpr TextStops context_stops[] = {
     every_byte(),              // after_value
 };
 static_assert(std::size(context_stops) == ReverseState::after_value + 1);
+constexpr TextStops every_stop = every_byte();
 constexpr TextStops decoded_double = text_stops("\"&", true);
 constexpr TextStops copied_double = text_stops("\"", false);
 constexpr TextStops decoded_single = text_stops("'&", true);
@@ -63,17 +65,17 @@ void pass(ConverterState& s, std::size_t size) { write_raw(s, take_input(s, size
 // Copies the next byte, the escape character doubled.
 void pass_byte(ConverterState& s) { put_outside(s, *take_input(s, 1)); }
 
-void clear_name(FoldedName& name) { name.size = 0; }
+void clear_name(FoldedName& name) {
+  name.size = 0;
+  name.known = false;
+}
 
 void fold_into(FoldedName& name, int c) {
   if (name.size < FoldedName::capacity) {
     name.bytes[name.size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   ++name.size;
-}
-
-bool is_named(const FoldedName& name, std::string_view word) {
-  return name.size == word.size() && std::string_view(name.bytes, name.size) == word;
+  name.known = false;
 }
 
 // The next byte of a name, folded and copied.
@@ -96,7 +98,6 @@ void pass_name(FoldedName& name, ConverterState& s, const TextStops& ends) {
   pass(s, static_cast<std::size_t>(p - s.in_next));
 }
 
-// Whether the end tag of the element whose raw text this is stands next.
 // Whether `opening` ("</", "<") and `name` stand next, and then the end of a tag's name.
 bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view opening,
                std::string_view name) {
@@ -108,21 +109,22 @@ bool tag_ahead(ReverseState& r, ConverterState& s, std::string_view opening,
   return is_space(after) || after == '/' || after == '>';
 }
 
+// Whether the end tag of the element whose raw text or RCDATA this is stands next.
 bool end_tag_ahead(ReverseState& r, ConverterState& s) {
-  return tag_ahead(r, s, "</", raw_text_elements[r.raw_element]);
+  return tag_ahead(r, s, "</", {r.raw_name.bytes, r.raw_name.size});
 }
 
 // A script's text: inside "<!--", "<script" begins a part in which
 // "</script" ends nothing but that part, and "-->" ends the escape.
 void in_script(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
-  if (r.script == ReverseState::script_data) {
+  if (r.escape == ReverseState::script_data) {
     if (c == '<' && end_tag_ahead(r, s)) {
       r.context = ReverseState::text;
       return;
     }
     if (c == '<' && (look_ahead(r.runs, s, 4), ahead_is(s, 0, "<!--"))) {
-      r.script = ReverseState::script_escaped;
+      r.escape = ReverseState::script_escaped;
       r.dashes = 2;
       return pass(s, 4);
     }
@@ -135,109 +137,66 @@ void in_script(ReverseState& r, ConverterState& s) {
   bool dashes = r.dashes == 2;
   r.dashes = 0;
   if (c == '>' && dashes) {
-    r.script = ReverseState::script_data;
-  } else if (r.script == ReverseState::script_escaped && c == '<') {
+    r.escape = ReverseState::script_data;
+  } else if (r.escape == ReverseState::script_escaped && c == '<') {
     if (end_tag_ahead(r, s)) {
-      r.script = ReverseState::script_data;
+      r.escape = ReverseState::script_data;
       r.context = ReverseState::text;
       return;
     }
     if (tag_ahead(r, s, "<", "script")) {
-      r.script = ReverseState::script_double_escaped;
+      r.escape = ReverseState::script_double_escaped;
       return pass(s, 7);
     }
   } else if (c == '<' && tag_ahead(r, s, "</", "script")) {
-    r.script = ReverseState::script_escaped;
+    r.escape = ReverseState::script_escaped;
     return pass(s, 8);
   }
   pass_byte(s);
 }
 
-std::uint32_t hash_of(const FoldedName& name) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < std::min(name.size, FoldedName::capacity); ++i)
-    h = (h ^ static_cast<unsigned char>(name.bytes[i])) * 16777619u;
-  return h ^ static_cast<std::uint32_t>(name.size);
-}
-
-bool is_one_of(const FoldedName& name, const std::string_view* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (is_named(name, words[i])) return true;
+template <std::size_t n>
+bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
+  for (std::string_view word : words) {
+    if (is_named(name, word)) return true;
   }
   return false;
 }
 
-template <std::size_t n>
-bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
-  return is_one_of(name, words, n);
+// The tree has more open than it follows: the rest of the document is
+// copied as it is, since what a browser does with it cannot be told.
+void give_up(ReverseState& r, ConverterState& s, const char* why) {
+  note_here(r.runs, s, NoteKind::page_unclear, why);
+  r.context = ReverseState::plain_text;
 }
 
-// What a tag does to foreign content, whose elements are counted from the
-// outermost svg or math in: an HTML element that a browser lets end it
-// ends it; inside it, where HTML comes back (foreignObject, mtext and the
-// like), the elements are HTML's again until that element ends.
-void follow_foreign(ReverseState& r) {
-  bool root = is_named(r.tag, "svg") || is_named(r.tag, "math");
-  if (r.foreign_depth == 0) {
-    if (!root || r.end_tag || r.after_slash) return;
-    r.open_names[0] = hash_of(r.tag);
-    r.foreign_depth = 1;
-    return;
-  }
-  if (r.end_tag) {
-    // The innermost open element of its name ends, and those inside it; a
-    // name that none has ends nothing. Deeper than the names kept, the
-    // innermost is taken to be it.
-    std::size_t kept =
-        std::min<std::size_t>(static_cast<std::size_t>(r.foreign_depth), ReverseState::kept_names);
-    if (static_cast<std::size_t>(r.foreign_depth) > kept) {
-      --r.foreign_depth;
-    } else {
-      for (std::size_t i = kept; i-- > 0;) {
-        if (r.open_names[i] == hash_of(r.tag)) {
-          r.foreign_depth = static_cast<std::int64_t>(i);
-          break;
-        }
-      }
-    }
-    if (r.foreign_depth < r.html_again_at) r.html_again_at = 0;
-    return;
-  }
-  bool html = r.html_again_at != 0;
-  if (!html && (r.font_breakout || is_one_of(r.tag, foreign_breakout_elements))) {
-    r.foreign_depth = 0;
-    return;
-  }
-  if (r.after_slash || (html && is_one_of(r.tag, void_elements))) return;
-  if (static_cast<std::size_t>(r.foreign_depth) < ReverseState::kept_names) {
-    r.open_names[r.foreign_depth] = hash_of(r.tag);
-  }
-  ++r.foreign_depth;
-  if (!html && is_one_of(r.tag, html_integration_points)) r.html_again_at = r.foreign_depth;
-}
+constexpr char too_deep[] = "more than 1024 elements are open here";
 
-// The '>' that ends a tag: a start tag of raw or plain text begins it, as
-// HTML reads it; in foreign content such elements hold text like any other.
-void end_tag(ReverseState& r, ConverterState& s) {
+// The '>' that ends a tag: the tree takes it, and a start tag of raw text,
+// RCDATA or plain text begins it where HTML's rules hold.
+void close_tag(ReverseState& r, ConverterState& s) {
   pass(s, 1);
   r.context = ReverseState::text;
-  follow_foreign(r);
-  bool foreign = r.foreign_depth != 0 && r.html_again_at == 0;
-  if (r.end_tag || foreign) return;
-  for (std::size_t i = 0; i < std::size(raw_text_elements); ++i) {
-    if (is_named(r.tag, raw_text_elements[i])) {
-      r.context = ReverseState::raw_text;
-      r.raw_element = static_cast<std::uint8_t>(i);
-    }
+  if (r.tree.too_deep) return give_up(r, s, too_deep);
+  if (r.unclear_noscript && r.is_end_tag) {
+    return give_up(r, s, "a browser without scripts reads this noscript's markup otherwise");
   }
-  if (is_named(r.tag, plain_text_element)) r.context = ReverseState::plain_text;
+  r.facts.self_closing = r.after_slash;
+  if (r.is_end_tag) return end_tag_of(r.tree, r.tag);
+  TextKind kind = start_tag(r.tree, r.tag, r.facts);
+  if (r.tree.too_deep) return give_up(r, s, too_deep);
+  r.raw_name = r.tag;
+  r.script = kind == TextKind::script;
+  if (kind == TextKind::raw_text || kind == TextKind::script) r.context = ReverseState::raw_text;
+  if (kind == TextKind::rcdata) r.context = ReverseState::rcdata;
+  if (kind == TextKind::plain_text) r.context = ReverseState::plain_text;
 }
 
 void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
   pass(s, size);
   clear_name(r.tag);
-  r.end_tag = end;
-  r.font_breakout = false;
+  r.is_end_tag = end;
+  r.facts = {};
   r.context = ReverseState::tag_name;
 }
 
@@ -254,7 +213,7 @@ void tag_open(ReverseState& r, ConverterState& s) {
     r.context = ReverseState::comment;  // from its first '-': "<!-->" is a whole comment
     return pass(s, 2);
   }
-  if (next == '!' && r.foreign_depth > 0 && r.html_again_at == 0 && available >= 9 &&
+  if (next == '!' && in_foreign_content(r.tree) && available >= 9 &&
       std::memcmp(s.in_next, "<![CDATA[", 9) == 0) {
     r.context = ReverseState::cdata;
     return pass(s, 9);
@@ -276,6 +235,27 @@ void until_end(ReverseState& r, ConverterState& s, std::string_view end) {
   pass_byte(s);
 }
 
+// Markup in a noscript that, read as HTML, may hold more than the noscript:
+// a comment, CDATA, or the start tag of what holds text or foreign content.
+void note_noscript_markup(ReverseState& r, ConverterState& s) {
+  look_ahead(r.runs, s, 12);
+  for (std::string_view opening : noscript_unclear_openings) {
+    if (ahead_is(s, 1, opening)) r.unclear_noscript = true;
+  }
+}
+
+// RCDATA: text, its references decoded, in which no tag begins but the
+// element's end tag.
+void in_rcdata(ReverseState& r, ConverterState& s) {
+  if (*s.in_next != '<') return take_character(r.runs, s);
+  end_run(r.runs, s);
+  if (end_tag_ahead(r, s)) {
+    r.context = ReverseState::text;
+    return;
+  }
+  pass_byte(s);
+}
+
 void in_cdata(ReverseState& r, ConverterState& s) { until_end(r, s, "]]>"); }
 
 void in_comment(ReverseState& r, ConverterState& s) { until_end(r, s, "-->"); }
@@ -283,7 +263,7 @@ void in_comment(ReverseState& r, ConverterState& s) { until_end(r, s, "-->"); }
 // A tag's whitespace, '/' and '>'; false for any other byte.
 bool tag_punctuation(ReverseState& r, ConverterState& s, int c) {
   if (c == '>') {
-    end_tag(r, s);
+    close_tag(r, s);
   } else if (is_space(c) || c == '/') {
     r.context = ReverseState::before_attribute;
     r.slash = c == '/';
@@ -316,7 +296,7 @@ void in_attribute_name(ReverseState& r, ConverterState& s) {
   bool ends = c == '=' || c == '/' || c == '>' || is_space(c);
   // A font with a color, a face or a size ends foreign content as well.
   if (ends && is_named(r.tag, "font") && is_one_of(r.attribute, font_breakout_attributes)) {
-    r.font_breakout = true;
+    r.facts.font_breakout = true;
   }
   if (c == '=') {
     r.context = ReverseState::before_value;
@@ -341,17 +321,37 @@ void after_attribute_name(ReverseState& r, ConverterState& s) {
 
 // A value is converted unless it is a URL: a link's bytes are what it points to.
 void begin_value(ReverseState& r, ReverseState::Context context) {
-  r.value_decoded = true;
-  for (std::string_view url : url_attributes) {
-    if (is_named(r.attribute, url)) r.value_decoded = false;
-  }
+  r.value_decoded = !is_one_of(r.attribute, url_attributes);
   r.context = context;
+  r.reading_encoding = is_named(r.tag, "annotation-xml") && is_named(r.attribute, "encoding");
+  r.encoding_size = 0;
+  r.encoding_reference = false;
+}
+
+// A byte of annotation-xml's encoding, folded. With a reference in it, the
+// value cannot be told here: it is taken for HTML's, which copies more.
+void read_encoding(ReverseState& r, int c) {
+  if (c == '&') r.encoding_reference = true;
+  if (r.encoding_size < sizeof r.encoding) {
+    r.encoding[r.encoding_size] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  ++r.encoding_size;
+}
+
+void end_encoding(ReverseState& r) {
+  if (!r.reading_encoding) return;
+  r.reading_encoding = false;
+  std::string_view value(r.encoding, std::min(r.encoding_size, sizeof r.encoding));
+  bool html = r.encoding_reference;
+  for (std::string_view encoding : html_encodings)
+    html = html || (r.encoding_size == encoding.size() && value == encoding);
+  r.facts.html_encoding = r.facts.html_encoding || html;
 }
 
 void before_value(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
   if (is_space(c)) return pass(s, 1);
-  if (c == '>') return end_tag(r, s);
+  if (c == '>') return close_tag(r, s);
   if (c == '"' || c == '\'') {
     begin_value(r, c == '"' ? ReverseState::value_double : ReverseState::value_single);
     return pass(s, 1);
@@ -365,10 +365,12 @@ void in_value(ReverseState& r, ConverterState& s) {
   int quote = r.context == ReverseState::value_double ? '"' : '\'';
   if (unquoted ? (is_space(c) || c == '>') : c == quote) {
     end_run(r.runs, s);
+    end_encoding(r);
     if (unquoted) return static_cast<void>(tag_punctuation(r, s, c));
     r.context = ReverseState::after_value;
     return pass(s, 1);
   }
+  if (r.reading_encoding) read_encoding(r, c);
   if (r.value_decoded) return take_character(r.runs, s);
   pass_byte(s);
 }
@@ -389,12 +391,15 @@ void step(ReverseState& r, ConverterState& s) {
     case ReverseState::comment:
       return in_comment(r, s);
     case ReverseState::raw_text:
-      if (raw_text_elements[r.raw_element] == "script") return in_script(r, s);
+      if (r.script) return in_script(r, s);
       if (c == '<' && end_tag_ahead(r, s)) {
         r.context = ReverseState::text;
         return;
       }
+      if (c == '<' && is_named(r.raw_name, "noscript")) note_noscript_markup(r, s);
       return pass_byte(s);
+    case ReverseState::rcdata:
+      return in_rcdata(r, s);
     case ReverseState::plain_text:
       return pass_byte(s);
     case ReverseState::bogus_comment:
@@ -435,10 +440,13 @@ void copy_plain(ReverseState& r, ConverterState& s, const TextStops& stops) {
 const TextStops& stops_for(const ReverseState& r) {
   switch (r.context) {
     case ReverseState::value_double:
+      if (r.reading_encoding) return every_stop;
       return r.value_decoded ? decoded_double : copied_double;
     case ReverseState::value_single:
+      if (r.reading_encoding) return every_stop;
       return r.value_decoded ? decoded_single : copied_single;
     case ReverseState::value_unquoted:
+      if (r.reading_encoding) return every_stop;
       return r.value_decoded ? decoded_unquoted : copied_unquoted;
     default:
       return context_stops[r.context];
@@ -453,6 +461,30 @@ void start_document(ReverseState& r, const NoteSink* notes) {
 }
 
 }  // namespace
+
+PagePlace place_of(const ReverseState& r) {
+  switch (r.context) {
+    case ReverseState::text:
+      return PagePlace::text;
+    case ReverseState::rcdata:
+      return PagePlace::rcdata;
+    case ReverseState::comment:
+    case ReverseState::bogus_comment:
+      return PagePlace::comment;
+    case ReverseState::raw_text:
+      return PagePlace::raw_text;
+    case ReverseState::plain_text:
+      return PagePlace::plain_text;
+    case ReverseState::cdata:
+      return PagePlace::cdata;
+    case ReverseState::value_double:
+    case ReverseState::value_single:
+    case ReverseState::value_unquoted:
+      return PagePlace::attribute_value;
+    default:
+      return PagePlace::tag;
+  }
+}
 
 void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
   start_document(r, notes);

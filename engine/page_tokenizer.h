@@ -1,0 +1,80 @@
+// The way back: a page whose Greek is UTF-8 or character references,
+// written again with each run of Greek in the notation between '$' signs.
+// This is its view of the page, read as HTML's tokenizer reads it (and of
+// the tree builder, what decides the tokenizer's states): where a browser
+// decodes references, the text's runs are written in the notation
+// (greek_runs.h); where it decodes none, the bytes are copied as they are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/greek_runs.h"
+#include "engine/page_tree.h"
+
+namespace polytag {
+
+struct ReverseState {
+  ReverseText runs;  // the runs of Greek, and what they know of the input
+  // Where in the page, as HTML's tokenizer has it: text and the values of
+  // attributes are decoded, the rest is not.
+  enum Context {
+    text,
+    comment,
+    raw_text,       // up to the end tag of raw_name, nothing decoded
+    rcdata,         // up to the end tag of raw_name, references decoded, no tags
+    plain_text,     // to the end
+    bogus_comment,  // "<!x", "<?", "</1", a doctype: up to '>'
+    cdata,          // in SVG and MathML: up to "]]>"
+    tag_name,
+    before_attribute,
+    attribute_name,
+    after_attribute_name,
+    before_value,
+    value_double,
+    value_single,
+    value_unquoted,
+    after_value,
+  } context = text;
+  FoldedName tag, attribute, raw_name;
+  bool is_end_tag = false;     // the tag being read is an end tag
+  TagFacts facts;              // what its attributes tell the tree
+  bool value_decoded = false;  // the attribute's value is not a URL
+  bool script = false;         // the raw text is a script's
+  // A noscript holds markup that a browser without scripts (a sandboxed
+  // frame, DOMParser) reads otherwise: past it, nothing can be told.
+  bool unclear_noscript = false;
+  // The value of annotation-xml's encoding, folded, while it is read: its
+  // first bytes, and whether a reference stands in it.
+  bool reading_encoding = false, encoding_reference = false;
+  char encoding[24] = {};
+  std::size_t encoding_size = 0;  // also beyond its bytes
+  // In a script's text, HTML's escapes: after "<!--", and "<script" inside it.
+  enum Escape : std::uint8_t { script_data, script_escaped, script_double_escaped };
+  Escape escape = script_data;
+  int dashes = 0;                           // the '-' just before, up to two
+  PageTree tree;                            // what the tags have opened, as a browser builds it
+  bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
+};
+
+// Where the page's next byte stands, as a browser reads it: for a pass
+// that asks whether a place is the page's text (a language mark, say).
+// References are decoded in text, RCDATA and decoded attribute values.
+enum class PagePlace : std::uint8_t {
+  text,
+  rcdata,           // a title's or a textarea's text
+  tag,              // a tag's name, its attributes' names, the space between
+  attribute_value,  // decoded unless it is a URL (ReverseState::value_decoded)
+  comment,          // a comment, a bogus comment, a doctype
+  raw_text,         // a script, a style, an xmp...: up to its end tag
+  plain_text,       // after <plaintext>, or where nothing more can be told
+  cdata,
+};
+PagePlace place_of(const ReverseState& r);
+
+// Converts the document on the stream back; the report says why it stopped,
+// if it did. The quotation mark parity carries from one document of the run
+// to the next.
+void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes);
+
+}  // namespace polytag

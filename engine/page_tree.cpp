@@ -1,0 +1,556 @@
+#include "engine/page_tree.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/tables/page_parsing.h"
+
+namespace polytag {
+
+bool is_named(const FoldedName& name, std::string_view word) {
+  return name.size == word.size() && word.size() <= FoldedName::capacity &&
+         std::string_view(name.bytes, name.size) == word;
+}
+
+namespace {
+
+template <std::size_t n>
+bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
+  return std::any_of(std::begin(words), std::end(words),
+                     [&](std::string_view word) { return is_named(name, word); });
+}
+
+// Every name that a table here holds, with the tables it is in: one look-up
+// a name, where the tables would be read through at every tag.
+namespace k {
+enum : std::uint32_t {
+  special = 1u << 0,
+  boundary = 1u << 1,
+  closes_p = 1u << 2,
+  no_reconstruct = 1u << 3,
+  void_element = 1u << 4,
+  formatting = 1u << 5,
+  marker = 1u << 6,
+  table_part = 1u << 7,
+  heading = 1u << 8,
+  scoped_end = 1u << 9,
+  unopened = 1u << 10,
+  raw = 1u << 11,
+  rcdata = 1u << 12,
+  breakout = 1u << 13,
+  svg_mixed = 1u << 14,
+  svg_point = 1u << 15,
+  math_point = 1u << 16,
+};
+}  // namespace k
+
+struct NameSlot {
+  std::string_view name;
+  std::uint32_t flags = 0;
+};
+constexpr std::size_t name_slots = 512;  // a power of two, well over the names
+struct NameTable {
+  NameSlot slot[name_slots];
+};
+
+constexpr std::uint32_t name_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+template <std::size_t n>
+constexpr void mark(NameTable& t, const std::string_view (&words)[n], std::uint32_t flag) {
+  for (std::string_view word : words) {
+    std::size_t i = name_hash(word) & (name_slots - 1);
+    while (!t.slot[i].name.empty() && t.slot[i].name != word)
+      i = (i + 1) & (name_slots - 1);
+    t.slot[i].name = word;
+    t.slot[i].flags |= flag;
+  }
+}
+
+constexpr NameTable make_name_table() {
+  NameTable t;
+  mark(t, special_elements, k::special);
+  mark(t, scope_boundaries, k::boundary);
+  mark(t, closing_p, k::closes_p);
+  mark(t, unreconstructing, k::no_reconstruct);
+  mark(t, void_elements, k::void_element);
+  mark(t, formatting_elements, k::formatting);
+  mark(t, marker_elements, k::marker);
+  mark(t, table_parts, k::table_part);
+  mark(t, headings, k::heading);
+  mark(t, scoped_end_tags, k::scoped_end);
+  mark(t, unopened_start_tags, k::unopened);
+  mark(t, raw_text_elements, k::raw);
+  mark(t, rcdata_elements, k::rcdata);
+  mark(t, foreign_breakout_elements, k::breakout);
+  mark(t, svg_mixed_case, k::svg_mixed);
+  mark(t, svg_html_points, k::svg_point);
+  mark(t, math_text_points, k::math_point);
+  return t;
+}
+constexpr NameTable name_table = make_name_table();
+
+std::uint32_t look_up(const FoldedName& name) {
+  if (name.size > FoldedName::capacity) return 0;
+  std::string_view word(name.bytes, name.size);
+  for (std::size_t i = name_hash(word) & (name_slots - 1); !name_table.slot[i].name.empty();
+       i = (i + 1) & (name_slots - 1)) {
+    if (name_table.slot[i].name == word) return name_table.slot[i].flags;
+  }
+  return 0;
+}
+
+std::uint32_t flags_of(const FoldedName& name) {
+  if (!name.known) {
+    name.tables = look_up(name);
+    name.known = true;
+  }
+  return name.tables;
+}
+
+bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }
+
+bool same_name(const FoldedName& a, const FoldedName& b) {
+  return a.size == b.size && std::string_view(a.bytes, std::min(a.size, FoldedName::capacity)) ==
+                                 std::string_view(b.bytes, std::min(b.size, FoldedName::capacity));
+}
+
+const OpenElement* current(const PageTree& tree) {
+  return tree.depth ? &tree.open[tree.depth - 1] : nullptr;
+}
+
+bool is_html(const OpenElement& e, std::string_view name) {
+  return e.space == Space::html && is_named(e.name, name);
+}
+
+bool is_special(const OpenElement& e) { return e.special; }
+
+bool ends_scope(const OpenElement& e, bool button) {
+  return e.ends_scope || (button && e.space == Space::html && is_named(e.name, "button"));
+}
+
+// Where HTML's rules hold again: an HTML element, or a point of SVG or MathML.
+bool html_again(const OpenElement& e) {
+  return e.space == Space::html || e.html_point || e.text_point;
+}
+
+// The deepest open HTML element named `name` within scope, or depth for none.
+std::size_t in_scope(const PageTree& tree, std::string_view name, bool button = false) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    if (is_html(tree.open[i], name)) return i;
+    if (ends_scope(tree.open[i], button)) break;
+  }
+  return tree.depth;
+}
+
+void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts);
+
+bool is_open(const PageTree& tree, std::uint32_t id) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    if (tree.open[i].id == id) return true;
+  }
+  return false;
+}
+
+// A marker's element that has ended takes the list's entries after it along.
+void clear_closed_markers(PageTree& tree) {
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    const FormattingEntry& f = tree.formatting[i];
+    if (f.marker && !is_open(tree, f.id)) tree.formatting_size = i;
+  }
+}
+
+void pop_to(PageTree& tree, std::size_t index) {
+  if (index >= tree.depth) return;
+  tree.depth = index;
+  clear_closed_markers(tree);
+}
+
+void add_entry(PageTree& tree, const FormattingEntry& entry) {
+  if (tree.formatting_size == PageTree::most_formatting) {
+    tree.too_deep = true;
+    return;
+  }
+  tree.formatting[tree.formatting_size++] = entry;
+}
+
+void remove_entry(PageTree& tree, std::size_t index) {
+  std::copy(tree.formatting + index + 1, tree.formatting + tree.formatting_size,
+            tree.formatting + index);
+  --tree.formatting_size;
+}
+
+// A formatting element just opened joins the list; of three like it after
+// the last marker, the earliest leaves (like: by name, here).
+void add_formatting(PageTree& tree) {
+  const OpenElement& e = tree.open[tree.depth - 1];
+  std::size_t like = 0, earliest = 0;
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    const FormattingEntry& f = tree.formatting[i];
+    if (f.marker) break;
+    if (same_name(f.name, e.name)) ++like, earliest = i;
+  }
+  if (like >= 3) remove_entry(tree, earliest);
+  add_entry(tree, {e.name, e.id, false});
+}
+
+// The formatting elements closed since they opened are opened again, in
+// their order, before what a start tag opens.
+void reconstruct(PageTree& tree) {
+  std::size_t from = tree.formatting_size;
+  while (from > 0 && !tree.formatting[from - 1].marker &&
+         !is_open(tree, tree.formatting[from - 1].id)) {
+    --from;
+  }
+  for (std::size_t i = from; i < tree.formatting_size; ++i) {
+    push(tree, tree.formatting[i].name, Space::html, {});
+    if (tree.too_deep) return;
+    tree.formatting[i].id = tree.open[tree.depth - 1].id;
+  }
+}
+
+// The entry of the last formatting element named `name` after the last
+// marker, or formatting_size for none.
+std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
+  for (std::size_t i = tree.formatting_size; i-- > 0;) {
+    if (tree.formatting[i].marker) break;
+    if (same_name(tree.formatting[i].name, name)) return i;
+  }
+  return tree.formatting_size;
+}
+
+void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
+  if (tree.depth == PageTree::most_open) {
+    tree.too_deep = true;
+    return;
+  }
+  OpenElement& e = tree.open[tree.depth++];
+  e = {name, space, false, false, ++tree.last_id};
+  if (space == Space::svg) e.html_point = has(name, k::svg_point);
+  if (space == Space::math) {
+    e.text_point = has(name, k::math_point);
+    e.html_point = is_named(name, "annotation-xml") && facts.html_encoding;
+  }
+  if (space == Space::html) {
+    e.special = has(name, k::special);
+    e.ends_scope = has(name, k::boundary);
+  } else {
+    e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
+  }
+}
+
+// HTML's "any other end tag": the deepest element of that name ends, unless
+// a special element stands before it.
+void any_other_end_tag(PageTree& tree, const FoldedName& name) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space == Space::html && same_name(e.name, name)) return pop_to(tree, i);
+    if (is_special(e)) return;
+  }
+}
+
+void remove_at(PageTree& tree, std::size_t index) {
+  std::copy(tree.open + index + 1, tree.open + tree.depth, tree.open + index);
+  --tree.depth;
+}
+
+// A formatting element's end tag: the adoption agency, as far as the open
+// elements go. With no special element after the formatting element, it
+// ends with all that is in it; with one, that element and what is in it
+// stay open, the formatting element's copy goes in after it, and the agency
+// runs again (eight times at most) for the copy.
+void formatting_end_tag(PageTree& tree, const FoldedName& name) {
+  for (int round = 0; round < 8; ++round) {
+    std::size_t entry = formatting_entry(tree, name);
+    if (entry == tree.formatting_size) {
+      if (round == 0) any_other_end_tag(tree, name);
+      return;
+    }
+    std::uint32_t id = tree.formatting[entry].id;
+    std::size_t at = tree.depth;
+    for (std::size_t i = tree.depth; i-- > 0;) {
+      if (tree.open[i].id == id) {
+        at = i;
+        break;
+      }
+      if (ends_scope(tree.open[i], false)) return;
+    }
+    if (at == tree.depth) {
+      if (!is_open(tree, id)) remove_entry(tree, entry);
+      return;
+    }
+    std::size_t block = at + 1;
+    while (block < tree.depth && !is_special(tree.open[block]))
+      ++block;
+    if (block == tree.depth) {
+      remove_entry(tree, entry);
+      return pop_to(tree, at);
+    }
+    // Between the two, what is no formatting element leaves the stack.
+    OpenElement copy = tree.open[at];
+    copy.id = ++tree.last_id;
+    tree.formatting[entry].id = copy.id;
+    for (std::size_t i = block; i-- > at + 1;) {
+      if (formatting_entry(tree, tree.open[i].name) != tree.formatting_size) continue;
+      remove_at(tree, i);
+      --block;
+    }
+    remove_at(tree, at);
+    --block;
+    std::copy_backward(tree.open + block + 1, tree.open + tree.depth, tree.open + tree.depth + 1);
+    tree.open[block + 1] = copy;
+    ++tree.depth;
+  }
+}
+
+// ---- tables: which of their insertion modes holds, from the open elements
+
+enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
+
+Mode mode_of(const PageTree& tree) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    const FoldedName& n = e.name;
+    if (is_named(n, "td") || is_named(n, "th")) return Mode::cell;
+    if (is_named(n, "tr")) return Mode::row;
+    if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
+      return Mode::table_body;
+    }
+    if (is_named(n, "caption")) return Mode::caption;
+    if (is_named(n, "colgroup")) return Mode::column_group;
+    if (is_named(n, "table")) return Mode::table;
+    if (is_named(n, "template") || is_named(n, "html")) return Mode::body;
+  }
+  return Mode::body;
+}
+
+// The deepest open HTML element named one of `names` in table scope (up to
+// a table, a template or html), or depth for none.
+template <std::size_t n>
+std::size_t in_table_scope(const PageTree& tree, const std::string_view (&names)[n]) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    if (is_one_of(e.name, names)) return i;
+    if (is_named(e.name, "table") || is_named(e.name, "template") || is_named(e.name, "html")) {
+      break;
+    }
+  }
+  return tree.depth;
+}
+
+constexpr std::string_view table_names[] = {"table"};
+constexpr std::string_view section_names[] = {"tbody", "thead", "tfoot"};
+constexpr std::string_view row_names[] = {"tr"};
+constexpr std::string_view cell_names[] = {"td", "th"};
+constexpr std::string_view caption_names[] = {"caption"};
+
+FoldedName folded(std::string_view word) {
+  FoldedName name;
+  for (char c : word)
+    name.bytes[name.size++] = c;
+  return name;
+}
+
+// A table's own end tags: the element of that name in table scope ends,
+// with all in it (a cell's, a row's); none there, the tag ends nothing.
+bool table_end_tag(PageTree& tree, const FoldedName& name) {
+  if (!has(name, k::table_part)) return false;
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space != Space::html) continue;
+    if (same_name(e.name, name)) {
+      pop_to(tree, i);
+      return true;
+    }
+    if (is_named(e.name, "table") || is_named(e.name, "template") || is_named(e.name, "html")) {
+      break;
+    }
+  }
+  return true;
+}
+
+// A table's own start tags where a table's rules hold: what they end, the
+// sections and rows they imply, and the element they open. False for a tag
+// that goes by the rules of the body.
+bool table_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  if (!has(name, k::table_part) && !is_named(name, "col") && !is_named(name, "colgroup")) {
+    return false;
+  }
+  Mode mode = mode_of(tree);
+  if (mode == Mode::body) return !is_named(name, "table");  // a table's part outside one: none
+  if (mode == Mode::cell || mode == Mode::caption) {
+    if (is_named(name, "table")) return false;  // a table in a cell, by the body's rules
+    std::size_t at =
+        mode == Mode::cell ? in_table_scope(tree, cell_names) : in_table_scope(tree, caption_names);
+    pop_to(tree, at);
+    mode = mode_of(tree);
+  }
+  if (mode == Mode::column_group) {
+    if (is_named(name, "col")) return true;  // void, in the colgroup
+    if (is_html(*current(tree), "colgroup")) pop_to(tree, tree.depth - 1);
+    mode = mode_of(tree);
+  }
+  bool row_level = is_named(name, "td") || is_named(name, "th");
+  bool section_level = row_level || is_named(name, "tr");
+  if (mode == Mode::row && !row_level) {
+    pop_to(tree, in_table_scope(tree, row_names));
+    mode = mode_of(tree);
+  }
+  if (mode == Mode::table_body && !section_level) {
+    pop_to(tree, in_table_scope(tree, section_names));
+    mode = mode_of(tree);
+  }
+  std::size_t table = in_table_scope(tree, table_names);
+  if (table == tree.depth) return true;
+  if (mode == Mode::table) {
+    pop_to(tree, table + 1);
+    if (is_named(name, "table")) {
+      pop_to(tree, table);
+      return false;  // the new table, by the body's rules
+    }
+    if (section_level) push(tree, folded("tbody"), Space::html, facts);
+    if (is_named(name, "col")) push(tree, folded("colgroup"), Space::html, facts);
+  }
+  if (mode_of(tree) == Mode::table_body && row_level) push(tree, folded("tr"), Space::html, facts);
+  if (is_named(name, "col")) return true;
+  push(tree, name, Space::html, facts);
+  if (!tree.too_deep && has(name, k::marker)) {
+    add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  }
+  return true;
+}
+
+// An end tag by HTML's rules (in a page's body).
+void html_end_tag(PageTree& tree, const FoldedName& name) {
+  if (mode_of(tree) != Mode::body && table_end_tag(tree, name)) return;
+  if (is_named(name, "p")) {
+    std::size_t p = in_scope(tree, "p", true);
+    if (p < tree.depth) pop_to(tree, p);
+    return;
+  }
+  if (is_named(name, "br") || is_named(name, "body") || is_named(name, "html")) return;
+  if (has(name, k::heading)) {
+    for (std::size_t i = tree.depth; i-- > 0;) {
+      const OpenElement& e = tree.open[i];
+      if (e.space == Space::html && has(e.name, k::heading)) return pop_to(tree, i);
+      if (ends_scope(e, false)) return;
+    }
+    return;
+  }
+  if (has(name, k::scoped_end)) {
+    return pop_to(tree, in_scope(tree, {name.bytes, name.size}, is_named(name, "button")));
+  }
+  if (is_named(name, "template")) {
+    for (std::size_t i = tree.depth; i-- > 0;) {
+      if (is_html(tree.open[i], "template")) return pop_to(tree, i);
+    }
+    return;
+  }
+  if (has(name, k::formatting)) return formatting_end_tag(tree, name);
+  any_other_end_tag(tree, name);
+}
+
+// A start tag by HTML's rules: the elements it ends, the one it opens, and
+// how the text after it is read.
+TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  if (table_start_tag(tree, name, facts)) return TextKind::data;
+  if (is_named(name, "a") && formatting_entry(tree, name) != tree.formatting_size) {
+    formatting_end_tag(tree, name);  // an a inside an a ends it first
+    std::size_t entry = formatting_entry(tree, name);
+    if (entry != tree.formatting_size) remove_entry(tree, entry);
+  }
+  if (!has(name, k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
+  if (is_named(name, "svg") || is_named(name, "math")) {
+    if (!facts.self_closing)
+      push(tree, name, is_named(name, "svg") ? Space::svg : Space::math, facts);
+    return TextKind::data;
+  }
+  if (has(name, k::unopened)) return TextKind::data;
+  if (has(name, k::closes_p)) {
+    std::size_t p = in_scope(tree, "p", true);
+    if (p < tree.depth) pop_to(tree, p);
+  }
+  if (has(name, k::heading) && current(tree) && current(tree)->space == Space::html &&
+      has(current(tree)->name, k::heading)) {
+    --tree.depth;
+  }
+  if (is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt")) {
+    for (std::size_t i = tree.depth; i-- > 0;) {
+      const OpenElement& e = tree.open[i];
+      bool kin = is_named(name, "li") ? is_html(e, "li") : (is_html(e, "dd") || is_html(e, "dt"));
+      if (kin) {
+        pop_to(tree, i);
+        break;
+      }
+      if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) break;
+    }
+  }
+  if (has(name, k::void_element)) return TextKind::data;
+  push(tree, name, Space::html, facts);
+  if (tree.too_deep) return TextKind::data;
+  if (has(name, k::formatting)) add_formatting(tree);
+  if (has(name, k::marker)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  if (is_named(name, "script")) return TextKind::script;
+  if (has(name, k::raw)) return TextKind::raw_text;
+  if (has(name, k::rcdata)) return TextKind::rcdata;
+  if (is_named(name, plain_text_element)) return TextKind::plain_text;
+  return TextKind::data;
+}
+
+// Whether a start tag goes by HTML's rules where the tree is now.
+bool by_html_rules(const PageTree& tree, const FoldedName& name) {
+  const OpenElement* e = current(tree);
+  if (!e || e->space == Space::html || e->html_point) return true;
+  if (e->text_point) return !is_named(name, "mglyph") && !is_named(name, "malignmark");
+  return e->space == Space::math && is_named(e->name, "annotation-xml") && is_named(name, "svg");
+}
+
+// Foreign content is left up to where HTML's rules hold again.
+void leave_foreign(PageTree& tree) {
+  while (tree.depth && !html_again(tree.open[tree.depth - 1]))
+    --tree.depth;
+}
+
+}  // namespace
+
+bool in_foreign_content(const PageTree& tree) {
+  const OpenElement* e = current(tree);
+  return e && e->space != Space::html;
+}
+
+TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  if (by_html_rules(tree, name)) return html_start_tag(tree, name, facts);
+  if (facts.font_breakout || has(name, k::breakout)) {
+    leave_foreign(tree);
+    return html_start_tag(tree, name, facts);
+  }
+  if (!facts.self_closing) push(tree, name, current(tree)->space, facts);
+  return TextKind::data;
+}
+
+void end_tag_of(PageTree& tree, const FoldedName& name) {
+  if (!in_foreign_content(tree)) return html_end_tag(tree, name);
+  if (is_named(name, "br") || is_named(name, "p")) {
+    leave_foreign(tree);
+    return html_end_tag(tree, name);
+  }
+  // The deepest foreign element of that name ends; an HTML element met on
+  // the way down takes the tag by HTML's rules. (Chromium gives an SVG name
+  // its case first, foreignObject, which then names no HTML element.)
+  // Below them all stand the page's html and body.
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    if (e.space == Space::html) break;
+    if (same_name(e.name, name)) return pop_to(tree, i);
+  }
+  if (current(tree)->space == Space::svg && has(name, k::svg_mixed)) return;
+  html_end_tag(tree, name);
+}
+
+}  // namespace polytag

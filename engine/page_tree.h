@@ -1,0 +1,78 @@
+// The tree of a page as a browser builds it, as far as it decides how the
+// page's text is read: which elements are open, each in its namespace (HTML,
+// SVG or MathML), and where HTML's rules hold again inside SVG and MathML.
+// The page's tokenizer (page_tokenizer.cpp) feeds it each tag; a forward
+// pass may feed it too. It answers what the tag makes of the text after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace polytag {
+
+// A tag or attribute name as a browser's tokenizer folds it: its first
+// bytes in lower case, and its length.
+struct FoldedName {
+  static constexpr std::size_t capacity = 24;  // the longest name that matters, and more
+  char bytes[capacity] = {};
+  std::size_t size = 0;  // also beyond capacity
+  // Which of the tree's tables hold it, looked up once (the tree asks a
+  // tag's name many times); whoever changes the name clears `known`.
+  mutable std::uint32_t tables = 0;
+  mutable bool known = false;
+};
+
+bool is_named(const FoldedName& name, std::string_view word);
+
+enum class Space : std::uint8_t { html, svg, math };
+
+struct OpenElement {
+  FoldedName name;
+  Space space = Space::html;
+  bool html_point = false;  // where HTML comes back: SVG's foreignObject, desc, title, ...
+  bool text_point = false;  // MathML's mi, mo, mn, ms, mtext
+  std::uint32_t id = 0;     // which element this is, for the formatting elements' list
+  // Whether it is special, and whether an element's scope ends at it: asked
+  // of every element on the way down the stack, so found once.
+  bool special = false, ends_scope = false;
+};
+
+// An entry of the list of active formatting elements: a formatting element
+// that a later start tag opens again if it has been closed meanwhile, or a
+// marker (a cell, a caption, an object...) that the list stops at.
+struct FormattingEntry {
+  FoldedName name;
+  std::uint32_t id = 0;  // the open element's, or for a marker its element's
+  bool marker = false;
+};
+
+struct PageTree {
+  static constexpr std::size_t most_open = 1024;
+  OpenElement open[most_open];
+  std::size_t depth = 0;
+  static constexpr std::size_t most_formatting = 256;
+  FormattingEntry formatting[most_formatting];
+  std::size_t formatting_size = 0;
+  std::uint32_t last_id = 0;
+  bool too_deep = false;  // more open than kept: nothing more can be told
+};
+
+// What a tag's attributes tell the tree.
+struct TagFacts {
+  bool self_closing = false;
+  bool font_breakout = false;  // a font with a color, face or size
+  bool html_encoding = false;  // annotation-xml's encoding is text/html or application/xhtml+xml
+};
+
+// How the tokenizer reads what follows a start tag.
+enum class TextKind : std::uint8_t { data, raw_text, rcdata, plain_text, script };
+
+// A start tag: the elements it opens and closes; how the text after it is read.
+TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts);
+// An end tag: the elements it closes.
+void end_tag_of(PageTree& tree, const FoldedName& name);
+// Whether "<![CDATA[" opens a CDATA section here: in SVG or MathML's own content.
+bool in_foreign_content(const PageTree& tree);
+
+}  // namespace polytag

@@ -1,0 +1,436 @@
+#include "engine/vector_step.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "engine/section_steps.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define POLYTAG_X86 1
+#endif
+
+namespace polytag {
+
+// What the vector step must know of each byte, said as few bytes it
+// compares with, or as nibble tables: the marks it adds (each mark key is
+// one byte), and s. The letters, which take the pending marks, are A-Z and
+// a-z (is_letter). Made from the steps and checked against them byte by
+// byte; steps that do not fit take the scalar loop.
+//
+// And the fast steps again, each as where its text stands in units of 4
+// bytes, so that a text's address is one scaled index; after them, the
+// steps of an s before each kind of byte, so that an s's form is a key
+// like any other.
+constexpr int vector_mark_keys = 8;
+constexpr int vector_sigmas = 2;
+constexpr int vector_medial_keys = 16;
+constexpr std::size_t s_key = standard_mark_sets * 256;  // + keeps_medial of the next byte
+constexpr unsigned step_scale = sizeof(FastStep) / 4;
+static_assert(sizeof(FastStep) == 32 && fast_texts * step_scale < 1 << 16);
+static_assert(fast_text_size < fast_rare_bit, "a size never reaches the rare bit");
+struct ByteClasses {
+  bool usable = false;
+  std::uint16_t scaled_step[s_key + medial_by_code + 1] = {};
+  bool nibbles = false;  // mark_low[c & 15] & mark_high[c >> 4] is the byte's marks
+  alignas(32) unsigned char mark_low[32] = {}, mark_high[32] = {};  // repeated for both lanes
+  // A byte to compare with and what it means, each repeated for every lane.
+  struct Row {
+    alignas(32) unsigned char key[32] = {}, value[32] = {};
+  };
+  Row mark_key[vector_mark_keys];
+  unsigned char sigma[vector_sigmas] = {};
+  // The bytes other than letters that keep an s before them medial, and
+  // keeps_medial of each; as nibble tables, one bit for each high nibble
+  // and value, and the bits that mean medial_by_code.
+  Row medial_key[vector_medial_keys];
+  alignas(32) unsigned char medial_low[32] = {}, medial_high[32] = {};
+  unsigned char by_code_bits = 0;
+};
+
+namespace {
+
+// A byte's facts as the fast loop reads them.
+struct Fact {
+  unsigned keep, set;
+  bool sigma;
+};
+Fact fact_of(const SectionSteps& steps, int c) {
+  ByteFacts f = steps.facts[c];
+  return {f.keep(), f.set(), f.sigma_mask() != 0};
+}
+
+void set_row(ByteClasses::Row& row, int c, unsigned value) {
+  std::memset(row.key, c, sizeof row.key);
+  std::memset(row.value, static_cast<int>(value), sizeof row.value);
+}
+
+unsigned marks_by_keys(const ByteClasses& k, int c) {
+  unsigned marks = 0;
+  for (int i = 0; i < vector_mark_keys; ++i)
+    marks |= k.mark_key[i].key[0] == c ? k.mark_key[i].value[0] : 0u;
+  return marks;
+}
+
+bool is_sigma(const ByteClasses& k, int c) { return k.sigma[0] == c || k.sigma[1] == c; }
+
+unsigned medial_by_keys(const ByteClasses& k, int c) {
+  unsigned medial = is_letter(c) ? 1 : 0;
+  for (int i = 0; i < vector_medial_keys; ++i)
+    medial |= k.medial_key[i].key[0] == c ? k.medial_key[i].value[0] : 0u;
+  return medial;
+}
+
+unsigned medial_by_nibbles(const ByteClasses& k, int c) {
+  unsigned bits = c < 128 ? k.medial_low[c & 15] & k.medial_high[c >> 4] : 0u;
+  if (bits & k.by_code_bits) return medial_by_code;
+  return bits || is_letter(c) ? 1 : 0;
+}
+
+// The bytes that keep s medial, said both ways; false when they do not fit.
+bool classify_medial(ByteClasses& k, const SectionSteps& steps, bool& nibbles) {
+  int keys = 0, bits = 0;
+  int bit_of[medial_by_code + 1][16];
+  for (auto& row : bit_of)
+    for (int& b : row)
+      b = -1;
+  bool fits = true;
+  for (int c = 0; c < 256; ++c) {
+    unsigned medial = steps.keeps_medial[c];
+    if (medial == 0 || is_letter(c)) continue;
+    fits = fits && keys < vector_medial_keys && medial <= medial_by_code;
+    if (!fits) return false;
+    set_row(k.medial_key[keys++], c, medial);
+    if (c >= 128) {
+      nibbles = false;
+      continue;
+    }
+    int& bit = bit_of[medial][c >> 4];
+    if (bit < 0) bit = bits++;
+    if (bits > 8) {
+      nibbles = false;
+      continue;
+    }
+    k.medial_low[c & 15] = static_cast<unsigned char>(k.medial_low[c & 15] | 1u << bit);
+    k.medial_high[c >> 4] = static_cast<unsigned char>(k.medial_high[c >> 4] | 1u << bit);
+    if (medial == medial_by_code)
+      k.by_code_bits = static_cast<unsigned char>(k.by_code_bits | 1u << bit);
+  }
+  for (int c = 0; c < 256; ++c) {
+    fits = fits && medial_by_keys(k, c) == steps.keeps_medial[c];
+    nibbles = nibbles && medial_by_nibbles(k, c) == steps.keeps_medial[c];
+  }
+  for (int i = 0; i < 16; ++i) {
+    k.medial_low[16 + i] = k.medial_low[i];
+    k.medial_high[16 + i] = k.medial_high[i];
+  }
+  return fits;
+}
+
+// An s with marks pending is left to the one-byte path whatever follows
+// it, so the vector step reads the byte after an s only when none are.
+bool sigma_with_marks_is_rare(const SectionSteps& steps, int c) {
+  for (unsigned marks = 1; marks < standard_mark_sets; ++marks) {
+    if (!(steps.fast[steps.fast_step[marks][c]].size_and_rare & fast_rare_bit)) return false;
+  }
+  return steps.fast_step[0][c] == fast_final_sigma;
+}
+
+void classify(ByteClasses& k, const SectionSteps& steps) {
+  for (std::size_t key = 0; key < s_key; ++key)
+    k.scaled_step[key] = static_cast<std::uint16_t>((&steps.fast_step[0][0])[key] * step_scale);
+  for (unsigned medial = 0; medial <= medial_by_code; ++medial)
+    k.scaled_step[s_key + medial] =
+        static_cast<std::uint16_t>((fast_final_sigma + medial) * step_scale);
+  int keys = 0, sigmas = 0;
+  bool fits = true, nibbles = true;
+  for (int c = 0; c < 256; ++c) {
+    Fact f = fact_of(steps, c);
+    fits = fits && f.keep == (is_letter(c) ? 0u : standard_mark_sets - 1);
+    if (f.set != 0) {
+      fits = fits && keys < vector_mark_keys && c != 0;
+      if (keys < vector_mark_keys) {
+        set_row(k.mark_key[keys++], c, f.set);
+      }
+      k.mark_low[c & 15] = static_cast<unsigned char>(k.mark_low[c & 15] | f.set);
+      k.mark_high[(c >> 4) & 15] = static_cast<unsigned char>(k.mark_high[(c >> 4) & 15] | f.set);
+      nibbles = nibbles && c < 128;  // the nibble tables give a byte above 127 no marks
+    }
+    if (f.sigma) {
+      fits = fits && sigmas < vector_sigmas && c != 0 && sigma_with_marks_is_rare(steps, c);
+      if (sigmas < vector_sigmas) k.sigma[sigmas++] = static_cast<unsigned char>(c);
+    }
+  }
+  if (sigmas == 1) k.sigma[1] = k.sigma[0];
+  for (int c = 0; c < 256; ++c) {
+    Fact f = fact_of(steps, c);
+    unsigned by_nibbles = c < 128 ? k.mark_low[c & 15] & k.mark_high[c >> 4] : 0u;
+    nibbles = nibbles && by_nibbles == f.set;
+    fits = fits && marks_by_keys(k, c) == f.set && is_sigma(k, c) == f.sigma;
+  }
+  for (int i = 0; i < 16; ++i) {
+    k.mark_low[16 + i] = k.mark_low[i];
+    k.mark_high[16 + i] = k.mark_high[i];
+  }
+  fits = classify_medial(k, steps, nibbles) && fits;
+  k.nibbles = nibbles;
+  k.usable = fits;
+}
+
+// The chunk's bytes, each as its pending marks and itself (the index of
+// its fast step), or as s_key and what the byte after it keeps; the
+// marks after the chunk.
+constexpr int widest_chunk = 32;
+struct Chunk {
+  std::uint16_t key[widest_chunk];
+  unsigned marks_after;
+};
+
+// Writes the chunk's texts; false at a byte that the one-byte path takes,
+// where the stretch then stands.
+template <std::size_t size>
+inline __attribute__((always_inline)) bool copy_texts(FastStretch& run, const SectionSteps& steps,
+                                                      const ByteClasses& k, const Chunk& chunk) {
+  const char* fast = reinterpret_cast<const char*>(steps.fast);
+  char* out = run.out;
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < size; ++i) {
+    const FastStep* f =
+        reinterpret_cast<const FastStep*>(fast + std::size_t{k.scaled_step[chunk.key[i]]} * 4);
+    std::size_t size_and_rare = f->size_and_rare;
+    if (size_and_rare >= fast_rare_bit) {
+      run.in += i;
+      run.out = out;
+      run.marks = chunk.key[i] < s_key ? chunk.key[i] >> 8 : 0u;
+      return false;
+    }
+    std::memcpy(out, f->text, fast_text_size);
+    out += size_and_rare;
+  }
+  run.in += size;
+  run.out = out;
+  run.marks = chunk.marks_after;
+  return true;
+}
+
+#ifdef POLYTAG_X86
+
+// The marks pending after each byte, from the marks each byte adds and
+// whether it is a letter (bit 7): a letter takes the marks before it, so
+// each byte combines with the ones before it as later | (earlier unless
+// later has a letter), doubling the reach each round.
+__attribute__((target("sse2"))) inline __m128i combine(__m128i later, __m128i earlier) {
+  __m128i has_letter = _mm_cmpgt_epi8(_mm_setzero_si128(), later);
+  return _mm_or_si128(later, _mm_andnot_si128(has_letter, earlier));
+}
+
+// The row's value where a byte is its key.
+__attribute__((target("sse2"))) inline __m128i by_row(__m128i c, const ByteClasses::Row& row) {
+  __m128i key = _mm_cmpeq_epi8(c, _mm_load_si128(reinterpret_cast<const __m128i*>(row.key)));
+  return _mm_and_si128(key, _mm_load_si128(reinterpret_cast<const __m128i*>(row.value)));
+}
+
+__attribute__((target("sse2"))) inline __m128i letters(__m128i c) {
+  __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')),
+                                 _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
+}
+
+__attribute__((target("sse2"))) inline void classify_sse2(const unsigned char* in, unsigned marks,
+                                                          const ByteClasses& k, Chunk& chunk) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  __m128i y = _mm_and_si128(letters(c), _mm_set1_epi8(static_cast<char>(0x80)));
+  for (const ByteClasses::Row& row : k.mark_key)
+    y = _mm_or_si128(y, by_row(c, row));
+  y = combine(y, _mm_slli_si128(y, 1));
+  y = combine(y, _mm_slli_si128(y, 2));
+  y = combine(y, _mm_slli_si128(y, 4));
+  y = combine(y, _mm_slli_si128(y, 8));
+  __m128i before = _mm_set1_epi8(static_cast<char>(marks));
+  __m128i after = _mm_or_si128(_mm_and_si128(y, _mm_set1_epi8(0x7f)),
+                               _mm_andnot_si128(_mm_cmpgt_epi8(zero, y), before));
+  __m128i pending =
+      _mm_or_si128(_mm_slli_si128(after, 1), _mm_cvtsi32_si128(static_cast<int>(marks)));
+  // An s with no marks pending: s_key and what the byte after it keeps.
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  __m128i medial = _mm_and_si128(letters(next), _mm_set1_epi8(1));
+  for (const ByteClasses::Row& row : k.medial_key)
+    medial = _mm_or_si128(medial, by_row(next, row));
+  __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
+                               _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
+  sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
+  c = _mm_or_si128(_mm_andnot_si128(sigma, c), _mm_and_si128(sigma, medial));
+  pending =
+      _mm_or_si128(pending, _mm_and_si128(sigma, _mm_set1_epi8(static_cast<char>(s_key >> 8))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key), _mm_unpacklo_epi8(c, pending));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key + 8), _mm_unpackhi_epi8(c, pending));
+  chunk.marks_after = static_cast<unsigned>(_mm_extract_epi16(after, 7)) >> 8;
+}
+
+// Each chunk's keys are stored while the chunk before is copied, so that
+// no load of a key waits for the store that wrote it.
+__attribute__((target("sse2"))) void take_sse2(FastStretch& run, const SectionSteps& steps,
+                                               const ByteClasses& k) {
+  constexpr std::size_t width = 16;
+  Chunk chunks[2];
+  if (run.end - run.in < static_cast<std::ptrdiff_t>(width)) return;
+  classify_sse2(run.in, run.marks, k, chunks[0]);
+  for (int now = 0;; now ^= 1) {
+    bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
+    if (next) classify_sse2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
+    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
+  }
+}
+
+// Bytes moved up by n across the two lanes, zeros shifted in.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i shift_up(__m256i v) {
+  __m256i low_up = _mm256_permute2x128_si256(v, v, 0x08);  // (0, low lane)
+  if constexpr (n == 16) {
+    return low_up;
+  } else {
+    return _mm256_alignr_epi8(v, low_up, 16 - n);
+  }
+}
+
+__attribute__((target("avx2"))) inline __m256i combine256(__m256i later, __m256i earlier) {
+  __m256i has_letter = _mm256_cmpgt_epi8(_mm256_setzero_si256(), later);
+  return _mm256_or_si256(later, _mm256_andnot_si256(has_letter, earlier));
+}
+
+__attribute__((target("avx2"))) inline __m256i by_row256(__m256i c, const ByteClasses::Row& row) {
+  __m256i key = _mm256_cmpeq_epi8(c, _mm256_load_si256(reinterpret_cast<const __m256i*>(row.key)));
+  return _mm256_and_si256(key, _mm256_load_si256(reinterpret_cast<const __m256i*>(row.value)));
+}
+
+__attribute__((target("avx2"))) inline __m256i letters256(__m256i c) {
+  __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
+  __m256i from_a = _mm256_xor_si256(_mm256_sub_epi8(lower, _mm256_set1_epi8('a')),
+                                    _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
+}
+
+// The bits of a byte's nibbles in two tables, as product.
+__attribute__((target("avx2"))) inline __m256i by_nibbles(__m256i c, const unsigned char* low,
+                                                          const unsigned char* high) {
+  __m256i l = _mm256_and_si256(c, _mm256_set1_epi8(0x0f));
+  __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
+  // A byte above 127 has a high nibble of 8 or more, whose entry is empty.
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(low)), l),
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(high)), h));
+}
+
+// keeps_medial of each byte.
+__attribute__((target("avx2"))) inline __m256i medial_of(__m256i c, const ByteClasses& k) {
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i letter = _mm256_and_si256(letters256(c), one);
+  if (k.nibbles) {
+    __m256i bits = by_nibbles(c, k.medial_low, k.medial_high);
+    __m256i by_code = _mm256_and_si256(bits, _mm256_set1_epi8(static_cast<char>(k.by_code_bits)));
+    return _mm256_add_epi8(_mm256_min_epu8(_mm256_or_si256(bits, letter), one),
+                           _mm256_min_epu8(by_code, one));
+  }
+  __m256i medial = letter;
+  for (const ByteClasses::Row& row : k.medial_key)
+    medial = _mm256_or_si256(medial, by_row256(c, row));
+  return medial;
+}
+
+__attribute__((target("avx2"))) inline __m256i marks_added(__m256i c, const ByteClasses& k) {
+  if (k.nibbles) return by_nibbles(c, k.mark_low, k.mark_high);
+  __m256i marks = _mm256_setzero_si256();
+  for (const ByteClasses::Row& row : k.mark_key)
+    marks = _mm256_or_si256(marks, by_row256(c, row));
+  return marks;
+}
+
+__attribute__((target("avx2"))) inline void classify_avx2(const unsigned char* in, unsigned marks,
+                                                          const ByteClasses& k, Chunk& chunk) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  __m256i y =
+      _mm256_or_si256(_mm256_and_si256(letters256(c), _mm256_set1_epi8(static_cast<char>(0x80))),
+                      marks_added(c, k));
+  y = combine256(y, shift_up<1>(y));
+  y = combine256(y, shift_up<2>(y));
+  y = combine256(y, shift_up<4>(y));
+  y = combine256(y, shift_up<8>(y));
+  y = combine256(y, shift_up<16>(y));
+  __m256i before = _mm256_set1_epi8(static_cast<char>(marks));
+  __m256i after = _mm256_or_si256(_mm256_and_si256(y, _mm256_set1_epi8(0x7f)),
+                                  _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, y), before));
+  __m256i pending = _mm256_or_si256(shift_up<1>(after),
+                                    _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(marks)));
+  // An s with no marks pending: s_key and what the byte after it keeps.
+  __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+  __m256i sigma =
+      _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[0]))),
+                      _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[1]))));
+  sigma = _mm256_and_si256(sigma, _mm256_cmpeq_epi8(pending, zero));
+  c = _mm256_or_si256(_mm256_andnot_si256(sigma, c), _mm256_and_si256(sigma, medial_of(next, k)));
+  pending = _mm256_or_si256(
+      pending, _mm256_and_si256(sigma, _mm256_set1_epi8(static_cast<char>(s_key >> 8))));
+  __m256i low = _mm256_unpacklo_epi8(c, pending), high = _mm256_unpackhi_epi8(c, pending);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key),
+                      _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.key + 16),
+                      _mm256_permute2x128_si256(low, high, 0x31));
+  chunk.marks_after = static_cast<unsigned>(_mm256_extract_epi8(after, 31)) & 0xff;
+}
+
+__attribute__((target("avx2"))) void take_avx2(FastStretch& run, const SectionSteps& steps,
+                                               const ByteClasses& k) {
+  constexpr std::size_t width = 32;
+  Chunk chunks[2];
+  if (run.end - run.in < static_cast<std::ptrdiff_t>(width)) return;
+  classify_avx2(run.in, run.marks, k, chunks[0]);
+  for (int now = 0;; now ^= 1) {
+    bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
+    if (next) classify_avx2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
+    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
+  }
+}
+
+bool processor_has(SectionPath path) {
+  __builtin_cpu_init();
+  if (path == SectionPath::avx2) return __builtin_cpu_supports("avx2");
+  if (path == SectionPath::sse2) return __builtin_cpu_supports("sse2");
+  return true;
+}
+
+#else
+
+bool processor_has(SectionPath path) {
+  return path != SectionPath::sse2 && path != SectionPath::avx2;
+}
+
+#endif
+
+}  // namespace
+
+void ByteClassesDeleter::operator()(ByteClasses* classes) const { delete classes; }
+
+bool section_path_available(SectionPath path) { return processor_has(path); }
+
+void choose_vector_step(VectorStep& vector, SectionPath path, const SectionSteps& steps) {
+  vector.chosen = true;
+  if (path == SectionPath::fastest) {
+    path = processor_has(SectionPath::avx2)   ? SectionPath::avx2
+           : processor_has(SectionPath::sse2) ? SectionPath::sse2
+                                              : SectionPath::scalar;
+  }
+  if (!processor_has(path)) return;
+#ifdef POLYTAG_X86
+  if (path == SectionPath::avx2) vector.take = take_avx2;
+  if (path == SectionPath::sse2) vector.take = take_sse2;
+#endif
+  if (!vector.take) return;
+  vector.classes.reset(new ByteClasses);
+  classify(*vector.classes, steps);
+  if (!vector.classes->usable) vector.take = nullptr;
+}
+
+}  // namespace polytag
