@@ -545,6 +545,7 @@ void start_word(ConverterState& s, Place start) {
   w.after_elision = a.elision_before;
   w.numeral = a.keraia_before;
   w.first_on_line = a.line_start;
+  w.unchecked = s.check.word.explained;
   a.reading = true;
 }
 
@@ -667,6 +668,8 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   Word& w = a.words[a.current];
   // Mark keys are the next letter's; a bracket, as in l/og[o]s, leaves the word open.
   if (mark_key || (a.reading && c < 128 && is_bracket(steps, c))) return;
+  // ... and so does a sign that may be Beta Code's mark, as in a)/ndra.
+  if (a.reading && is_beta_sign_after(c, k.previous)) return;
   if (letter && a.reading && !w.kai && !(s.marks != 0 && k.carried)) {
     if (s.marks != 0 && !carries(steps, c, s.marks)) w.unchecked = true;
     add_letter(s, c);
@@ -739,6 +742,11 @@ void bound_accents(const CheckState& k, Place& open) {
   hold_back(open, a.waiting, a.words[a.waiting_slot].start);
   hold_back(open, a.pending, a.words[a.pending_slot].start);
   hold_back(open, a.unmarked > 0, a.unmarked_at);
+}
+
+void explain_accents(ConverterState& s) {
+  AccentState& a = accents_of(s);
+  if (a.reading) a.words[a.current].unchecked = true;
 }
 
 void defer_no_breathing(ConverterState& s, Place at) {

@@ -24,6 +24,10 @@ void end_accents(ConverterState& s);  // the document ends: what waits is decide
 // Moves `open` back to the earliest place at which a warning may still come.
 void bound_accents(const CheckState& k, Place& open);
 
+// A Beta Code report covers the word being read: no accent or breathing
+// warning comes for it, nor for a word that starts while the report holds.
+void explain_accents(ConverterState& s);
+
 // A word's first vowel at `at` has no breathing: the word's end decides
 // whether that is a slip (a numeral, a run of unmarked words is none).
 void defer_no_breathing(ConverterState& s, Place at);

@@ -44,10 +44,13 @@ struct WordState {
 
 // Beta Code and sigma, character by character.
 struct SignState {
-  int beta_sign = 0;  // '(', ')' or '*' read last, where the next character decides
+  int beta_sign = 0;  // '(', ')', '+' or '*' read last, where the next character decides
   Place beta_at;
-  char star_typed[12] = {};  // mark keys typed after '*', which the letter after them decides
-  int star_keys = 0;
+  // The marks typed after it: after '*' the notation's keys and breathings,
+  // which the letter after them decides; after a letter's '(', ')' or '+'
+  // the rest of its Beta Code marks.
+  char run[12] = {};
+  int run_size = 0;
   int sigma = 0;  // 1 after s, 2 after s and brackets
   Place sigma_at;
 };

@@ -266,7 +266,12 @@ void check_section_start(ConverterState& s) {
   k.tag_before_line_end = false;
   start_words(s);
   accents_section_start(s);
-  if (k.script.inside) warn(s, NoteKind::section_in_script, k.section);
+  // In a script or style a '$' is the code's: doubled, it is written as itself.
+  std::string dollar(1, static_cast<char>(s.escape_char));
+  if (k.script.inside) {
+    warn_with_fix(s, NoteKind::section_in_script, k.section, {}, k.section, dollar,
+                  dollar + dollar);
+  }
   ++k.sections;
 }
 

@@ -37,4 +37,12 @@ static_assert(letter_classes.vowel['a'] && letter_classes.vowel['W'] && !letter_
 inline bool is_vowel(int c) { return c > 0 && c < 128 && letter_classes.vowel[c]; }
 inline bool is_rho(int c) { return c > 0 && c < 128 && letter_classes.rho[c]; }
 
+// A sign of Beta Code typed after its letter: a breathing after a vowel or
+// rho, a diaeresis after iota or upsilon. The word checks decide by what
+// follows whether it is one; the accent checks read on over it.
+inline bool is_beta_sign_after(int c, int previous) {
+  if (c == '(' || c == ')') return is_vowel(previous) || is_rho(previous);
+  return c == '+' && (previous == 'i' || previous == 'u');
+}
+
 }  // namespace polytag

@@ -23,18 +23,42 @@ constexpr std::string_view diphthong_starts = "aeo";
 constexpr std::string_view diphthong_ends = "iu";
 
 // Beta Code's signs, which the notation copies as they are, and what they
-// mean there: a mark, whose key the message names, or the capital sign.
+// mean there: a mark, or the capital sign.
 struct BetaSign {
   int sign;
-  MarkSet mark;
   const char* meaning;
 };
 constexpr BetaSign beta_signs[] = {
-    {')', SMOOTH, "a smooth breathing"},
-    {'(', ROUGH, "a rough breathing"},
-    {'+', DIAERESIS, "a diaeresis"},
-    {'*', 0, "a capital"},
+    {')', "a smooth breathing"},
+    {'(', "a rough breathing"},
+    {'+', "a diaeresis"},
+    {'*', "a capital"},
 };
+
+// Beta Code's marks, typed after their letter, and the marks they stand
+// for; the notation types them before it, with its own keys.
+struct BetaMark {
+  char sign;
+  MarkSet mark;
+};
+constexpr BetaMark beta_marks[] = {
+    {')', SMOOTH},     {'(', ROUGH},          {'/', ACUTE},     {'\\', GRAVE},
+    {'=', CIRCUMFLEX}, {'|', IOTA_SUBSCRIPT}, {'+', DIAERESIS},
+};
+
+MarkSet beta_mark(int c) {
+  for (const BetaMark& b : beta_marks) {
+    if (b.sign == c) return b.mark;
+  }
+  return 0;
+}
+
+const char* meaning_of(int sign) {
+  for (const BetaSign& b : beta_signs) {
+    if (b.sign == sign) return b.meaning;
+  }
+  return "";
+}
 
 bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 bool is_parenthesis(int c) { return c == '(' || c == ')'; }
@@ -84,15 +108,24 @@ std::string key_of(MarkSet mark) {
   return {};
 }
 
-void warn_beta_code(ConverterState& s, int sign, Place at) {
-  for (const BetaSign& b : beta_signs) {
-    if (b.sign != sign) continue;
-    std::string text = std::string("'") + static_cast<char>(sign) + "' for " + b.meaning;
-    text +=
-        b.mark ? "; type '" + key_of(b.mark) + "' before the letter" : "; type the capital letter";
-    warn(s, NoteKind::beta_code, at, std::move(text));
-  }
+void explain_beta_code(ConverterState& s) {
   s.check.word.explained = true;
+  explain_accents(s);
+}
+
+void warn_beta_code(ConverterState& s, int sign, Place at) {
+  std::string text = std::string("'") + static_cast<char>(sign) + "' for " + meaning_of(sign);
+  MarkSet mark = beta_mark(sign);
+  text += mark ? "; type '" + key_of(mark) + "' before the letter" : "; type the capital letter";
+  warn(s, NoteKind::beta_code, at, std::move(text));
+  explain_beta_code(s);
+}
+
+// The marks typed after the sign, unless there were more than the state
+// holds: then the bytes to replace are not all known, and there is no fix.
+bool run_whole(const SignState& g) { return g.run_size <= static_cast<int>(sizeof g.run); }
+std::string run_of(const SignState& g) {
+  return {g.run, static_cast<std::size_t>(run_whole(g) ? g.run_size : 0)};
 }
 
 // The word warnings give way to Beta Code and to a tag read as notation,
@@ -232,61 +265,80 @@ void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
   w.last = std::move(letter);
 }
 
+// The capital typed as Beta Code's '*', its marks and its letter `c`: the
+// notation types the marks, then the capital.
+void decide_star(ConverterState& s, int c) {
+  SignState& g = s.check.signs;
+  std::string typed = run_of(g);
+  std::string keys = typed;
+  for (char& key : keys) {
+    if (is_parenthesis(key)) key = key_of(beta_mark(key))[0];
+  }
+  if (!is_letter(c) || !run_whole(g)) {
+    // A star alone is one of the text's, not a capital sign.
+    if (g.run_size > 0) warn_beta_code(s, '*', g.beta_at);
+    return;
+  }
+  std::string capital(1, static_cast<char>(is_capital(c) ? c : c - 'a' + 'A'));
+  std::string text = "'*' for a capital; type the capital, '" + capital + "'";
+  if (!typed.empty()) text += ", after its marks";
+  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
+                "*" + typed + static_cast<char>(c), keys + capital);
+  explain_beta_code(s);
+}
+
+// A letter's Beta Code marks after it, which began with a breathing or a
+// diaeresis: all of them go before the unmarked letter, in the notation's
+// keys (a)/ndra is >/andra).
+void decide_marks_after(ConverterState& s, bool typed) {
+  SignState& g = s.check.signs;
+  const SeenLetter& l = s.check.word.last;
+  if (!typed) return;
+  bool fixable = l.marks == 0 && l.at.line == g.beta_at.line &&
+                 l.at.column + 1 == g.beta_at.column && !s.check.word.explained && run_whole(g);
+  if (!fixable) return warn_beta_code(s, g.beta_sign, g.beta_at);
+  std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
+  old += run_of(g);
+  std::string keys;
+  for (std::size_t i = 1; i < old.size(); ++i)
+    keys += key_of(beta_mark(old[i]));
+  std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for " +
+                     meaning_of(g.beta_sign) + "; type '" + keys + "' before the letter";
+  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
+                keys + static_cast<char>(l.c));
+  explain_beta_code(s);
+}
+
 // The Beta Code sign read last, decided by `c`: a parenthesis is a
-// breathing before a letter or mark key; a star is the capital sign before
-// a letter, a parenthesis or an accent.
+// breathing before a letter or with marks after it, and '+' a diaeresis
+// whatever follows; a star is the capital sign before a letter, with the
+// marks and breathings between them.
 void decide_beta_sign(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = s.check.signs;
   WordState& w = s.check.word;
   if (g.beta_sign == 0) return;
+  bool star = g.beta_sign == '*';
+  bool run_goes_on = star ? is_mark_key(steps, c) || is_parenthesis(c)
+                          : c != end_of_input && !is_parenthesis(c) && beta_mark(c) != 0;
+  if (run_goes_on) {
+    // One past what it holds says the run is longer.
+    if (g.run_size < static_cast<int>(sizeof g.run)) g.run[g.run_size] = static_cast<char>(c);
+    if (run_whole(g)) ++g.run_size;
+    return;
+  }
   bool before_letter = c != end_of_input && is_letter(c);
-  if (g.beta_sign == '*' && (is_mark_key(steps, c) || is_parenthesis(c))) {
-    // Beta Code's capital before its marks, *>/a or *(a: the letter after them decides.
-    if (g.star_keys < static_cast<int>(sizeof g.star_typed))
-      g.star_typed[g.star_keys++] = static_cast<char>(c);
-    return;
-  }
-  if (g.beta_sign == '*' && g.star_keys > 0) {
-    std::string typed(g.star_typed, static_cast<std::size_t>(g.star_keys));
-    std::string keys = typed;
-    for (char& key : keys) {
-      if (key == '(') key = key_of(ROUGH)[0];
-      if (key == ')') key = key_of(SMOOTH)[0];
-    }
-    g.star_keys = 0;
-    g.beta_sign = 0;
-    s.check.word.explained = true;
-    if (!before_letter) return warn_beta_code(s, '*', g.beta_at);
-    std::string capital(1, static_cast<char>(c - 'a' + 'A'));
-    if (is_capital(c)) capital[0] = static_cast<char>(c);
-    std::string text = "'*' for a capital; type the capital, '" + capital + "', after its marks";
-    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
-                  "*" + typed + static_cast<char>(c), keys + capital);
-    return;
-  }
-  bool typed = g.beta_sign == '*' ? before_letter || is_parenthesis(c)
-                                  : before_letter || is_mark_key(steps, c);
-  // a) before a letter: the breathing goes before its unmarked letter, >a.
-  const SeenLetter& l = w.last;
-  bool fixable = g.beta_sign != '*' && before_letter && l.marks == 0 &&
-                 l.at.line == g.beta_at.line && l.at.column + 1 == g.beta_at.column;
-  if (typed && fixable && !w.explained) {
-    MarkSet mark = g.beta_sign == ')' ? SMOOTH : ROUGH;
-    std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
-    std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for a " +
-                       (mark == SMOOTH ? "smooth" : "rough") + " breathing; type '" + key_of(mark) +
-                       "' before the letter";
-    warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
-                  key_of(mark) + static_cast<char>(l.c));
-    s.check.word.explained = true;
-  } else if (typed) {
-    warn_beta_code(s, g.beta_sign, g.beta_at);
+  bool typed = g.beta_sign == '+' || before_letter || g.run_size > 0;
+  if (star) {
+    decide_star(s, c);
+  } else {
+    decide_marks_after(s, typed);
   }
   if (w.after_parenthesis) {
     w.after_parenthesis = false;
     if (!typed) decide_no_breathing(s, false, end_of_input, 0, false);
   }
   g.beta_sign = 0;
+  g.run_size = 0;
 }
 
 void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
@@ -314,24 +366,9 @@ void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = k.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
-  if (is_parenthesis(c) && (is_vowel(k.previous) || is_rho(k.previous))) {
+  if (is_beta_sign_after(c, k.previous) || c == '*') {
     g.beta_sign = c;
     g.beta_at = here(s);
-  } else if (c == '*') {
-    g.beta_sign = c;
-    g.beta_at = here(s);
-  } else if (c == '+' && (k.previous == 'i' || k.previous == 'u')) {
-    const SeenLetter& l = k.word.last;
-    Place at = here(s);
-    if (l.marks == 0 && l.at.line == at.line && l.at.column + 1 == at.column && !k.word.explained) {
-      std::string text = "'+' for a diaeresis; type '" + key_of(DIAERESIS) + "' before the letter";
-      warn_with_fix(s, NoteKind::beta_code, at, std::move(text), l.at,
-                    std::string{static_cast<char>(l.c), '+'},
-                    key_of(DIAERESIS) + static_cast<char>(l.c));
-      k.word.explained = true;
-    } else {
-      warn_beta_code(s, c, at);
-    }
   }
   if (steps.step[c].kind == StepKind::sigma) {
     g.sigma = 1;

@@ -86,6 +86,10 @@ TEST(CheckNotes, AFixSaysWhichBytesToReplace) {
       {"$>ou$", polytag::NoteKind::diphthong_marks, {1, 2}, 5, "o>u"},
       {"$l/ogo[s]$", polytag::NoteKind::sigma_before_bracket, {1, 8}, 9, "j"},
       {"costs $20", polytag::NoteKind::digit_section, {1, 7}, 8, "$$"},
+      {"$*m^hnin$", polytag::NoteKind::beta_code, {1, 2}, 4, "M"},
+      {"$a)/ndra$", polytag::NoteKind::beta_code, {1, 2}, 5, ">/a"},
+      {"$w)=|$", polytag::NoteKind::beta_code, {1, 2}, 6, ">^|w"},
+      {"<script>x = $('p');</script>", polytag::NoteKind::section_in_script, {1, 13}, 14, "$$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,9 +107,13 @@ TEST(CheckNotes, AFixSaysWhichBytesToReplace) {
     }
     EXPECT_EQ(notes[i + 1].kind, polytag::NoteKind::fix);
   }
-  // A warning whose fix is not certain has none.
-  for (const polytag::Note& n : notes_of("$logos$"))
-    EXPECT_FALSE(n.fix);
+  // A warning whose fix is not certain has none; nor has a run of marks
+  // longer than the check holds, whose bytes it does not all know.
+  for (const char* text : {"$logos$", "$a)//////////////ndra$", "$*))////////////a$"}) {
+    SCOPED_TRACE(text);
+    for (const polytag::Note& n : notes_of(text))
+      EXPECT_FALSE(n.fix);
+  }
 }
 
 // A silenced warning is left out with the notes that follow it.

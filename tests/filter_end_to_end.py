@@ -199,8 +199,9 @@ class Check(FilterCase):
     # as (text, status, lines after "-:").
     SLIPS = [
         (b"$a)/eide$ $e)n$ $*(a$ $pai+da$ $(>a) >a (b) >a), b$", 0, [
-            b"1:3: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
+            b"1:3: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>/' before the "
             b"letter [beta-code]",
+            b"1:2: note: replace 'a)/' with '>/a'",
             b"1:13: warning: " + BETA_CODE + b"')' for a smooth breathing; type '>' before the "
             b"letter [beta-code]",
             b"1:12: note: replace 'e)' with '>e'",
@@ -231,8 +232,10 @@ class Check(FilterCase):
          b"<scripts>$>a$ <style\n>$>a$", 0, [
             b"1:9: warning: a section opens inside a script or style; a '$' there is typed '$$' "
             b"[section-in-script]",
+            b"1:9: note: replace '$' with '$$'",
             b"4:2: warning: a section opens inside a script or style; a '$' there is typed '$$' "
-            b"[section-in-script]"]),
+            b"[section-in-script]",
+            b"4:2: note: replace '$' with '$$'"]),
         # Only the first section to cross a line end, and only after five that did not.
         (b"$>a$ $>a$ $>a\nb$ $>a$ $>a$ $>a$ $>a$ $>a$ $>a\nb$", 0, []),
         (b"$>a$ $>a$ $>a$ $>a$ $>a$ $>a\n>a$ $>a\n$", 0, [
@@ -334,6 +337,14 @@ class Check(FilterCase):
          b"acute: type '/' for '\\' [grave-before-enclitic]\n-:1:5: note: replace '\\' with '/'"),
         (b"$*>/a$\n$>/A$", b"1:2: warning: Beta Code is copied as it is: '*' for a capital; type "
          b"the capital, 'A', after its marks [beta-code]\n-:1:2: note: replace '*>/a' with '>/A'"),
+        # Words that Beta Code explains get no accent or breathing warning of their own.
+        (b"$a)ndra$ $*m^hnin$ $h(=|n$", b"1:3: warning: Beta Code is copied as it is: ')' for a "
+         b"smooth breathing; type '>' before the letter [beta-code]\n-:1:2: note: replace 'a)' "
+         b"with '>a'\n-:1:11: warning: Beta Code is copied as it is: '*' for a capital; type the "
+         b"capital, 'M' [beta-code]\n-:1:11: note: replace '*m' with 'M'\n-:1:22: warning: Beta "
+         b"Code is copied as it is: '(' for a rough breathing; type '<^|' before the letter "
+         b"[beta-code]\n-:1:21: note: replace 'h(=|' with '<^|h'\n-:1:25: error: Invalid "
+         b"diacritic combination: n with diaeresis iota subscript"),
     ]
 
     def test_the_accent_rules(self):
@@ -352,6 +363,31 @@ class Check(FilterCase):
             b"-:1:4: note: the section opened here"])
         self.assertNotIn(b"-:1:31:", err)
         self.assertNotIn(b"-:1:37:", err)
+
+    # Documents with their every fix applied, which mend what the fixes were for.
+    FIXED = [
+        (b"$*m^hnin >/aeide$ $*M^hnin$\n", b"$M^hnin >/aeide$ $M^hnin$\n"),
+        (b"$a)/ndra moi >/ennepe$\n$a(/rmati$ $ai)/ei$ $w)=|$ $pai+/s$\n",
+         b"$>/andra moi >/ennepe$\n$</armati$ $a>/iei$ $>^|w$ $pa=/is$\n"),
+        (b"<script>x = $('p');</script> $>/a$\n", b"<script>x = $$('p');</script> $>/a$\n"),
+        (b"<style>a::after { content: '$'; }</style>\n",
+         b"<style>a::after { content: '$$'; }</style>\n"),
+    ]
+
+    def test_every_fix_applied_gives_a_document_that_checks_clean(self):
+        fix = re.compile(rb"^-:(\d+):(\d+): note: replace '(.*)' with '(.*)'$", re.M)
+        for text, fixed in self.FIXED:
+            with self.subTest(text=text):
+                _, _, err = self.filter("--check", stdin=text)
+                lines = text.split(b"\n")
+                found = [(int(l), int(c), old, new) for l, c, old, new in fix.findall(err)]
+                for line, column, old, new in sorted(found, reverse=True):
+                    s = lines[line - 1]
+                    self.assertEqual(s[column - 1:column - 1 + len(old)], old)
+                    lines[line - 1] = s[:column - 1] + new + s[column - 1 + len(old):]
+                self.assertEqual(b"\n".join(lines), fixed)
+                code, _, err = self.filter("--check", stdin=fixed)
+                self.assertEqual((code, err), (0, b""))
 
     def test_warnings_silenced_by_name(self):
         text = b"$logos$ $>ou$ $kal/os >an/hr$\n"

@@ -331,6 +331,10 @@ FIXES = [
     ("$l/ogos]$\n", "$l/ogoj]$\n", "sigma-before-bracket"),
     ("It costs $20.\n", "It costs $$20.\n", "digit-section"),
     ("$kal\\oj.$\n", "$kal/oj.$\n", "grave-before-pause"),
+    ("$*m^hnin$\n", "$M^hnin$\n", "beta-code"),
+    ("$a)/ndra$\n", "$>/andra$\n", "beta-code"),
+    ("<script>x = $('p');</script> $a$\n", "<script>x = $$('p');</script> $a$\n",
+     "section-in-script"),
 ]
 
 

@@ -24,14 +24,15 @@ NVIM = shutil.which("nvim")
 
 # Curly quotes, a dash and an accented letter before the slips, which a
 # column counted in characters would put late.
-SLIPS = "<p>“Man” — é $a>/ndra$ $m^hnin$</p>\n<p>$l/ogos]$</p>\n"
+SLIPS = "<p>“Man” — é $a>/ndra$ $m^hnin$</p>\n<p>$l/ogos]$ $*m^hnin$</p>\n"
 # (line, byte column, code), from 0, as vim.diagnostic.get() counts them.
 EXPECTED = [
     (0, SLIPS.encode().index(b"ndra$"), "invalid-combination"),
     (1, 9, "sigma-before-bracket"),
+    (1, 14, "beta-code"),
 ]
 AFTER_ONE_FIX = SLIPS.replace("a>/ndra", ">/andra")
-FIXED = "<p>“Man” — é $>/andra$ $m^hnin$</p>\n<p>$l/ogoj]$</p>\n"
+FIXED = "<p>“Man” — é $>/andra$ $m^hnin$</p>\n<p>$l/ogoj]$ $M^hnin$</p>\n"
 
 # What the editor does, in Lua: wait for the diagnostics, write them down,
 # apply the quick fix of the first and save; then fix all and save again.
@@ -58,7 +59,7 @@ local function actions(kind, diagnostic)
     end
   end
 end
-wait_for(2)
+wait_for(3)
 local found = {}
 for _, d in ipairs(vim.diagnostic.get(0)) do
   table.insert(found, { d.lnum, d.col, d.code or d.user_data.lsp.code })
@@ -66,7 +67,7 @@ end
 write_json("diagnostics.json", found)
 actions("quickfix", vim.diagnostic.get(0)[1])
 vim.cmd("write one-fix.txt")
-wait_for(1)
+wait_for(2)
 actions("source.fixAll", vim.diagnostic.get(0)[1])
 vim.cmd("write")
 vim.cmd("qa!")

@@ -220,18 +220,15 @@ class Check(Case):
     places in the Markdown source where the reader gives them."""
 
     NOTES = [
-        "1:15: warning: a word without an accent: type its accent [no-accent]",
-        "1:16: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
+        "1:16: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>/' before"
         " the letter [beta-code]",
+        "1:15: note: replace 'a)/' with '>/a'",
         "1:18: error: Invalid diacritic combination: n with acute",
         "1:35: warning: a word that starts with a vowel has no breathing [no-breathing]",
         "1:35: warning: a word without an accent: type its accent [no-accent]",
-        "3:9: warning: an acute on the last syllable turns grave before the next word: type '\\'"
-        " [acute-before-word]",
-        "3:9: note: replace '/' with '\\'",
-        "3:12: warning: a word without an accent: type its accent [no-accent]",
-        "3:13: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>' before"
+        "3:13: warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>/' before"
         " the letter [beta-code]",
+        "3:12: note: replace 'a)/' with '>/a'",
         "3:15: error: Invalid diacritic combination: n with acute",
         "7:3: error: Cannot mix different breathings: a with rough smooth",
         "6:1: note: the section opened here",
@@ -245,7 +242,7 @@ class Check(Case):
             with self.subTest(reader=reader):
                 done = filtered(SLIPS, "html", "-o", self.path("notes.html"), reader=reader)
                 if reader.startswith("gfm"):  # no attributes: the fenced block alone is Greek
-                    notes = self.NOTES[10:12]
+                    notes = self.NOTES[8:10]
                     self.expect_stop(done, errors_in(SLIPS, 1),
                                      "".join(f"{SLIPS}:{n}\n" for n in notes))
                 else:
@@ -257,20 +254,17 @@ class Check(Case):
     def test_notes_in_the_text_without_sourcepos(self):
         done = filtered(SLIPS, "html")
         no_accent = "warning: a word without an accent: type its accent [no-accent]"
-        beta_code = ("warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>'"
+        beta_code = ("warning: Beta Code is copied as it is: ')' for a smooth breathing; type '>/'"
                      " before the letter [beta-code]")
         no_breathing = "warning: a word that starts with a vowel has no breathing [no-breathing]"
         self.expect_stop(done, errors_in(SLIPS, 3), "".join(f"{SLIPS}: {n}\n" for n in [
-            f'"a)/ndra":1:1: {no_accent}',
             f'"a)/ndra":1:2: {beta_code}',
+            '"a)/ndra":1:1: note: replace \'a)/\' with \'>/a\'',
             '"a)/ndra":1:4: error: Invalid diacritic combination: n with acute',
             f'"andra":1:1: {no_breathing}',
             f'"andra":1:1: {no_accent}',
-            '"qe/a a)/ndra":1:3: warning: an acute on the last syllable turns grave before the'
-            " next word: type '\\' [acute-before-word]",
-            '"qe/a a)/ndra":1:3: note: replace \'/\' with \'\\\'',
-            f'"qe/a a)/ndra":1:6: {no_accent}',
             f'"qe/a a)/ndra":1:7: {beta_code}',
+            '"qe/a a)/ndra":1:6: note: replace \'a)/\' with \'>/a\'',
             '"qe/a a)/ndra":1:9: error: Invalid diacritic combination: n with acute',
             '"m^hnin\\n<>a":2:3: error: Cannot mix different breathings: a with rough smooth',
             '"m^hnin\\n<>a":1:1: note: the section opened here',

@@ -171,7 +171,7 @@ def wrong_breathing(parts, after, rng):
 
 def star_capital(parts, after, rng):
     m, c = parts[0]
-    if not (b"A"[0] <= c[0] <= b"Z"[0]) or not m:
+    if not (b"A"[0] <= c[0] <= b"Z"[0]):
         return None
     return [(b"", b"*"), (m, c.lower())] + list(parts[1:])
 
@@ -219,11 +219,20 @@ def marks_after_elsewhere(parts, after, rng):
     return None
 
 
+# The notation's mark keys as Beta Code types them, after the letter.
+BETA_CODE = {b">"[0]: b")", b"<"[0]: b"(", b"/"[0]: b"/", b"\\"[0]: b"\\", b"^"[0]: b"=",
+             b"|"[0]: b"|", b"="[0]: b"+"}
+
+
 def beta_code_breathing(parts, after, rng):
+    # The whole of a first letter's marks after it, its breathing first: a)/ndra.
     m, c = parts[0]
-    if m not in (b">", b"<") or not vowel(c):
+    if not has(m, "<>") or not vowel(c):
         return None
-    return [(b"", c), (b"", b")" if m == b">" else b"(")] + list(parts[1:])
+    breathing = bytes(b for b in m if b in b"<>")
+    rest = bytes(b for b in m if b not in b"<>")
+    typed = b"".join(BETA_CODE[b] for b in breathing + rest)
+    return [(b"", c), (b"", typed)] + list(parts[1:])
 
 
 def final_s_bracket(parts, after, rng):
