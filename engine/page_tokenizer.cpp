@@ -446,30 +446,6 @@ void start_document(ReverseState& r, const NoteSink* notes) {
 
 }  // namespace
 
-PagePlace place_of(const ReverseState& r) {
-  switch (r.context) {
-    case ReverseState::text:
-      return PagePlace::text;
-    case ReverseState::rcdata:
-      return PagePlace::rcdata;
-    case ReverseState::comment:
-    case ReverseState::bogus_comment:
-      return PagePlace::comment;
-    case ReverseState::raw_text:
-      return PagePlace::raw_text;
-    case ReverseState::plain_text:
-      return PagePlace::plain_text;
-    case ReverseState::cdata:
-      return PagePlace::cdata;
-    case ReverseState::value_double:
-    case ReverseState::value_single:
-    case ReverseState::value_unquoted:
-      return PagePlace::attribute_value;
-    default:
-      return PagePlace::tag;
-  }
-}
-
 void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
   start_document(r, notes);
   for (;;) {

@@ -57,21 +57,6 @@ struct ReverseState {
   bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
 };
 
-// Where the page's next byte stands, as a browser reads it: for a pass
-// that asks whether a place is the page's text (a language mark, say).
-// References are decoded in text, RCDATA and decoded attribute values.
-enum class PagePlace : std::uint8_t {
-  text,
-  rcdata,           // a title's or a textarea's text
-  tag,              // a tag's name, its attributes' names, the space between
-  attribute_value,  // decoded unless it is a URL (ReverseState::value_decoded)
-  comment,          // a comment, a bogus comment, a doctype
-  raw_text,         // a script, a style, an xmp...: up to its end tag
-  plain_text,       // after <plaintext>, or where nothing more can be told
-  cdata,
-};
-PagePlace place_of(const ReverseState& r);
-
 // Converts the document on the stream back; the report says why it stopped,
 // if it did. The quotation mark parity carries from one document of the run
 // to the next.
