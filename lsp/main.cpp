@@ -11,6 +11,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/polytag.h"
 #include "lsp/server.h"
@@ -86,7 +89,18 @@ int say(const char* text) {
 
 }  // namespace
 
+// glibc raises its threshold for mapping a block of its own each time such a
+// block is freed, so a server that reads a large document again and again
+// would keep ever more of them in its heap; with the threshold fixed, its
+// memory stays that of its documents and their notes.
+static void fix_the_heap() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 int main(int argc, char** argv) {
+  fix_the_heap();
   prepare_process();
   binary_standard_streams();
   for (int i = 1; i < argc; ++i) {
