@@ -1,5 +1,7 @@
 #include "engine/accent_checks.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,18 @@ constexpr char key_of(MarkSet mark) {
   }
   return 0;
 }
-// The order in which the lists spell a letter's marks.
-constexpr MarkSet spelled_marks[] = {SMOOTH, ROUGH,      DIAERESIS,     ACUTE,
-                                     GRAVE,  CIRCUMFLEX, IOTA_SUBSCRIPT};
+// The order in which the lists spell a letter's marks, with their keys.
+struct SpelledMark {
+  MarkSet mark;
+  char key;
+};
+constexpr SpelledMark spelled_marks[] = {{SMOOTH, key_of(SMOOTH)},
+                                         {ROUGH, key_of(ROUGH)},
+                                         {DIAERESIS, key_of(DIAERESIS)},
+                                         {ACUTE, key_of(ACUTE)},
+                                         {GRAVE, key_of(GRAVE)},
+                                         {CIRCUMFLEX, key_of(CIRCUMFLEX)},
+                                         {IOTA_SUBSCRIPT, key_of(IOTA_SUBSCRIPT)}};
 
 // ---- What ends a word, and what follows it.
 
@@ -120,8 +131,9 @@ bool one_syllable(const Word& w, int i, MarkSet first, MarkSet second) {
 }
 
 void spell(Spelling& out, int c, MarkSet marks, bool with_accents) {
-  for (MarkSet m : spelled_marks) {
-    if ((marks & m) && (with_accents || !(m & accents))) out.add(key_of(m));
+  if (!with_accents) marks &= ~accents;
+  for (int i = 0; marks != 0 && i < static_cast<int>(std::size(spelled_marks)); ++i) {
+    if (marks & spelled_marks[i].mark) out.add(spelled_marks[i].key);
   }
   int lower = lowercase(c);
   out.add(static_cast<char>(lower == letter_classes.final_sigma ? letter_classes.sigma : lower));
@@ -612,7 +624,7 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
   decide_waiting(s, Follow::nothing);
 }
 
-void add_letter(ConverterState& s, int c) {
+void add_letter(ConverterState& s, int c, std::int64_t column) {
   CheckState& k = s.check;
   AccentState& a = k.accents;
   Word& w = a.words[a.current];
@@ -624,7 +636,7 @@ void add_letter(ConverterState& s, int c) {
   WordLetter& l = w.letters[w.count++];
   l.c = static_cast<char>(c);
   l.marks = s.marks;
-  l.column = here(s).column;
+  l.column = column;
   w.end_column = l.column + 1;
   if (s.marks & accents) ++w.accents;
   l.keys = {};
@@ -672,7 +684,7 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   if (a.reading && is_beta_sign_after(c, k.previous)) return;
   if (letter && a.reading && !w.kai && !(s.marks != 0 && k.carried)) {
     if (s.marks != 0 && !carries(steps, c, s.marks)) w.unchecked = true;
-    add_letter(s, c);
+    add_letter(s, c, here(s).column);
     return;
   }
   end_word(s);
@@ -689,7 +701,7 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
       n.end_column = here(s).column + 1;
     } else {
       if (s.marks != 0 && !carries(steps, c, s.marks)) n.unchecked = true;
-      add_letter(s, c);
+      add_letter(s, c, here(s).column);
     }
     a.elision_before = a.keraia_before = false;
     a.line_start = false;
@@ -742,6 +754,33 @@ void bound_accents(const CheckState& k, Place& open) {
   hold_back(open, a.waiting, a.words[a.waiting_slot].start);
   hold_back(open, a.pending, a.words[a.pending_slot].start);
   hold_back(open, a.unmarked > 0, a.unmarked_at);
+}
+
+int word_room(const CheckState& k) {
+  const AccentState& a = k.accents;
+  const Word& w = a.words[a.current];
+  return a.reading && !w.kai ? Word::size - w.count : 0;
+}
+
+// What check_accents does with each, by add_letter's rules.
+void add_plain_letters(ConverterState& s, const unsigned char* letters, int count,
+                       std::int64_t column) {
+  AccentState& a = accents_of(s);
+  Word& w = a.words[a.current];
+  int text = std::min(count, static_cast<int>(sizeof w.text) - w.text_size);
+  for (int i = 0; i < text; ++i)
+    w.text[w.text_size++] = static_cast<char>(letters[i]);
+  for (int i = 0; i < count; ++i) {
+    WordLetter& l = w.letters[w.count++];
+    l.c = static_cast<char>(letters[i]);
+    l.marks = 0;
+    l.column = column + i;
+    l.keys = {};
+    l.whole = false;
+  }
+  w.end_column = column + count;
+  a.utf8_left = 0;
+  a.code_point = letters[count - 1];
 }
 
 void explain_accents(ConverterState& s) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/converter_state.h"
 
@@ -23,6 +24,14 @@ void accents_plain_text(ConverterState& s, const unsigned char* bytes, std::size
 void end_accents(ConverterState& s);  // the document ends: what waits is decided
 // Moves `open` back to the earliest place at which a warning may still come.
 void bound_accents(const CheckState& k, Place& open);
+
+// How many more letters the word being read takes as they come: none
+// when no word is being read or it is '&'.
+int word_room(const CheckState& k);
+// Unmarked letters of the word being read, `count` of them up to its room,
+// the first at `column`, all on one line.
+void add_plain_letters(ConverterState& s, const unsigned char* letters, int count,
+                       std::int64_t column);
 
 // A Beta Code report covers the word being read: no accent or breathing
 // warning comes for it, nor for a word that starts while the report holds.

@@ -7,8 +7,6 @@
 
 namespace polytag {
 
-Place here(ConverterState& s) { return last_byte_place(s); }
-
 // The table of marked letters indexes the standard marks; the rules, all of them.
 static_assert(std::extent_v<decltype(SectionSteps::combination), 1> == standard_mark_sets);
 static_assert(std::extent_v<decltype(SectionSteps::rule)> == mark_sets);

@@ -23,8 +23,16 @@ void warn_with_fix(ConverterState& s, NoteKind kind, Place at, std::string value
                    std::string_view old, std::string text);
 // A note and the hint that follows it (either may carry a fix).
 void add_in_section(ConverterState& s, Note note, Note* hint = nullptr);
-// The place of the character just read.
-Place here(ConverterState& s);
+// The place of the character just read. The check asks for it at most
+// letters, so it takes the stream's count of lines on by that one byte
+// where the count stands right behind it; the byte that ends a line, and a
+// count that lags further, go through the stream's own reckoning.
+inline Place here(ConverterState& s) {
+  const unsigned char* byte = s.in_next - 1;
+  if (s.counted_to < byte || s.counted_to > s.in_next || *byte == '\n') return last_byte_place(s);
+  s.counted_to = s.in_next;
+  return {s.position.line, s.block_offset + (byte - s.in_block) - s.position.line_start + 1};
+}
 
 // Whether `letter` takes `marks` together: they break no rule and it has a
 // row for them, or in the extended notation takes each of them.

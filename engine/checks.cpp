@@ -1,5 +1,6 @@
 #include "engine/checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -307,6 +308,39 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   check_dot_below_key(s, steps, c);
   watch_script_tags(k.script, c, false);
   k.previous = c;
+}
+
+// Each watcher leaves such a letter alone but for taking it as the last
+// one read: no sign, tag, reference or script tag is open, no mark is
+// pending, and the letter is no sign, mark key or sequence. Nothing is
+// added to the notes, and what they wait for stays as check_after_step
+// last found it; so it stays after the letter, and for the next such one.
+static bool is_plain_letter(const ConverterState& s, const SectionSteps& steps, int c) {
+  return is_letter(c) && steps.step[c].kind == StepKind::text && c != s.escape_char;
+}
+
+bool check_plain_letters(ConverterState& s, const SectionSteps& steps, int c) {
+  CheckState& k = s.check;
+  bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
+  if (s.marks != 0 || one_byte || !is_plain_letter(s, steps, c)) return false;
+  if (k.tag != no_tag || k.entity != no_entity || k.script.matched >= 0) return false;
+  int room = word_room(k);
+  if (room == 0 || !words_wait_for_nothing(k)) return false;
+  // The run is in the block, up to the word's room; letters end no line,
+  // so each stands one column after the one before.
+  const unsigned char* first = s.in_next - 1;
+  Place at = here(s);
+  const unsigned char* end = first + std::min<std::ptrdiff_t>(room, s.in_end - first);
+  while (s.in_next < end && is_plain_letter(s, steps, *s.in_next))
+    ++s.in_next;
+  s.counted_to = s.in_next;
+  int count = static_cast<int>(s.in_next - first);
+  int last = s.in_next[-1];
+  add_plain_letters(s, first, count, at.column);
+  take_plain_letter(k, last, {at.line, at.column + count - 1});
+  k.section_start = false;
+  k.previous = last;
+  return true;
 }
 
 void check_error(ConverterState& s, const SectionSteps& steps, Report report) {

@@ -23,6 +23,13 @@ void check_section_start(ConverterState& s);
 // `c` has been read in a section and is about to take its step.
 void check_character(ConverterState& s, const SectionSteps& steps, int c);
 void check_after_step(ConverterState& s);
+// Many letters are unmarked ones inside a word that nothing waits on.
+// When `c` is one, this takes it and the letters of its kind right after
+// it, doing what check_character and check_after_step would do for each,
+// and is true; else it does nothing and is false. A check writes no
+// conversion, so their texts are not written. The one-byte path (a test
+// hook) takes every letter through the watchers.
+bool check_plain_letters(ConverterState& s, const SectionSteps& steps, int c);
 // The section ends at `c`: its closing escape character or the end of input.
 void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
 

@@ -7,7 +7,8 @@
 namespace polytag {
 
 // Every byte of a section through the one-byte path, which the fast loop
-// must match.
+// must match; a check then takes every byte through all its watchers,
+// which its runs of letters must match.
 void set_one_byte_path(Converter& converter, bool on);
 
 // The path that the converter's sections take from now on; each must write

@@ -138,7 +138,10 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
       if constexpr (checking) check_section_end(s, steps, c);
       return;
     }
-    if constexpr (checking) check_character(s, steps, c);
+    if constexpr (checking) {
+      if (check_plain_letters(s, steps, c)) continue;
+      check_character(s, steps, c);
+    }
     if (s.marks != 0) {
       take_step_with_marks(s, steps, c);
     } else {

@@ -409,6 +409,24 @@ void end_words(ConverterState& s, const SectionSteps& steps) {
   decide_last_letter(s, end_of_input, false, 0, false);
 }
 
+bool words_wait_for_nothing(const CheckState& k) {
+  const WordState& w = k.word;
+  bool waits = w.no_breathing || w.after_parenthesis || w.diphthong || w.pair_waits || w.rho ||
+               w.second_breathing;
+  return w.open && !waits && k.signs.beta_sign == 0 && k.signs.sigma == 0;
+}
+
+// What check_word does with such a letter, by take_letter's rules.
+void take_plain_letter(CheckState& k, int c, Place at) {
+  SeenLetter& last = k.word.last;
+  last.c = c;
+  last.marks = 0;
+  last.broken = false;
+  last.at = at;
+  last.keys = {};
+  last.whole = false;
+}
+
 void bound_words(const CheckState& k, Place& open) {
   const WordState& w = k.word;
   hold_back(open,

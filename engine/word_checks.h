@@ -21,4 +21,10 @@ void end_words(ConverterState& s,
 // Moves `open` back to the earliest place at which a warning may still come.
 void bound_words(const CheckState& k, Place& open);
 
+// Whether an unmarked letter next, inside the word being read, is one that
+// nothing waits on: it decides nothing, and only becomes the letter read
+// last (take_plain_letter).
+bool words_wait_for_nothing(const CheckState& k);
+void take_plain_letter(CheckState& k, int c, Place at);
+
 }  // namespace polytag

@@ -3,10 +3,12 @@
 // stays bounded and an editor sees the first ones at once.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/polytag.h"
+#include "engine/test_hooks.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -127,6 +129,119 @@ TEST(CheckNotes, SilencedWarningsAreLeftOut) {
   std::string error = polytag::silence_warnings(other, "no-accent,nope");
   EXPECT_EQ(error.substr(0, error.find('\n')), "unknown warning 'nope'");
   EXPECT_EQ(other.silenced, 0u);  // nothing is set when a name is refused
+}
+
+// Every note, its place, its words and its fix, one a line.
+std::string notes_shown(const std::string& text, polytag::Options options, bool one_byte_path,
+                        std::size_t chunk) {
+  struct Kept {
+    std::string lines;
+  } kept;
+  auto note = [](void* context, const polytag::Note& n) {
+    std::string& lines = static_cast<Kept*>(context)->lines;
+    lines += std::to_string(n.report.line) + ":" + std::to_string(n.report.column) + " " +
+             polytag::shown_message(n);
+    if (n.fix) {
+      lines += " [" + std::to_string(n.fix.at.line) + ":" + std::to_string(n.fix.at.column) + "-" +
+               std::to_string(n.fix.end_column) + " " + n.fix.text + "]";
+    }
+    lines += "\n";
+    return true;
+  };
+  polytag::Converter converter(options);
+  polytag::set_one_byte_path(converter, one_byte_path);
+  MemorySource in{text, chunk};
+  converter.check(in.source("doc.txt"), {note, &kept, "notes"});
+  return kept.lines;
+}
+
+// Documents of the notation's pieces at random: letters far more often
+// than the rest, so that words run long and stop at every kind of byte.
+std::string random_document(std::mt19937& random, std::size_t pieces) {
+  static const std::vector<std::string> rest = {"<",
+                                                ">",
+                                                "/",
+                                                "\\",
+                                                "^",
+                                                "=",
+                                                "|",
+                                                " ",
+                                                "\n",
+                                                ",",
+                                                ".",
+                                                ";",
+                                                "'",
+                                                "`",
+                                                "\"",
+                                                "&",
+                                                "-",
+                                                "[",
+                                                "]",
+                                                "{",
+                                                "}",
+                                                "(",
+                                                ")",
+                                                "+",
+                                                "*",
+                                                "#",
+                                                "?",
+                                                "!",
+                                                "$",
+                                                "s",
+                                                "j",
+                                                "<b>",
+                                                "&amp;",
+                                                "<script>",
+                                                "</script>",
+                                                "\r\n",
+                                                "\t",
+                                                "2",
+                                                "\xe1\xbe\xbd",
+                                                "\xe2\x80\x99",
+                                                "\xcd\xb4",
+                                                "\xff"};
+  const std::string letters = "abgdezhqiklmnxoprtufcywAGDEHQIKLMNOPRTWvV";
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (random() % 3 != 0) {
+      text += letters[random() % letters.size()];
+    } else {
+      text += rest[random() % rest.size()];
+    }
+  }
+  return text;
+}
+
+// The check takes runs of letters that no watcher waits on at once; it
+// must give what every byte taken through the watchers gives, wherever a
+// block ends and whatever the words' length.
+TEST(CheckNotes, SameOnTheOneBytePath) {
+  std::vector<std::string> texts = {
+      "$m^hnin >/aeide qe/a Phlhi/adew >Acil^hos$\n$o>ul\\omenhn, <\\h mur/i >Acaio^is$",
+      "$" + std::string(31, 'k') + "a " + std::string(32, 'l') + "o " + std::string(40, 'm') +
+          "e kal/os$",
+      "$logos logos logos l/ogos$ $>/anqrwpos te kai\\ <o <ippos$ x$ab$\n$kal/os >an/hr$",
+      "$<b>logos</b> &amp;logos &#x3b1;logos <script>x</script> *logos a)/ndra w)=|$",
+      repeated("$", "anqrwpos a)/eide l/ogo[s] >ou mh^nin kal\\os, ", 200000),
+  };
+  std::mt19937 random(34);
+  for (int i = 0; i < 300; ++i)
+    texts.push_back(random_document(random, 20 + random() % 2000));
+  int compared = 0;
+  for (polytag::NotationKind notation :
+       {polytag::NotationKind::standard, polytag::NotationKind::extended}) {
+    polytag::Options options;
+    options.notation = notation;
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text.substr(0, 60));
+      for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}, 1 + text.size() % 97}) {
+        std::string reference = notes_shown(text, options, true, chunk);
+        ASSERT_EQ(notes_shown(text, options, false, chunk), reference);
+        compared += !reference.empty();
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000);
 }
 
 }  // namespace

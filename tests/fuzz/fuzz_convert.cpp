@@ -5,14 +5,16 @@
 // met at every point of a conversion, and the notation, the output form,
 // the elision mark and --mark-lang.
 // The same bytes are checked too: the check's notes come in the order of
-// their places, and its first error is the conversion's report; and their
-// first line is an option by name.
+// their places, are the same on the one-byte path, and its first error is
+// the conversion's report; and their first line is an option by name.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/polytag.h"
@@ -95,15 +97,38 @@ void check_fix(std::string_view document, const polytag::Fix& fix) {
   }
 }
 
+bool same_notes(const std::vector<polytag::Note>& a, const std::vector<polytag::Note>& b) {
+  auto same = [](const polytag::Note& x, const polytag::Note& y) {
+    return x.kind == y.kind && x.report.kind == y.report.kind && x.report.line == y.report.line &&
+           x.report.column == y.report.column && x.report.value == y.report.value &&
+           x.report.marks == y.report.marks && x.report.character == y.report.character &&
+           x.report.character_place.line == y.report.character_place.line &&
+           x.report.character_place.column == y.report.character_place.column &&
+           x.fix.at.line == y.fix.at.line && x.fix.at.column == y.fix.at.column &&
+           x.fix.end_column == y.fix.end_column && x.fix.text == y.fix.text;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// The check's notes; `one_byte_path` takes every byte through all its watchers.
+std::vector<polytag::Note> check_notes(std::string_view document, const polytag::Options& options,
+                                       bool one_byte_path) {
+  polytag::Converter converter(options);
+  polytag::set_one_byte_path(converter, one_byte_path);
+  MemorySource in{document, 1 + document.size() % 4099};
+  Notes found;
+  if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
+  return std::move(found.notes);
+}
+
 void check(std::string_view document, polytag::NotationKind notation, const Outcome& converted,
            polytag::WarningSet silenced) {
   polytag::Options options;
   options.notation = notation;
   options.silenced = silenced;
-  polytag::Converter converter(options);
-  MemorySource in{document, 1 + document.size() % 4099};
-  Notes found;
-  if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
+  Notes found{check_notes(document, options, false)};
+  // The check's runs of letters give what the one-byte path gives.
+  if (!same_notes(found.notes, check_notes(document, options, true))) std::abort();
   for (const polytag::Note& n : found.notes) {
     if (silenced & polytag::warning_bit(n.kind)) std::abort();
     check_fix(document, n.fix);
