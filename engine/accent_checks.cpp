@@ -1,6 +1,8 @@
 #include "engine/accent_checks.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -95,10 +97,10 @@ struct Reading {
   Accent first, second;
   const Word* word = nullptr;
   MarkSet marks[Word::size];  // by letter, as read: a stray breathing left out
-  // As the lists spell it, spelled when first asked for.
+  // As the lists spell it, each spelled when first asked for.
   std::string_view plain() const;
   std::string_view accented() const;
-  mutable bool spelled = false;
+  mutable bool plain_spelled = false, accented_spelled = false;
   mutable Spelling plain_spelling, accented_spelling;
 };
 
@@ -110,14 +112,19 @@ MarkSet marks_of(const Word& w, int i, int first_vowel_end) {
   return m;
 }
 
+constexpr std::string_view diphthongs[] = {"ai", "ei", "oi", "ui", "au", "eu", "ou", "hu", "wu"};
+// The pairs by their first vowel: bit 0 for the one that ends in i, bit 1 in u.
+constexpr auto diphthong_ends = [] {
+  std::array<std::uint8_t, 128> ends{};
+  for (std::string_view d : diphthongs)
+    ends[static_cast<unsigned char>(d[0])] |= static_cast<std::uint8_t>(d[1] == 'i' ? 1 : 2);
+  return ends;
+}();
+
 bool is_diphthong(int first, int second) {
-  static constexpr std::string_view pairs[] = {"ai", "ei", "oi", "ui", "au",
-                                               "eu", "ou", "hu", "wu"};
-  const char pair[] = {static_cast<char>(lowercase(first)), static_cast<char>(lowercase(second))};
-  for (std::string_view d : pairs) {
-    if (d == std::string_view(pair, 2)) return true;
-  }
-  return false;
+  int a = lowercase(first), b = lowercase(second);
+  if (a < 0 || a >= 128 || (b != 'i' && b != 'u')) return false;
+  return diphthong_ends[static_cast<std::size_t>(a)] & (b == 'i' ? 1 : 2);
 }
 
 // Whether the letters at `i` and `i + 1` are one syllable.
@@ -139,23 +146,21 @@ void spell(Spelling& out, int c, MarkSet marks, bool with_accents) {
   out.add(static_cast<char>(lower == letter_classes.final_sigma ? letter_classes.sigma : lower));
 }
 
-void spell_out(const Reading& r) {
-  if (r.spelled) return;
-  r.spelled = true;
-  for (int i = 0; i < r.word->count; ++i) {
-    spell(r.plain_spelling, r.word->letters[i].c, r.marks[i], false);
-    spell(r.accented_spelling, r.word->letters[i].c, r.marks[i], true);
+std::string_view spell_out(const Reading& r, Spelling& out, bool& spelled, bool with_accents) {
+  if (!spelled) {
+    spelled = true;
+    for (int i = 0; i < r.word->count; ++i)
+      spell(out, r.word->letters[i].c, r.marks[i], with_accents);
   }
+  return out.view();
 }
 
 std::string_view Reading::plain() const {
-  spell_out(*this);
-  return plain_spelling.view();
+  return spell_out(*this, plain_spelling, plain_spelled, false);
 }
 
 std::string_view Reading::accented() const {
-  spell_out(*this);
-  return accented_spelling.view();
+  return spell_out(*this, accented_spelling, accented_spelled, true);
 }
 
 Reading read_word(const Word& w) {
@@ -434,8 +439,8 @@ void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (const char* fault = position_fault(w, r)) {
     warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
   }
-  bool tan = ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an");
-  if (r.count >= 2 && !tan && !two_accents_exempt(w, r, d)) {
+  auto tan = [&] { return ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an"); };
+  if (r.count >= 2 && !tan() && !two_accents_exempt(w, r, d)) {
     warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
   }
   check_no_accent(s, w, r, d);

@@ -24,14 +24,23 @@ void warn_with_fix(ConverterState& s, NoteKind kind, Place at, std::string value
 // A note and the hint that follows it (either may carry a fix).
 void add_in_section(ConverterState& s, Note note, Note* hint = nullptr);
 // The place of the character just read. The check asks for it at most
-// letters, so it takes the stream's count of lines on by that one byte
-// where the count stands right behind it; the byte that ends a line, and a
-// count that lags further, go through the stream's own reckoning.
+// letters, so it takes the stream's count of lines on over the few bytes
+// since it was last asked, when no line ends among them; else, when the
+// count lags further, and for a line end (which stands on its own line),
+// the stream reckons it.
 inline Place here(ConverterState& s) {
-  const unsigned char* byte = s.in_next - 1;
-  if (s.counted_to < byte || s.counted_to > s.in_next || *byte == '\n') return last_byte_place(s);
-  s.counted_to = s.in_next;
-  return {s.position.line, s.block_offset + (byte - s.in_block) - s.position.line_start + 1};
+  constexpr std::ptrdiff_t few = 16;
+  const unsigned char* from = s.counted_to;
+  if (from <= s.in_next && s.in_next - from <= few && s.in_next[-1] != '\n') {
+    while (from < s.in_next && *from != '\n')
+      ++from;
+    if (from == s.in_next) {
+      s.counted_to = from;
+      std::int64_t offset = s.block_offset + (s.in_next - 1 - s.in_block);
+      return {s.position.line, offset - s.position.line_start + 1};
+    }
+  }
+  return last_byte_place(s);
 }
 
 // Whether `letter` takes `marks` together: they break no rule and it has a

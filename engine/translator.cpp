@@ -139,7 +139,7 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
       return;
     }
     if constexpr (checking) {
-      if (check_plain_letters(s, steps, c)) continue;
+      if (s.marks == 0 && is_letter(c) && check_plain_letters(s, steps, c)) continue;
       check_character(s, steps, c);
     }
     if (s.marks != 0) {

@@ -257,9 +257,8 @@ void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
       in_word && !letter.broken && (letter.marks & breathings) && check_inner_breathing(s, letter);
   if (!letter.broken) {
     w.no_breathing = !in_word && is_vowel(letter.c) && !(letter.marks & breathings);
-    w.diphthong = !misplaced &&
-                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos &&
-                  (letter.marks & (breathings | accents));
+    w.diphthong = !misplaced && (letter.marks & (breathings | accents)) &&
+                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos;
     w.breathing = w.breathing || (letter.marks & breathings);
   }
   w.last = std::move(letter);
