@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/check_notes.h"
 #include "engine/letter_classes.h"
@@ -73,37 +75,6 @@ bool take_utf8(AccentState& a, int byte) {
 
 // ---- A word's syllables and accents.
 
-struct Accent {
-  int letter = -1;  // its letter, or -1
-  MarkSet mark = 0;
-  int position = 0;  // the syllable, counted from the last, which is 0
-};
-
-// A word as the lists spell it, in place.
-struct Spelling {
-  char text[Word::size * 5];  // only the first `size` are written
-  std::size_t size = 0;
-  void add(char c) {
-    if (size < sizeof text) text[size++] = c;
-  }
-  std::string_view view() const { return {text, size}; }
-};
-
-struct Reading {
-  int syllables = 0;
-  int syllable_of[Word::size];  // by letter: counted from the word's end; -1 for no vowel
-  bool long_last = false;
-  int count = 0;  // accents
-  Accent first, second;
-  const Word* word = nullptr;
-  MarkSet marks[Word::size];  // by letter, as read: a stray breathing left out
-  // As the lists spell it, each spelled when first asked for.
-  std::string_view plain() const;
-  std::string_view accented() const;
-  mutable bool plain_spelled = false, accented_spelled = false;
-  mutable Spelling plain_spelling, accented_spelling;
-};
-
 // A word's marks with the stray breathing of its source left out: one on
 // its last letter outside its first syllable.
 MarkSet marks_of(const Word& w, int i, int first_vowel_end) {
@@ -155,6 +126,8 @@ std::string_view spell_out(const Reading& r, Spelling& out, bool& spelled, bool 
   return out.view();
 }
 
+}  // namespace
+
 std::string_view Reading::plain() const {
   return spell_out(*this, plain_spelling, plain_spelled, false);
 }
@@ -163,8 +136,9 @@ std::string_view Reading::accented() const {
   return spell_out(*this, accented_spelling, accented_spelled, true);
 }
 
-Reading read_word(const Word& w) {
-  Reading r;
+namespace {
+
+void read_into(Reading& r, const Word& w) {
   r.word = &w;
   // The first syllable's last letter, by the marks as typed.
   int first_end = w.count;
@@ -195,7 +169,7 @@ Reading read_word(const Word& w) {
     if (r.count == 1) r.second = a;
     ++r.count;
   }
-  if (n == 0) return r;
+  if (n == 0) return;
   // The last syllable is long with η, ω, an iota subscript, a circumflex,
   // or a diphthong other than a word-final αι or οι.
   int last = last_start;
@@ -210,7 +184,19 @@ Reading read_word(const Word& w) {
     int c = lowercase(w.letters[i].c);
     if (c == 'h' || c == 'w' || (m[i] & (IOTA_SUBSCRIPT | CIRCUMFLEX))) r.long_last = true;
   }
-  return r;
+}
+
+// The word's reading, made when first asked for since the word began.
+const Reading& read_word(AccentState& a, const Word& w) {
+  std::size_t slot = static_cast<std::size_t>(&w - a.words);
+  if (!a.read[slot]) {
+    // Made afresh in place: its letters' arrays are written as they are read.
+    static_assert(std::is_trivially_destructible_v<Reading>);
+    Reading* r = new (&a.readings[slot]) Reading;
+    read_into(*r, w);
+    a.read[slot] = true;
+  }
+  return a.readings[slot];
 }
 
 template <std::size_t n>
@@ -336,9 +322,9 @@ struct Decision {
   const Word* next = nullptr;  // the next word, or the next line's first one
 };
 
-bool is_oux_before_esti(const Reading& r, const Word* next) {
+bool is_oux_before_esti(AccentState& a, const Reading& r, const Word* next) {
   if (!next || (r.plain() != "o>uk")) return false;
-  Reading n = read_word(*next);
+  const Reading& n = read_word(a, *next);
   return n.plain() == ">esti" || n.plain() == ">estin";
 }
 
@@ -385,10 +371,10 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   if (!listed) warn(s, NoteKind::no_accent, w.start);
 }
 
-bool two_accents_exempt(const Word& w, const Reading& r, const Decision& d) {
+bool two_accents_exempt(AccentState& a, const Word& w, const Reading& r, const Decision& d) {
   if (r.second.mark != ACUTE) return false;
   if (r.second.position == 0 && d.next && !d.next->unchecked &&
-      is_enclitic(*d.next, read_word(*d.next)))
+      is_enclitic(*d.next, read_word(a, *d.next)))
     return true;
   for (std::string_view suffix : second_acute_suffixes) {
     if (!w.elided && ends_with(r.plain(), suffix) && r.second.position == syllables_of(suffix))
@@ -416,12 +402,12 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
     warn_mark(s, NoteKind::grave_before_pause, w, i, key_of(GRAVE), key_of(ACUTE));
   }
   if (!next || next->unchecked || next->numeral) return;
-  Reading n = read_word(*next);
+  const Reading& n = read_word(s.check.accents, *next);
   if (r.first.mark == GRAVE && n.count == 0 && !next->elided && is_enclitic(*next, n) &&
       n.plain() != "o<i") {
     warn_mark(s, NoteKind::grave_before_enclitic, w, i, key_of(GRAVE), key_of(ACUTE));
   }
-  bool stays = in_list(acute_stays, r.plain()) || is_oux_before_esti(r, next);
+  bool stays = in_list(acute_stays, r.plain()) || is_oux_before_esti(s.check.accents, r, next);
   if (r.first.mark == ACUTE && !is_enclitic(*next, n) && !stays) {
     warn_mark(s, NoteKind::acute_before_word, w, i, key_of(ACUTE), key_of(GRAVE));
   }
@@ -433,14 +419,14 @@ void decide(ConverterState& s, const Word& w, const Decision& d) {
     warn(s, NoteKind::no_breathing, w.no_breathing_at);
   }
   if (w.too_long || w.numeral) return;
-  Reading r = read_word(w);
+  const Reading& r = read_word(s.check.accents, w);
   check_breathing(s, w, r);
   check_grave(s, w, r, d);
   if (const char* fault = position_fault(w, r)) {
     warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
   }
   auto tan = [&] { return ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an"); };
-  if (r.count >= 2 && !tan() && !two_accents_exempt(w, r, d)) {
+  if (r.count >= 2 && !tan() && !two_accents_exempt(s.check.accents, w, r, d)) {
     warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
   }
   check_no_accent(s, w, r, d);
@@ -557,6 +543,7 @@ void start_word(ConverterState& s, Place start) {
   }
   Word& w = a.words[a.current];
   w.reset();
+  a.read[a.current] = false;
   w.line = start.line;
   w.start = start;
   w.after_elision = a.elision_before;

@@ -2,7 +2,9 @@
 // read, for its warnings: each watcher keeps a few values, never a text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/byte_stream.h"
 
@@ -105,6 +107,38 @@ struct Word {
   }
 };
 
+struct Accent {
+  int letter = -1;  // its letter, or -1
+  MarkSet mark = 0;
+  int position = 0;  // the syllable, counted from the last, which is 0
+};
+
+// A word as the lists spell it, in place.
+struct Spelling {
+  char text[Word::size * 5];  // only the first `size` are written
+  std::size_t size = 0;
+  void add(char c) {
+    if (size < sizeof text) text[size++] = c;
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
+// A word's syllables and accents, read once it has ended (accent_checks).
+struct Reading {
+  int syllables = 0;
+  int syllable_of[Word::size];  // by letter: counted from the word's end; -1 for no vowel
+  bool long_last = false;
+  int count = 0;  // accents
+  Accent first, second;
+  const Word* word = nullptr;
+  MarkSet marks[Word::size];  // by letter, as read: a stray breathing left out
+  // As the lists spell it, each spelled when first asked for.
+  std::string_view plain() const;
+  std::string_view accented() const;
+  mutable bool plain_spelled = false, accented_spelled = false;
+  mutable Spelling plain_spelling, accented_spelling;
+};
+
 // What came after the word that waits for it.
 enum class Follow : std::uint8_t {
   nothing,    // nothing yet: the word has just ended
@@ -119,6 +153,10 @@ enum class Follow : std::uint8_t {
 // that is, and which waits until that word's end is known.
 struct AccentState {
   Word words[3];
+  // A word is decided, and read again as the word after the one before it:
+  // each is read once, when first asked for.
+  Reading readings[3];
+  bool read[3] = {};
   int current = 0;  // words[current] is being read
   int waiting_slot = 1, pending_slot = 2;
   bool reading = false;
