@@ -201,8 +201,10 @@ const Reading& read_word(AccentState& a, const Word& w) {
 
 template <std::size_t n>
 bool in_list(const std::string_view (&list)[n], std::string_view word) {
+  // Most entries differ in their length or first byte: no call compares them.
   for (std::string_view entry : list) {
-    if (entry == word) return true;
+    bool may_be = entry.size() == word.size() && (word.empty() || entry[0] == word[0]);
+    if (may_be && entry == word) return true;
   }
   return false;
 }
