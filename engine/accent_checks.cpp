@@ -99,7 +99,7 @@ bool is_diphthong(int first, int second) {
 }
 
 // Whether the letters at `i` and `i + 1` are one syllable.
-bool one_syllable(const Word& w, int i, MarkSet first, MarkSet second) {
+inline bool one_syllable(const Word& w, int i, MarkSet first, MarkSet second) {
   int a = w.letters[i].c, b = w.letters[i + 1].c;
   if (!is_vowel(b) || (second & DIAERESIS)) return false;
   if (is_diphthong(a, b) && (first & any_mark) == 0) return true;

@@ -367,10 +367,8 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
 
 // A note may go out once no shape that began before it is still open: the
 // one that begins first bounds what can still come.
-void check_after_step(ConverterState& s) {
-  CheckState& k = s.check;
-  if (s.marks == 0) k.mark_keys = 0;
-  if (s.notes.count == 0) return;
+void release_checked_notes(ConverterState& s) {
+  const CheckState& k = s.check;
   Place open = {INT64_MAX, INT64_MAX};
   // Until the document's first section has crossed a line end, a warning
   // at a section's opening may still come.

@@ -22,7 +22,12 @@ void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t
 void check_section_start(ConverterState& s);
 // `c` has been read in a section and is about to take its step.
 void check_character(ConverterState& s, const SectionSteps& steps, int c);
-void check_after_step(ConverterState& s);
+// ... and has taken it; most steps leave no note waiting.
+void release_checked_notes(ConverterState& s);
+inline void check_after_step(ConverterState& s) {
+  if (s.marks == 0) s.check.mark_keys = 0;
+  if (s.notes.count != 0) release_checked_notes(s);
+}
 // Many letters are unmarked ones inside a word that nothing waits on.
 // When `c` is one, this takes it and the letters of its kind right after
 // it, doing what check_character and check_after_step would do for each,
