@@ -360,19 +360,34 @@ void start_words(ConverterState& s) {
   s.check.signs = {};
 }
 
-void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
-  CheckState& k = s.check;
-  SignState& g = k.signs;
+// A Beta Code sign, or an s, that `c` begins.
+static bool begins_beta_sign(const CheckState& k, int c) {
+  return is_beta_sign_after(c, k.previous) || c == '*';
+}
+static bool begins_sigma(const SectionSteps& steps, int c) {
+  return steps.step[c].kind == StepKind::sigma;
+}
+
+// Out of line: most characters neither end nor begin a sign, and pass by
+// without the frame that its notes' words need.
+[[gnu::noinline]] static void follow_signs(ConverterState& s, const SectionSteps& steps, int c) {
+  SignState& g = s.check.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
-  if (is_beta_sign_after(c, k.previous) || c == '*') {
+  if (begins_beta_sign(s.check, c)) {
     g.beta_sign = c;
     g.beta_at = here(s);
   }
-  if (steps.step[c].kind == StepKind::sigma) {
+  if (begins_sigma(steps, c)) {
     g.sigma = 1;
     g.sigma_at = here(s);
   }
+}
+
+void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
+  const CheckState& k = s.check;
+  bool waiting = k.signs.beta_sign != 0 || k.signs.sigma != 0;
+  if (waiting || begins_beta_sign(k, c) || begins_sigma(steps, c)) follow_signs(s, steps, c);
 }
 
 void check_word(ConverterState& s, const SectionSteps& steps, int c) {
