@@ -4,23 +4,11 @@
 #include <cstring>
 #include <utility>
 
-// The whole output as the part so far foretells it from the input read:
-// first a little less (an object that outgrows its room grows in place
-// where it can, and one made larger than the last one freed would be
-// mapped afresh by the C library each time, where one a little smaller is
-// made in memory that the last one used), then, when it is outgrown, a
-// little more, and never less than a quarter more than the room it had,
-// so that an output is made again only a few times however its input
-// changes. Room that is never written is never touched.
+#include "engine/polytag.h"
+
 std::size_t room_for(std::size_t needed, std::size_t had, Progress progress) {
-  double done = static_cast<double>(std::max<std::size_t>(*progress.done, 1));
-  double total = std::max(static_cast<double>(progress.total), done);
-  double foretold = static_cast<double>(needed) * (total / done);
-  double room =
-      had == 0 ? foretold * 0.875 : std::max(foretold * 1.0625, 1.25 * static_cast<double>(had));
-  room = std::max(room, static_cast<double>(needed));
-  if (room >= static_cast<double>(largest_room)) return std::max(needed, largest_room);
-  return static_cast<std::size_t>(room);
+  return std::min(polytag::output_room(needed, had, *progress.done, progress.total),
+                  std::max(needed, largest_room));
 }
 
 bool BytesOutput::make_room(std::size_t size) {

@@ -40,7 +40,7 @@ struct Progress {
 };
 
 // The room, in the output's units, for an output that must hold `needed`
-// now and had `had`.
+// now and had `had`: polytag::output_room, within what Python can make.
 std::size_t room_for(std::size_t needed, std::size_t had, Progress progress);
 
 // The largest room asked of Python, which an object of four-byte
