@@ -187,16 +187,21 @@ def test_output_made_larger_wider_or_shorter_is_the_cli_s(cli, tmp_path, char):
             assert_same(polytag.convert(text.encode(), **keywords), expected, f"{name} {form}")
 
 
+# The memory that a conversion adds to a process: its peak (of this
+# process's own pages, where getrusage would count those of the parent it
+# was forked from) over what it held before.
 MEMORY_PEAK = """
-import resource, sys
+import sys
 import polytag
+def kib(field):
+    line = next(l for l in open("/proc/self/status") if l.startswith(field + ":"))
+    return int(line.split()[1])
 text = "$a$ " * 5_000_000
 if sys.argv[1] == "bytes":
     text = text.encode()
-before = int(open("/proc/self/statm").read().split()[1]) * resource.getpagesize()
+before = kib("VmRSS")
 output = polytag.convert(text)
-peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-print(peak - before, len(output))
+print((kib("VmHWM") - before) * 1024, len(output))
 """
 
 
