@@ -1,6 +1,7 @@
 #include "polytag/str_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -17,11 +18,16 @@
 
 namespace {
 
-// Eight bytes at `p` are all ASCII: the common case of a page's markup.
-bool ascii8(const unsigned char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
+// The lowest set bit of a mask that has one.
+int lowest_bit(unsigned mask) {
+#if defined(__GNUC__)
+  return __builtin_ctz(mask);
+#else
+  int n = 0;
+  for (; (mask & 1) == 0; mask >>= 1)
+    ++n;
+  return n;
+#endif
 }
 
 bool is_surrogate(Py_UCS4 c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -51,7 +57,7 @@ struct Lead {
   unsigned char low, high;
 };
 
-Lead lead_of(unsigned char c) {
+constexpr Lead lead_of(unsigned char c) {
   if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
   if (c == 0xE0) return {3, 0xA0, 0xBF};
   if (c == 0xED) return {3, 0x80, 0x9F};  // no surrogates
@@ -62,13 +68,22 @@ Lead lead_of(unsigned char c) {
   return {0, 0, 0};
 }
 
-// Sixteen bytes at `p` widened into `out` when all are ASCII, the most of
-// a converted page; false, with nothing written, when one is not.
+// lead_of of every byte, for the decoder's loop.
+constexpr std::array<Lead, 256> leads = [] {
+  std::array<Lead, 256> all{};
+  for (int c = 0; c < 256; ++c)
+    all[c] = lead_of(static_cast<unsigned char>(c));
+  return all;
+}();
+
+// How many of the sixteen bytes at `p`, from the first, are ASCII, the
+// most of a converted page: when all sixteen are, they are widened into
+// `out`; otherwise nothing is written.
 template <class Unit>
-bool ascii16(const unsigned char* p, Unit* out) {
+int ascii16(const unsigned char* p, Unit* out) {
 #ifdef POLYTAG_SSE2
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (_mm_movemask_epi8(bytes) != 0) return false;
+  if (unsigned other = static_cast<unsigned>(_mm_movemask_epi8(bytes))) return lowest_bit(other);
   __m128i zero = _mm_setzero_si128();
   auto store = [](Unit* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
   if constexpr (sizeof(Unit) == 1) {
@@ -85,12 +100,15 @@ bool ascii16(const unsigned char* p, Unit* out) {
       store(out + 12, _mm_unpackhi_epi16(high, zero));
     }
   }
-  return true;
+  return 16;
 #else
-  if (!ascii8(p) || !ascii8(p + 8)) return false;
+  int run = 0;
+  while (run < 16 && p[run] < 0x80)
+    ++run;
+  if (run < 16) return run;
   for (int k = 0; k < 16; ++k)
     out[k] = p[k];
-  return true;
+  return 16;
 #endif
 }
 
@@ -101,18 +119,22 @@ template <class Unit>
 bool decode(const unsigned char* p, std::size_t size, Unit* out) {
   std::size_t i = 0;
   while (i < size) {
-    if (i + 16 <= size && ascii16(p + i, out)) {
-      out += 16;
-      i += 16;
+    if (i + 16 <= size) {
+      int run = ascii16(p + i, out);
+      if (run == 16) {
+        out += 16;
+        i += 16;
+        continue;
+      }
+      for (int k = 0; k < run; ++k)
+        *out++ = p[i + k];
+      i += static_cast<std::size_t>(run);  // to a byte that is not ASCII
+    } else if (p[i] < 0x80) {
+      *out++ = p[i++];
       continue;
     }
     unsigned char c = p[i];
-    if (c < 0x80) {
-      *out++ = c;
-      ++i;
-      continue;
-    }
-    Lead lead = lead_of(c);
+    Lead lead = leads[c];
     if (lead.length == 0 || i + lead.length > size) return false;
     unsigned char second = p[i + 1];
     if (second < lead.low || second > lead.high) return false;
@@ -142,14 +164,6 @@ bool decode_into(const unsigned char* p, std::size_t size, PyObject* str, std::s
     default:
       return decode(p, size, static_cast<Py_UCS4*>(data) + at);
   }
-}
-
-// The lowest set bit of a mask that has one.
-int lowest_bit(unsigned mask) {
-  int n = 0;
-  for (; (mask & 1) == 0; mask >>= 1)
-    ++n;
-  return n;
 }
 
 // Sixteen units at `units` narrowed into `block` (room for sixteen); how
