@@ -116,7 +116,8 @@ std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit fr
 inline std::size_t output_room(std::size_t needed, std::size_t had, std::size_t read,
                                std::size_t total) {
   double done = read > 0 ? static_cast<double>(read) : 1.0;
-  double foretold = static_cast<double>(needed) * (total > read ? total / done : 1.0);
+  double foretold =
+      static_cast<double>(needed) * (total > read ? static_cast<double>(total) / done : 1.0);
   double room = had == 0 ? foretold * 0.875 : foretold * 1.0625;
   if (room < 1.25 * static_cast<double>(had)) room = 1.25 * static_cast<double>(had);
   if (room >= static_cast<double>(SIZE_MAX)) return SIZE_MAX;
