@@ -515,7 +515,12 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   if (p == end || !is_ascii_letter(*p)) return nullptr;
   const unsigned char* name = p;
   p = skip(p, end, tag_byte::ends_name | tag_byte::unclear);
-  if (p == end || *p == default_escape_char) return nullptr;
+  while (p < end && !(tag_bytes[*p] & tag_byte::ends_name)) {
+    if (*p == default_escape_char) return nullptr;
+    p = skip(p + 1, end, tag_byte::ends_name | tag_byte::unclear);
+  }
+  if (p == end) return nullptr;
+  const unsigned char* name_end = p;
   bool attributes = false, self_closing = false;
   for (;;) {
     p = skip_spaces(p, end);
@@ -547,7 +552,7 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
     if (p == end || (tag_bytes[*p] & tag_byte::unclear)) return nullptr;
   }
   FoldedName& tag = r.tag;  // the tokenizer reads it again from the start if it must
-  tag.size = static_cast<std::size_t>(skip(name, p, tag_byte::ends_name) - name);
+  tag.size = static_cast<std::size_t>(name_end - name);
   for (std::size_t i = 0; i < tag.size && i < FoldedName::capacity; ++i)
     tag.bytes[i] = static_cast<char>(lowercase(name[i]));
   tag.known = false;

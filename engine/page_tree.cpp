@@ -1,16 +1,12 @@
 #include "engine/page_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "engine/tables/page_parsing.h"
 
 namespace polytag {
-
-bool is_named(const FoldedName& name, std::string_view word) {
-  return name.size == word.size() && word.size() <= FoldedName::capacity &&
-         std::string_view(name.bytes, name.size) == word;
-}
 
 void fold_into(FoldedName& name, int c) {
   if (name.size < FoldedName::capacity) {
@@ -46,29 +42,49 @@ enum : std::uint32_t {
 };
 }  // namespace k
 
+// A name's first eight bytes as a number, the first the lowest: with its
+// size, what the table compares first.
+constexpr std::uint64_t prefix_of(const char* bytes, std::size_t size) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < size && i < 8; ++i)
+    k |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  return k;
+}
+
+// A folded name's, read at once: its bytes beyond its size are masked off.
+std::uint64_t prefix_of(const FoldedName& name) {
+  static_assert(FoldedName::capacity >= 8);
+  std::uint64_t k = 0;
+  std::memcpy(&k, name.bytes, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  k = __builtin_bswap64(k);
+#endif
+  return name.size >= 8 ? k : k & ((std::uint64_t{1} << (8 * name.size)) - 1);
+}
+
 struct NameSlot {
   std::string_view name;
+  std::uint64_t prefix = 0;
   std::uint32_t flags = 0;
 };
-constexpr std::size_t name_slots = 512;  // a power of two, well over the names
+constexpr int slot_bits = 9;
+constexpr std::size_t name_slots = std::size_t{1} << slot_bits;  // well over the names
 struct NameTable {
   NameSlot slot[name_slots];
 };
 
-constexpr std::uint32_t name_hash(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+constexpr std::size_t slot_of(std::uint64_t prefix, std::size_t size) {
+  return static_cast<std::size_t>(((prefix ^ size) * 0x9e3779b97f4a7c15u) >> (64 - slot_bits));
 }
 
 template <std::size_t n>
 constexpr void mark(NameTable& t, const std::string_view (&words)[n], std::uint32_t flag) {
   for (std::string_view word : words) {
-    std::size_t i = name_hash(word) & (name_slots - 1);
+    std::size_t i = slot_of(prefix_of(word.data(), word.size()), word.size());
     while (!t.slot[i].name.empty() && t.slot[i].name != word)
       i = (i + 1) & (name_slots - 1);
     t.slot[i].name = word;
+    t.slot[i].prefix = prefix_of(word.data(), word.size());
     t.slot[i].flags |= flag;
   }
 }
@@ -98,10 +114,15 @@ constexpr NameTable name_table = make_name_table();
 
 std::uint32_t look_up(const FoldedName& name) {
   if (name.size > FoldedName::capacity) return 0;
-  std::string_view word(name.bytes, name.size);
-  for (std::size_t i = name_hash(word) & (name_slots - 1); !name_table.slot[i].name.empty();
+  std::uint64_t prefix = prefix_of(name);
+  for (std::size_t i = slot_of(prefix, name.size); !name_table.slot[i].name.empty();
        i = (i + 1) & (name_slots - 1)) {
-    if (name_table.slot[i].name == word) return name_table.slot[i].flags;
+    const NameSlot& slot = name_table.slot[i];
+    if (slot.prefix == prefix && slot.name.size() == name.size &&
+        (name.size <= 8 ||
+         std::memcmp(slot.name.data() + 8, name.bytes + 8, name.size - 8) == 0)) {
+      return slot.flags;
+    }
   }
   return 0;
 }
@@ -117,8 +138,11 @@ std::uint32_t flags_of(const FoldedName& name) {
 bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }
 
 bool same_name(const FoldedName& a, const FoldedName& b) {
-  return a.size == b.size && std::string_view(a.bytes, std::min(a.size, FoldedName::capacity)) ==
-                                 std::string_view(b.bytes, std::min(b.size, FoldedName::capacity));
+  if (a.size != b.size) return false;
+  for (std::size_t i = 0; i < a.size && i < FoldedName::capacity; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
 }
 
 const OpenElement* current(const PageTree& tree) {
@@ -150,6 +174,32 @@ std::size_t in_scope(const PageTree& tree, std::string_view name, bool button = 
 }
 
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts);
+
+// The tables' insertion modes, which the open elements decide: the deepest
+// HTML element that sets one holds (OpenElement::sets_mode).
+enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
+
+std::uint8_t mode_set_by(const FoldedName& n) {
+  Mode mode;
+  if (is_named(n, "td") || is_named(n, "th")) {
+    mode = Mode::cell;
+  } else if (is_named(n, "tr")) {
+    mode = Mode::row;
+  } else if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
+    mode = Mode::table_body;
+  } else if (is_named(n, "caption")) {
+    mode = Mode::caption;
+  } else if (is_named(n, "colgroup")) {
+    mode = Mode::column_group;
+  } else if (is_named(n, "table")) {
+    mode = Mode::table;
+  } else if (is_named(n, "template") || is_named(n, "html")) {
+    mode = Mode::body;
+  } else {
+    return 0;
+  }
+  return static_cast<std::uint8_t>(static_cast<int>(mode) + 1);
+}
 
 bool is_open(const PageTree& tree, std::uint32_t id) {
   for (std::size_t i = tree.depth; i-- > 0;) {
@@ -242,6 +292,7 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
   if (space == Space::html) {
     e.special = has(name, k::special);
     e.ends_scope = has(name, k::boundary);
+    e.sets_mode = mode_set_by(name);
   } else {
     e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
   }
@@ -313,22 +364,10 @@ void formatting_end_tag(PageTree& tree, const FoldedName& name) {
 
 // ---- tables: which of their insertion modes holds, from the open elements
 
-enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
-
 Mode mode_of(const PageTree& tree) {
   for (std::size_t i = tree.depth; i-- > 0;) {
     const OpenElement& e = tree.open[i];
-    if (e.space != Space::html) continue;
-    const FoldedName& n = e.name;
-    if (is_named(n, "td") || is_named(n, "th")) return Mode::cell;
-    if (is_named(n, "tr")) return Mode::row;
-    if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
-      return Mode::table_body;
-    }
-    if (is_named(n, "caption")) return Mode::caption;
-    if (is_named(n, "colgroup")) return Mode::column_group;
-    if (is_named(n, "table")) return Mode::table;
-    if (is_named(n, "template") || is_named(n, "html")) return Mode::body;
+    if (e.space == Space::html && e.sets_mode) return static_cast<Mode>(e.sets_mode - 1);
   }
   return Mode::body;
 }
