@@ -462,8 +462,8 @@ const ScanStops& stops_for(const ReverseState& r) {
 // What a byte is to a tag read whole (quick_tag).
 namespace tag_byte {
 enum : std::uint8_t {
-  space = 1,      // HTML's white space
-  ends_name = 2,  // a tag's name: white space, '/', '>'
+  space = 1,           // HTML's white space
+  ends_name = 2,       // a tag's name: white space, '/', '>'
   ends_attribute = 4,  // an attribute's name: those and '='
   ends_unquoted = 8,   // an unquoted value: white space, '>'
   unclear = 16,        // '$', '&' and the bytes from 0x80: the tokenizer's own
@@ -474,8 +474,9 @@ constexpr std::array<std::uint8_t, 256> make_tag_bytes() {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
     std::uint8_t k = 0;
-    if (is_space(c)) k |= tag_byte::space | tag_byte::ends_name | tag_byte::ends_attribute |
-                          tag_byte::ends_unquoted;
+    if (is_space(c))
+      k |= tag_byte::space | tag_byte::ends_name | tag_byte::ends_attribute |
+           tag_byte::ends_unquoted;
     if (c == '/') k |= tag_byte::ends_name | tag_byte::ends_attribute;
     if (c == '>') k |= tag_byte::ends_name | tag_byte::ends_attribute | tag_byte::ends_unquoted;
     if (c == '=') k |= tag_byte::ends_attribute;

@@ -119,8 +119,7 @@ std::uint32_t look_up(const FoldedName& name) {
        i = (i + 1) & (name_slots - 1)) {
     const NameSlot& slot = name_table.slot[i];
     if (slot.prefix == prefix && slot.name.size() == name.size &&
-        (name.size <= 8 ||
-         std::memcmp(slot.name.data() + 8, name.bytes + 8, name.size - 8) == 0)) {
+        (name.size <= 8 || std::memcmp(slot.name.data() + 8, name.bytes + 8, name.size - 8) == 0)) {
       return slot.flags;
     }
   }
