@@ -175,6 +175,7 @@ const char* tree_takes_tag(ReverseState& r) {
   }
   TextKind kind = start_tag(r.tree, r.tag, r.facts);
   if (r.tree.too_deep) return too_deep;
+  if (kind == TextKind::data) return nullptr;
   r.raw_name = r.tag;
   r.script = kind == TextKind::script;
   if (kind == TextKind::raw_text || kind == TextKind::script) r.context = ReverseState::raw_text;

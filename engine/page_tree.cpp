@@ -582,6 +582,16 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
 }
 
 void end_tag_of(PageTree& tree, const FoldedName& name) {
+  // The end tag of the current HTML element ends it, by each of HTML's
+  // rules for end tags but the formatting elements' (and those of br, body
+  // and html, which end nothing): most end tags, taken without the rules'
+  // walks down the open elements.
+  const OpenElement* top = current(tree);
+  if (top && top->space == Space::html && same_name(top->name, name) &&
+      !has(top->name, k::formatting) && !is_named(name, "br") && !is_named(name, "body") &&
+      !is_named(name, "html")) {
+    return pop_to(tree, tree.depth - 1);
+  }
   if (!in_foreign_content(tree)) return html_end_tag(tree, name);
   if (is_named(name, "br") || is_named(name, "p")) {
     leave_foreign(tree);
