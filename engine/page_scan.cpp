@@ -35,7 +35,7 @@ __attribute__((target("sse2"))) const unsigned char* find_sse2_with(const unsign
                                                                     const ScanStops& k) {
   __m128i key[keys];
   for (int i = 0; i < keys; ++i)
-    key[i] = _mm_set1_epi8(static_cast<char>(k.byte[i]));
+    key[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(k.byte[i]));
   for (; end - p >= 16; p += 16) {
     int bits = stops_sse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), key, k.high);
     if (bits) return p + __builtin_ctz(static_cast<unsigned>(bits));
@@ -67,7 +67,7 @@ __attribute__((target("avx2"))) const unsigned char* find_avx2_with(const unsign
                                                                     const ScanStops& k) {
   __m256i key[keys];
   for (int i = 0; i < keys; ++i)
-    key[i] = _mm256_set1_epi8(static_cast<char>(k.byte[i]));
+    key[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.byte[i]));
   for (; end - p >= 32; p += 32) {
     unsigned bits =
         stops_avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), key, k.high);

@@ -17,7 +17,9 @@ namespace polytag {
 // through its table alone.
 struct ScanStops {
   static constexpr int most = 8;
-  unsigned char byte[most] = {};  // unused places repeat the first
+  // Each byte repeated across a vector, to compare with as it stands;
+  // unused places repeat the first.
+  alignas(32) unsigned char byte[most][32] = {};
   int count = 0;
   bool high = false;
   bool fits = true;
@@ -30,14 +32,20 @@ constexpr ScanStops scan_stops(const TextStops& table) {
   for (int c = 0; c < 0x80; ++c) {
     if (!table.stop[c]) continue;
     if (k.count == ScanStops::most) k.fits = false;
-    if (k.count < ScanStops::most) k.byte[k.count++] = static_cast<unsigned char>(c);
+    if (k.count < ScanStops::most) {
+      for (unsigned char& b : k.byte[k.count])
+        b = static_cast<unsigned char>(c);
+      ++k.count;
+    }
   }
   k.high = table.stop[0x80];
   for (int c = 0x80; c < 256; ++c)
     k.fits = k.fits && table.stop[c] == k.high;
   k.fits = k.fits && k.count > 0;
-  for (int i = k.count; i < ScanStops::most; ++i)
-    k.byte[i] = k.byte[0];
+  for (int i = k.count; i < ScanStops::most; ++i) {
+    for (int j = 0; j < 32; ++j)
+      k.byte[i][j] = k.byte[0][j];
+  }
   return k;
 }
 

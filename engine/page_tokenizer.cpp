@@ -515,14 +515,18 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   bool end_tag = end - p > 1 && p[1] == '/';
   p += end_tag ? 2 : 1;
   if (p == end || !is_ascii_letter(*p)) return nullptr;
+  // The name, folded as it is read (r.tag, which the tokenizer reads again
+  // from the start if it must).
+  FoldedName& tag = r.tag;
   const unsigned char* name = p;
-  p = skip(p, end, tag_byte::ends_name | tag_byte::unclear);
-  while (p < end && !(tag_bytes[*p] & tag_byte::ends_name)) {
+  for (; p < end && !(tag_bytes[*p] & tag_byte::ends_name); ++p) {
     if (*p == default_escape_char) return nullptr;
-    p = skip(p + 1, end, tag_byte::ends_name | tag_byte::unclear);
+    std::size_t i = static_cast<std::size_t>(p - name);
+    if (i < FoldedName::capacity) tag.bytes[i] = static_cast<char>(lowercase(*p));
   }
   if (p == end) return nullptr;
-  const unsigned char* name_end = p;
+  tag.size = static_cast<std::size_t>(p - name);
+  tag.known = false;
   bool attributes = false, self_closing = false;
   for (;;) {
     p = skip_spaces(p, end);
@@ -553,11 +557,6 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
     p = skip(p, end, tag_byte::ends_unquoted | tag_byte::unclear);
     if (p == end || (tag_bytes[*p] & tag_byte::unclear)) return nullptr;
   }
-  FoldedName& tag = r.tag;  // the tokenizer reads it again from the start if it must
-  tag.size = static_cast<std::size_t>(name_end - name);
-  for (std::size_t i = 0; i < tag.size && i < FoldedName::capacity; ++i)
-    tag.bytes[i] = static_cast<char>(lowercase(name[i]));
-  tag.known = false;
   if (attributes && (is_named(tag, "font") || is_named(tag, "annotation-xml"))) return nullptr;
   r.is_end_tag = end_tag;
   r.facts = {};

@@ -39,6 +39,7 @@ enum : std::uint32_t {
   svg_mixed = 1u << 14,
   svg_point = 1u << 15,
   math_point = 1u << 16,
+  own_rules = 1u << 17,
 };
 }  // namespace k
 
@@ -89,8 +90,15 @@ constexpr void mark(NameTable& t, const std::string_view (&words)[n], std::uint3
   }
 }
 
+// The start tags that html_start_tag and table_start_tag ask for by name.
+constexpr std::string_view own_start_rules[] = {
+    "a", "xmp", "svg", "math", "li", "dd", "dt", "script", "plaintext", "col", "colgroup", "table",
+};
+static_assert(own_start_rules[8] == plain_text_element);
+
 constexpr NameTable make_name_table() {
   NameTable t;
+  mark(t, own_start_rules, k::own_rules);
   mark(t, special_elements, k::special);
   mark(t, scope_boundaries, k::boundary);
   mark(t, closing_p, k::closes_p);
@@ -279,8 +287,13 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
     tree.too_deep = true;
     return;
   }
+  // Field by field: every field of the element is set here.
   OpenElement& e = tree.open[tree.depth++];
-  e = {name, space, false, false, ++tree.last_id};
+  e.name = name;
+  e.space = space;
+  e.html_point = e.text_point = false;
+  e.id = ++tree.last_id;
+  e.sets_mode = 0;
   e.has_lang = facts.has_lang;
   e.says_grc = facts.says_grc;
   if (space == Space::svg) e.html_point = has(name, k::svg_point);
@@ -501,6 +514,18 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
 // A start tag by HTML's rules: the elements it ends, the one it opens, and
 // how the text after it is read.
 TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  // Most start tags reopen the formatting elements closed meanwhile, close
+  // a p, and open their element: the rules below, in their order, for a
+  // name in none of their other tables, taken at once.
+  constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
+                                  k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
+                                  k::math_point;
+  if ((flags_of(name) & ~plain) == 0) {
+    if (!has(name, k::no_reconstruct)) reconstruct(tree);
+    if (has(name, k::closes_p)) pop_to(tree, in_scope(tree, "p", true));
+    push(tree, name, Space::html, facts);
+    return TextKind::data;
+  }
   if (table_start_tag(tree, name, facts)) return TextKind::data;
   if (is_named(name, "a") && formatting_entry(tree, name) != tree.formatting_size) {
     formatting_end_tag(tree, name);  // an a inside an a ends it first
