@@ -468,6 +468,7 @@ enum : std::uint8_t {
   ends_attribute = 4,  // an attribute's name: those and '='
   ends_unquoted = 8,   // an unquoted value: white space, '>'
   unclear = 16,        // '$', '&' and the bytes from 0x80: the tokenizer's own
+  escape = 32,         // '$' alone
 };
 }  // namespace tag_byte
 
@@ -482,11 +483,27 @@ constexpr std::array<std::uint8_t, 256> make_tag_bytes() {
     if (c == '>') k |= tag_byte::ends_name | tag_byte::ends_attribute | tag_byte::ends_unquoted;
     if (c == '=') k |= tag_byte::ends_attribute;
     if (c == default_escape_char || c == '&' || c >= 0x80) k |= tag_byte::unclear;
+    if (c == default_escape_char) k |= tag_byte::escape;
     t[static_cast<std::size_t>(c)] = k;
   }
   return t;
 }
 constexpr std::array<std::uint8_t, 256> tag_bytes = make_tag_bytes();
+
+// A byte of a tag's name folded; where the name ends, name_end; the escape
+// character, name_escape.
+constexpr int name_end = -1, name_escape = -2;
+constexpr std::array<std::int16_t, 256> make_name_folds() {
+  std::array<std::int16_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    int f = lowercase(c);
+    if (tag_bytes[static_cast<std::size_t>(c)] & tag_byte::ends_name) f = name_end;
+    if (c == default_escape_char) f = name_escape;
+    t[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(f);
+  }
+  return t;
+}
+constexpr std::array<std::int16_t, 256> name_folds = make_name_folds();
 
 // Moves p over the bytes that have none of `kinds`.
 inline const unsigned char* skip(const unsigned char* p, const unsigned char* end,
@@ -519,12 +536,14 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   // from the start if it must).
   FoldedName& tag = r.tag;
   const unsigned char* name = p;
-  for (; p < end && !(tag_bytes[*p] & tag_byte::ends_name); ++p) {
-    if (*p == default_escape_char) return nullptr;
-    std::size_t i = static_cast<std::size_t>(p - name);
-    if (i < FoldedName::capacity) tag.bytes[i] = static_cast<char>(lowercase(*p));
+  const unsigned char* kept = p + std::min<std::ptrdiff_t>(end - p, FoldedName::capacity);
+  int folded = 0;
+  for (; p < kept && (folded = name_folds[*p]) >= 0; ++p)
+    tag.bytes[p - name] = static_cast<char>(folded);
+  if (p == kept) {
+    for (; p < end && (folded = name_folds[*p]) >= 0; ++p) {}
   }
-  if (p == end) return nullptr;
+  if (p == end || folded == name_escape) return nullptr;
   tag.size = static_cast<std::size_t>(p - name);
   tag.known = false;
   bool attributes = false, self_closing = false;
@@ -539,7 +558,7 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
       break;
     }
     attributes = true;
-    p = skip(p, end, tag_byte::ends_attribute);
+    p = skip(p, end, tag_byte::ends_attribute | tag_byte::escape);
     if (p == end || *p == default_escape_char) return nullptr;
     p = skip_spaces(p, end);
     if (p == end || *p != '=') continue;

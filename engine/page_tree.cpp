@@ -120,14 +120,21 @@ constexpr NameTable make_name_table() {
 }
 constexpr NameTable name_table = make_name_table();
 
+// The bytes after the first eight, of a name as long as the slot's.
+bool same_after_prefix(const NameSlot& slot, const FoldedName& name) {
+  for (std::size_t i = 8; i < name.size; ++i) {
+    if (slot.name[i] != name.bytes[i]) return false;
+  }
+  return true;
+}
+
 std::uint32_t look_up(const FoldedName& name) {
   if (name.size > FoldedName::capacity) return 0;
   std::uint64_t prefix = prefix_of(name);
   for (std::size_t i = slot_of(prefix, name.size); !name_table.slot[i].name.empty();
        i = (i + 1) & (name_slots - 1)) {
     const NameSlot& slot = name_table.slot[i];
-    if (slot.prefix == prefix && slot.name.size() == name.size &&
-        (name.size <= 8 || std::memcmp(slot.name.data() + 8, name.bytes + 8, name.size - 8) == 0)) {
+    if (slot.prefix == prefix && slot.name.size() == name.size && same_after_prefix(slot, name)) {
       return slot.flags;
     }
   }

@@ -132,6 +132,8 @@ const std::string pages[] = {
     "<P CLASS=\"T\">&Alpha;</P><SCRIPT>&beta;</SCRIPT>&gamma;<Svg><Title>&delta;",
     "<plaintext>&alpha;</plaintext>&beta;",
     "<p$ x>&alpha;<p x$=y>&beta;<p x=\"$\">&gamma;<p x=$>&delta;",
+    // The escape character in each part of a tag read whole, after plain text.
+    "x<p$ x>x<p x$=y>x<p x$y=z>x<p x=\"$\">x<p x='a$'>x<p x=a$b>x<p x$>x<p x $>x</p$>x",
     "<?php &alpha; ?>&beta;<!x &gamma;>&delta;</1 &epsilon;>&zeta;</>&eta;<",
     "<verylongelementnamethatgoesonandon>&alpha;</verylongelementnamethatgoesonandon>",
     deep(1030),
