@@ -152,8 +152,8 @@ std::uint32_t flags_of(const FoldedName& name) {
 bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }
 
 bool same_name(const FoldedName& a, const FoldedName& b) {
-  if (a.size != b.size) return false;
-  for (std::size_t i = 0; i < a.size && i < FoldedName::capacity; ++i) {
+  if (a.size != b.size || prefix_of(a) != prefix_of(b)) return false;
+  for (std::size_t i = 8; i < a.size && i < FoldedName::capacity; ++i) {
     if (a.bytes[i] != b.bytes[i]) return false;
   }
   return true;
