@@ -1,10 +1,13 @@
 #include "engine/page_tokenizer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "engine/char_classes.h"
+#include "engine/page_scan.h"
 #include "engine/tables/page_parsing.h"
 
 namespace polytag {
@@ -19,32 +22,32 @@ constexpr TextStops every_byte() {
 }
 
 // By ReverseState::Context; the attribute values take theirs from below.
-constexpr TextStops context_stops[] = {
-    text_stops("<&", true),    // text
-    text_stops("-", false),    // comment
-    text_stops("<->", false),  // raw_text: a script's escapes too
-    text_stops("<&", true),    // rcdata
-    text_stops("", false),     // plain_text
-    text_stops(">", false),    // bogus_comment
-    text_stops("]", false),    // cdata
-    every_byte(),              // tag_name
-    every_byte(),              // before_attribute
-    every_byte(),              // attribute_name
-    every_byte(),              // after_attribute_name
-    every_byte(),              // before_value
-    every_byte(),              // value_double
-    every_byte(),              // value_single
-    every_byte(),              // value_unquoted
-    every_byte(),              // after_value
+constexpr ScanStops context_stops[] = {
+    scan_stops(text_stops("<&", true)),    // text
+    scan_stops(text_stops("-", false)),    // comment
+    scan_stops(text_stops("<->", false)),  // raw_text: a script's escapes too
+    scan_stops(text_stops("<&", true)),    // rcdata
+    scan_stops(text_stops("", false)),     // plain_text
+    scan_stops(text_stops(">", false)),    // bogus_comment
+    scan_stops(text_stops("]", false)),    // cdata
+    scan_stops(every_byte()),              // tag_name
+    scan_stops(every_byte()),              // before_attribute
+    scan_stops(every_byte()),              // attribute_name
+    scan_stops(every_byte()),              // after_attribute_name
+    scan_stops(every_byte()),              // before_value
+    scan_stops(every_byte()),              // value_double
+    scan_stops(every_byte()),              // value_single
+    scan_stops(every_byte()),              // value_unquoted
+    scan_stops(every_byte()),              // after_value
 };
 static_assert(std::size(context_stops) == ReverseState::after_value + 1);
-constexpr TextStops every_stop = every_byte();
-constexpr TextStops decoded_double = text_stops("\"&", true);
-constexpr TextStops copied_double = text_stops("\"", false);
-constexpr TextStops decoded_single = text_stops("'&", true);
-constexpr TextStops copied_single = text_stops("'", false);
-constexpr TextStops decoded_unquoted = text_stops(" \t\n\r\f>&", true);
-constexpr TextStops copied_unquoted = text_stops(" \t\n\r\f>", false);
+constexpr ScanStops every_stop = scan_stops(every_byte());
+constexpr ScanStops decoded_double = scan_stops(text_stops("\"&", true));
+constexpr ScanStops copied_double = scan_stops(text_stops("\"", false));
+constexpr ScanStops decoded_single = scan_stops(text_stops("'&", true));
+constexpr ScanStops copied_single = scan_stops(text_stops("'", false));
+constexpr ScanStops decoded_unquoted = scan_stops(text_stops(" \t\n\r\f>&", true));
+constexpr ScanStops copied_unquoted = scan_stops(text_stops(" \t\n\r\f>", false));
 
 // ---- the page: where a browser decodes references, and where not
 
@@ -156,24 +159,35 @@ void give_up(ReverseState& r, ConverterState& s, const char* why) {
 
 constexpr char too_deep[] = "more than 1024 elements are open here";
 
-// The '>' that ends a tag: the tree takes it, and a start tag of raw text,
-// RCDATA or plain text begins it where HTML's rules hold.
-void close_tag(ReverseState& r, ConverterState& s) {
-  pass(s, 1);
+// The tree takes the tag whose '>' was just read, and a start tag of raw
+// text, RCDATA or plain text begins it where HTML's rules hold; the reason
+// why the rest of the document must be given up, or none.
+const char* tree_takes_tag(ReverseState& r) {
   r.context = ReverseState::text;
-  if (r.tree.too_deep) return give_up(r, s, too_deep);
+  if (r.tree.too_deep) return too_deep;
   if (r.unclear_noscript && r.is_end_tag) {
-    return give_up(r, s, "a browser without scripts reads this noscript's markup otherwise");
+    return "a browser without scripts reads this noscript's markup otherwise";
   }
   r.facts.self_closing = r.after_slash;
-  if (r.is_end_tag) return end_tag_of(r.tree, r.tag);
+  if (r.is_end_tag) {
+    end_tag_of(r.tree, r.tag);
+    return nullptr;
+  }
   TextKind kind = start_tag(r.tree, r.tag, r.facts);
-  if (r.tree.too_deep) return give_up(r, s, too_deep);
+  if (r.tree.too_deep) return too_deep;
+  if (kind == TextKind::data) return nullptr;
   r.raw_name = r.tag;
   r.script = kind == TextKind::script;
   if (kind == TextKind::raw_text || kind == TextKind::script) r.context = ReverseState::raw_text;
   if (kind == TextKind::rcdata) r.context = ReverseState::rcdata;
   if (kind == TextKind::plain_text) r.context = ReverseState::plain_text;
+  return nullptr;
+}
+
+// The '>' that ends a tag.
+void close_tag(ReverseState& r, ConverterState& s) {
+  pass(s, 1);
+  if (const char* why = tree_takes_tag(r)) give_up(r, s, why);
 }
 
 void begin_tag(ReverseState& r, ConverterState& s, std::size_t size, bool end) {
@@ -269,7 +283,10 @@ void begin_attribute(ReverseState& r) {
 
 void before_attribute(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
-  if (c == '/' || is_space(c)) return pass(s, 1);
+  if (c == '/' || is_space(c)) {
+    r.slash = c == '/';  // "<svg />" closes itself as "<svg/>" does
+    return pass(s, 1);
+  }
   if (tag_punctuation(r, s, c)) return;
   begin_attribute(r);
   if (c == '=') pass_name_byte(r.attribute, s);  // the first byte of a name, even '='
@@ -411,17 +428,21 @@ void step(ReverseState& r, ConverterState& s) {
 }
 
 // The bytes up to the next one that matters here are copied at once.
-void copy_plain(ReverseState& r, ConverterState& s, const TextStops& stops) {
+void copy_plain(ReverseState& r, ConverterState& s, const ScanStops& stops) {
   const unsigned char* p = s.in_next;
-  while (p < s.in_end && !stops.stop[*p])
-    ++p;
+  if (r.find) {
+    p = r.find(p, s.in_end, stops);
+  } else {
+    while (p < s.in_end && !stops.table.stop[*p])
+      ++p;
+  }
   std::size_t size = static_cast<std::size_t>(p - s.in_next);
   if (size == 0) return;
   write_raw(s, take_input(s, size), size);
   r.dashes = 0;
 }
 
-const TextStops& stops_for(const ReverseState& r) {
+const ScanStops& stops_for(const ReverseState& r) {
   switch (r.context) {
     case ReverseState::value_double:
       if (r.reading_encoding) return every_stop;
@@ -437,6 +458,169 @@ const TextStops& stops_for(const ReverseState& r) {
   }
 }
 
+// ---- the page's text read at once
+
+// What a byte is to a tag read whole (quick_tag).
+namespace tag_byte {
+enum : std::uint8_t {
+  space = 1,           // HTML's white space
+  ends_name = 2,       // a tag's name: white space, '/', '>'
+  ends_attribute = 4,  // an attribute's name: those and '='
+  ends_unquoted = 8,   // an unquoted value: white space, '>'
+  unclear = 16,        // '$', '&' and the bytes from 0x80: the tokenizer's own
+  escape = 32,         // '$' alone
+};
+}  // namespace tag_byte
+
+constexpr std::array<std::uint8_t, 256> make_tag_bytes() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t k = 0;
+    if (is_space(c))
+      k |= tag_byte::space | tag_byte::ends_name | tag_byte::ends_attribute |
+           tag_byte::ends_unquoted;
+    if (c == '/') k |= tag_byte::ends_name | tag_byte::ends_attribute;
+    if (c == '>') k |= tag_byte::ends_name | tag_byte::ends_attribute | tag_byte::ends_unquoted;
+    if (c == '=') k |= tag_byte::ends_attribute;
+    if (c == default_escape_char || c == '&' || c >= 0x80) k |= tag_byte::unclear;
+    if (c == default_escape_char) k |= tag_byte::escape;
+    t[static_cast<std::size_t>(c)] = k;
+  }
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> tag_bytes = make_tag_bytes();
+
+// A byte of a tag's name folded; where the name ends, name_end; the escape
+// character, name_escape.
+constexpr int name_end = -1, name_escape = -2;
+constexpr std::array<std::int16_t, 256> make_name_folds() {
+  std::array<std::int16_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    int f = lowercase(c);
+    if (tag_bytes[static_cast<std::size_t>(c)] & tag_byte::ends_name) f = name_end;
+    if (c == default_escape_char) f = name_escape;
+    t[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(f);
+  }
+  return t;
+}
+constexpr std::array<std::int16_t, 256> name_folds = make_name_folds();
+
+// Moves p over the bytes that have none of `kinds`.
+inline const unsigned char* skip(const unsigned char* p, const unsigned char* end,
+                                 std::uint8_t kinds) {
+  while (p < end && !(tag_bytes[*p] & kinds))
+    ++p;
+  return p;
+}
+
+inline const unsigned char* skip_spaces(const unsigned char* p, const unsigned char* end) {
+  while (p < end && (tag_bytes[*p] & tag_byte::space))
+    ++p;
+  return p;
+}
+
+// A start or end tag at the '<' at p, read whole from the block, when the
+// page's bytes are all that it writes and its name is all that it tells
+// the tree: the tag is taken (r.tag, r.is_end_tag, r.facts and the slash
+// before its '>') and the byte after its '>' returned. Null for a tag that
+// the tokenizer reads byte by byte: one that the block cuts, with a '$' in
+// it, a value holding a reference or a byte from 0x80 (decoded, unless it
+// is a URL), a '/' other than just before its '>', an attribute named from
+// '=', or the attributes of a font or annotation-xml, which tell the tree
+// more.
+const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const unsigned char* end) {
+  bool end_tag = end - p > 1 && p[1] == '/';
+  p += end_tag ? 2 : 1;
+  if (p == end || !is_ascii_letter(*p)) return nullptr;
+  // The name, folded as it is read (r.tag, which the tokenizer reads again
+  // from the start if it must).
+  FoldedName& tag = r.tag;
+  const unsigned char* name = p;
+  const unsigned char* kept = p + std::min<std::ptrdiff_t>(end - p, FoldedName::capacity);
+  int folded = 0;
+  for (; p < kept && (folded = name_folds[*p]) >= 0; ++p)
+    tag.bytes[p - name] = static_cast<char>(folded);
+  if (p == kept) {
+    for (; p < end && (folded = name_folds[*p]) >= 0; ++p) {}
+  }
+  if (p == end || folded == name_escape) return nullptr;
+  tag.size = static_cast<std::size_t>(p - name);
+  tag.known = false;
+  bool attributes = false, self_closing = false;
+  for (;;) {
+    p = skip_spaces(p, end);
+    if (p == end || *p == '=' || *p == default_escape_char) return nullptr;
+    if (*p == '>') break;
+    if (*p == '/') {
+      if (end - p < 2 || p[1] != '>') return nullptr;
+      self_closing = true;
+      ++p;
+      break;
+    }
+    attributes = true;
+    p = skip(p, end, tag_byte::ends_attribute | tag_byte::escape);
+    if (p == end || *p == default_escape_char) return nullptr;
+    p = skip_spaces(p, end);
+    if (p == end || *p != '=') continue;
+    p = skip_spaces(p + 1, end);
+    if (p == end) return nullptr;
+    if (*p == '>') break;
+    if (*p == '"' || *p == '\'') {
+      int quote = *p++;
+      while (p < end && *p != quote && !(tag_bytes[*p] & tag_byte::unclear))
+        ++p;
+      if (p == end || *p != quote) return nullptr;
+      ++p;
+      continue;
+    }
+    p = skip(p, end, tag_byte::ends_unquoted | tag_byte::unclear);
+    if (p == end || (tag_bytes[*p] & tag_byte::unclear)) return nullptr;
+  }
+  if (attributes && (is_named(tag, "font") || is_named(tag, "annotation-xml"))) return nullptr;
+  r.is_end_tag = end_tag;
+  r.facts = {};
+  r.after_slash = self_closing;
+  r.slash = false;
+  return p + 1;
+}
+
+// The page's text while no run is open, read at once: its stretches found
+// by the scan, its '$' doubled, and the tags that quick_tag takes, written
+// as one run. It stops at a byte that the steps must take (true), or at the
+// end of the block or where the context changes (false).
+bool scan_text(ReverseState& r, ConverterState& s) {
+  const ScanStops& stops = context_stops[ReverseState::text];
+  const unsigned char* from = s.in_next;  // the bytes from here on are copied as they are
+  const unsigned char* p = s.in_next;
+  const unsigned char* end = s.in_end;
+  const char* why = nullptr;
+  for (;;) {
+    p = r.find(p, end, stops);
+    if (p == end) break;
+    if (*p == default_escape_char) {
+      // Copied up to it, and from it again.
+      s.in_next = p + 1;
+      write_raw(s, from, static_cast<std::size_t>(s.in_next - from));
+      from = p++;
+      end = s.in_end;
+      continue;
+    }
+    if (*p != '<') break;
+    const unsigned char* after = quick_tag(r, p, end);
+    if (!after) break;
+    p = after;
+    why = tree_takes_tag(r);
+    if (why || r.context != ReverseState::text) break;
+  }
+  s.in_next = p;
+  if (p != from) {
+    write_raw(s, from, static_cast<std::size_t>(p - from));
+    r.dashes = 0;
+  }
+  if (why) give_up(r, s, why);
+  return p != s.in_end && r.context == ReverseState::text && !why;
+}
+
 void start_document(ReverseState& r, const NoteSink* notes) {
   ReverseText runs = r.runs;
   r = {};
@@ -448,10 +632,17 @@ void start_document(ReverseState& r, const NoteSink* notes) {
 
 void reverse_document(ConverterState& s, ReverseState& r, const NoteSink* notes) {
   start_document(r, notes);
+  r.find = choose_page_scan(s.section_path);
   for (;;) {
     if (s.in_next == s.in_end && !refill(r.runs, s)) break;
     if (s.report) break;
-    if (!r.runs.run.active) copy_plain(r, s, stops_for(r));
+    if (!r.runs.run.active) {
+      if (r.find && r.context == ReverseState::text) {
+        if (!scan_text(r, s)) continue;
+      } else {
+        copy_plain(r, s, stops_for(r));
+      }
+    }
     if (s.in_next != s.in_end) step(r, s);
   }
   end_run(r.runs, s);

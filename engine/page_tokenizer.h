@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/greek_runs.h"
+#include "engine/page_scan.h"
 #include "engine/page_tree.h"
 
 namespace polytag {
@@ -55,6 +56,7 @@ struct ReverseState {
   int dashes = 0;                           // the '-' just before, up to two
   PageTree tree;                            // what the tags have opened, as a browser builds it
   bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
+  FindStop find = nullptr;  // the scan of the page's stretches; none: a byte at a time
 };
 
 // Converts the document on the stream back; the report says why it stopped,

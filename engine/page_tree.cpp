@@ -1,16 +1,12 @@
 #include "engine/page_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "engine/tables/page_parsing.h"
 
 namespace polytag {
-
-bool is_named(const FoldedName& name, std::string_view word) {
-  return name.size == word.size() && word.size() <= FoldedName::capacity &&
-         std::string_view(name.bytes, name.size) == word;
-}
 
 void fold_into(FoldedName& name, int c) {
   if (name.size < FoldedName::capacity) {
@@ -43,38 +39,66 @@ enum : std::uint32_t {
   svg_mixed = 1u << 14,
   svg_point = 1u << 15,
   math_point = 1u << 16,
+  own_rules = 1u << 17,
 };
 }  // namespace k
 
+// A name's first eight bytes as a number, the first the lowest: with its
+// size, what the table compares first.
+constexpr std::uint64_t prefix_of(const char* bytes, std::size_t size) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < size && i < 8; ++i)
+    k |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  return k;
+}
+
+// A folded name's, read at once: its bytes beyond its size are masked off.
+std::uint64_t prefix_of(const FoldedName& name) {
+  static_assert(FoldedName::capacity >= 8);
+  std::uint64_t k = 0;
+  std::memcpy(&k, name.bytes, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  k = __builtin_bswap64(k);
+#endif
+  return name.size >= 8 ? k : k & ((std::uint64_t{1} << (8 * name.size)) - 1);
+}
+
 struct NameSlot {
   std::string_view name;
+  std::uint64_t prefix = 0;
   std::uint32_t flags = 0;
 };
-constexpr std::size_t name_slots = 512;  // a power of two, well over the names
+constexpr int slot_bits = 9;
+constexpr std::size_t name_slots = std::size_t{1} << slot_bits;  // well over the names
 struct NameTable {
   NameSlot slot[name_slots];
 };
 
-constexpr std::uint32_t name_hash(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+constexpr std::size_t slot_of(std::uint64_t prefix, std::size_t size) {
+  return static_cast<std::size_t>(((prefix ^ size) * 0x9e3779b97f4a7c15u) >> (64 - slot_bits));
 }
 
 template <std::size_t n>
 constexpr void mark(NameTable& t, const std::string_view (&words)[n], std::uint32_t flag) {
   for (std::string_view word : words) {
-    std::size_t i = name_hash(word) & (name_slots - 1);
+    std::size_t i = slot_of(prefix_of(word.data(), word.size()), word.size());
     while (!t.slot[i].name.empty() && t.slot[i].name != word)
       i = (i + 1) & (name_slots - 1);
     t.slot[i].name = word;
+    t.slot[i].prefix = prefix_of(word.data(), word.size());
     t.slot[i].flags |= flag;
   }
 }
 
+// The start tags that html_start_tag and table_start_tag ask for by name.
+constexpr std::string_view own_start_rules[] = {
+    "a", "xmp", "svg", "math", "li", "dd", "dt", "script", "plaintext", "col", "colgroup", "table",
+};
+static_assert(own_start_rules[8] == plain_text_element);
+
 constexpr NameTable make_name_table() {
   NameTable t;
+  mark(t, own_start_rules, k::own_rules);
   mark(t, special_elements, k::special);
   mark(t, scope_boundaries, k::boundary);
   mark(t, closing_p, k::closes_p);
@@ -96,12 +120,23 @@ constexpr NameTable make_name_table() {
 }
 constexpr NameTable name_table = make_name_table();
 
+// The bytes after the first eight, of a name as long as the slot's.
+bool same_after_prefix(const NameSlot& slot, const FoldedName& name) {
+  for (std::size_t i = 8; i < name.size; ++i) {
+    if (slot.name[i] != name.bytes[i]) return false;
+  }
+  return true;
+}
+
 std::uint32_t look_up(const FoldedName& name) {
   if (name.size > FoldedName::capacity) return 0;
-  std::string_view word(name.bytes, name.size);
-  for (std::size_t i = name_hash(word) & (name_slots - 1); !name_table.slot[i].name.empty();
+  std::uint64_t prefix = prefix_of(name);
+  for (std::size_t i = slot_of(prefix, name.size); !name_table.slot[i].name.empty();
        i = (i + 1) & (name_slots - 1)) {
-    if (name_table.slot[i].name == word) return name_table.slot[i].flags;
+    const NameSlot& slot = name_table.slot[i];
+    if (slot.prefix == prefix && slot.name.size() == name.size && same_after_prefix(slot, name)) {
+      return slot.flags;
+    }
   }
   return 0;
 }
@@ -117,8 +152,11 @@ std::uint32_t flags_of(const FoldedName& name) {
 bool has(const FoldedName& name, std::uint32_t flag) { return (flags_of(name) & flag) != 0; }
 
 bool same_name(const FoldedName& a, const FoldedName& b) {
-  return a.size == b.size && std::string_view(a.bytes, std::min(a.size, FoldedName::capacity)) ==
-                                 std::string_view(b.bytes, std::min(b.size, FoldedName::capacity));
+  if (a.size != b.size || prefix_of(a) != prefix_of(b)) return false;
+  for (std::size_t i = 8; i < a.size && i < FoldedName::capacity; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
 }
 
 const OpenElement* current(const PageTree& tree) {
@@ -150,6 +188,32 @@ std::size_t in_scope(const PageTree& tree, std::string_view name, bool button = 
 }
 
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts);
+
+// The tables' insertion modes, which the open elements decide: the deepest
+// HTML element that sets one holds (OpenElement::sets_mode).
+enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
+
+std::uint8_t mode_set_by(const FoldedName& n) {
+  Mode mode;
+  if (is_named(n, "td") || is_named(n, "th")) {
+    mode = Mode::cell;
+  } else if (is_named(n, "tr")) {
+    mode = Mode::row;
+  } else if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
+    mode = Mode::table_body;
+  } else if (is_named(n, "caption")) {
+    mode = Mode::caption;
+  } else if (is_named(n, "colgroup")) {
+    mode = Mode::column_group;
+  } else if (is_named(n, "table")) {
+    mode = Mode::table;
+  } else if (is_named(n, "template") || is_named(n, "html")) {
+    mode = Mode::body;
+  } else {
+    return 0;
+  }
+  return static_cast<std::uint8_t>(static_cast<int>(mode) + 1);
+}
 
 bool is_open(const PageTree& tree, std::uint32_t id) {
   for (std::size_t i = tree.depth; i-- > 0;) {
@@ -230,8 +294,13 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
     tree.too_deep = true;
     return;
   }
+  // Field by field: every field of the element is set here.
   OpenElement& e = tree.open[tree.depth++];
-  e = {name, space, false, false, ++tree.last_id};
+  e.name = name;
+  e.space = space;
+  e.html_point = e.text_point = false;
+  e.id = ++tree.last_id;
+  e.sets_mode = 0;
   e.has_lang = facts.has_lang;
   e.says_grc = facts.says_grc;
   if (space == Space::svg) e.html_point = has(name, k::svg_point);
@@ -242,6 +311,7 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
   if (space == Space::html) {
     e.special = has(name, k::special);
     e.ends_scope = has(name, k::boundary);
+    e.sets_mode = mode_set_by(name);
   } else {
     e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
   }
@@ -313,22 +383,10 @@ void formatting_end_tag(PageTree& tree, const FoldedName& name) {
 
 // ---- tables: which of their insertion modes holds, from the open elements
 
-enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
-
 Mode mode_of(const PageTree& tree) {
   for (std::size_t i = tree.depth; i-- > 0;) {
     const OpenElement& e = tree.open[i];
-    if (e.space != Space::html) continue;
-    const FoldedName& n = e.name;
-    if (is_named(n, "td") || is_named(n, "th")) return Mode::cell;
-    if (is_named(n, "tr")) return Mode::row;
-    if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
-      return Mode::table_body;
-    }
-    if (is_named(n, "caption")) return Mode::caption;
-    if (is_named(n, "colgroup")) return Mode::column_group;
-    if (is_named(n, "table")) return Mode::table;
-    if (is_named(n, "template") || is_named(n, "html")) return Mode::body;
+    if (e.space == Space::html && e.sets_mode) return static_cast<Mode>(e.sets_mode - 1);
   }
   return Mode::body;
 }
@@ -463,6 +521,18 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
 // A start tag by HTML's rules: the elements it ends, the one it opens, and
 // how the text after it is read.
 TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
+  // Most start tags reopen the formatting elements closed meanwhile, close
+  // a p, and open their element: the rules below, in their order, for a
+  // name in none of their other tables, taken at once.
+  constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
+                                  k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
+                                  k::math_point;
+  if ((flags_of(name) & ~plain) == 0) {
+    if (!has(name, k::no_reconstruct)) reconstruct(tree);
+    if (has(name, k::closes_p)) pop_to(tree, in_scope(tree, "p", true));
+    push(tree, name, Space::html, facts);
+    return TextKind::data;
+  }
   if (table_start_tag(tree, name, facts)) return TextKind::data;
   if (is_named(name, "a") && formatting_entry(tree, name) != tree.formatting_size) {
     formatting_end_tag(tree, name);  // an a inside an a ends it first
@@ -544,6 +614,16 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
 }
 
 void end_tag_of(PageTree& tree, const FoldedName& name) {
+  // The end tag of the current HTML element ends it, by each of HTML's
+  // rules for end tags but the formatting elements' (and those of br, body
+  // and html, which end nothing): most end tags, taken without the rules'
+  // walks down the open elements.
+  const OpenElement* top = current(tree);
+  if (top && top->space == Space::html && same_name(top->name, name) &&
+      !has(top->name, k::formatting) && !is_named(name, "br") && !is_named(name, "body") &&
+      !is_named(name, "html")) {
+    return pop_to(tree, tree.depth - 1);
+  }
   if (!in_foreign_content(tree)) return html_end_tag(tree, name);
   if (is_named(name, "br") || is_named(name, "p")) {
     leave_foreign(tree);

@@ -23,7 +23,15 @@ struct FoldedName {
   mutable bool known = false;
 };
 
-bool is_named(const FoldedName& name, std::string_view word);
+// Asked of many names at every tag, so said where the compiler sees it;
+// names are short, shorter than a call to compare them.
+inline bool is_named(const FoldedName& name, std::string_view word) {
+  if (name.size != word.size() || word.size() > FoldedName::capacity) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (name.bytes[i] != word[i]) return false;
+  }
+  return true;
+}
 template <std::size_t n>
 bool is_one_of(const FoldedName& name, const std::string_view (&words)[n]) {
   for (std::string_view word : words) {
@@ -45,6 +53,9 @@ struct OpenElement {
   // Whether it is special, and whether an element's scope ends at it: asked
   // of every element on the way down the stack, so found once.
   bool special = false, ends_scope = false;
+  // For an HTML element, the tables' insertion mode that it sets (one more
+  // than the mode), or 0: asked of the open elements at every end tag.
+  std::uint8_t sets_mode = 0;
   // Whether its tag says a language (lang or xml:lang), and whether that is
   // grc: for a pass that marks the language of the text in it.
   bool has_lang = false, says_grc = false;

@@ -11,9 +11,10 @@ namespace polytag {
 // which its runs of letters must match.
 void set_one_byte_path(Converter& converter, bool on);
 
-// The path that the converter's sections take from now on; each must write
-// what the one-byte path writes. SectionPath::fastest (the default) lets
-// the processor choose.
+// The path that the converter's sections take from now on, and the way
+// back's scan of a page (page_scan.h: one_byte reads the page a byte at a
+// time); each must write what the one-byte path writes.
+// SectionPath::fastest (the default) lets the processor choose.
 void set_section_path(Converter& converter, SectionPath path);
 
 }  // namespace polytag

@@ -7,7 +7,8 @@
 // The second byte chooses a point after which the sink refuses, and the
 // size of the reads. What must hold:
 // - the way back runs to its end, and writes the same however the input is
-//   cut into reads;
+//   cut into reads, and on every path of its scan that this processor has
+//   as on the one-byte path, notes and report alike;
 // - its warnings name places in the input, in the order of those places;
 // - what it writes converts again without a report, and a page without
 //   Greek or references comes back as it was, with its '$' doubled;
@@ -26,6 +27,7 @@
 #include <unicode/unistr.h>
 
 #include "engine/polytag.h"
+#include "engine/test_hooks.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -104,7 +106,8 @@ polytag::Options options(bool utf8 = false) {
   return o;
 }
 
-Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after) {
+Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after,
+                polytag::SectionPath path = polytag::SectionPath::fastest) {
   Outcome o;
   OrderedNotes order{&o};
   auto note = [](void* context, const polytag::Note& n) {
@@ -122,6 +125,7 @@ Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   };
   polytag::NoteSink notes{note, &order, "notes"};
   polytag::Converter converter(options());
+  polytag::set_section_path(converter, path);
   MemorySource in{page, chunk};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -181,6 +185,17 @@ void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   if (!whole.done || !whole.notes_in_order) std::abort();
   Outcome cut = reverse(page, chunk, static_cast<std::size_t>(-1));
   if (!cut.done || cut.output != whole.output || cut.notes != whole.notes) std::abort();
+  // The one-byte path is the reference; the default above chose its own.
+  Outcome reference = reverse(page, chunk, refuse_after, polytag::SectionPath::one_byte);
+  for (polytag::SectionPath path :
+       {polytag::SectionPath::scalar, polytag::SectionPath::sse2, polytag::SectionPath::avx2}) {
+    if (!polytag::section_path_available(path)) continue;
+    Outcome forced = reverse(page, chunk, refuse_after, path);
+    if (forced.done != reference.done || forced.output != reference.output ||
+        forced.notes != reference.notes || forced.report.kind != reference.report.kind) {
+      std::abort();
+    }
+  }
   std::string again;
   if (!forward(whole.output, again)) std::abort();
   if (!has_greek_or_reference(page) && whole.output != doubled_escapes(page)) std::abort();

@@ -1,0 +1,187 @@
+// The way back's scan of a page on each path this processor has, against
+// the one-byte path, which reads the page a byte at a time: the scan finds
+// the same stop in every place of a chunk, and the way back writes the
+// same bytes, notes and report, with the blocks cut anywhere, inside every
+// construct whose reading depends on what came before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/page_scan.h"
+#include "engine/test_hooks.h"
+#include "tests/memory_io.h"
+
+using namespace polytag;
+
+namespace {
+
+std::vector<SectionPath> scan_paths() {
+  std::vector<SectionPath> paths;
+  for (SectionPath path : {SectionPath::scalar, SectionPath::sse2, SectionPath::avx2}) {
+    if (section_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+constexpr TextStops all_bytes() {
+  TextStops t;
+  for (bool& stop : t.stop)
+    stop = true;
+  return t;
+}
+
+// The kinds of set the tokenizer scans for: few bytes, with and without the
+// bytes from 0x80, as many as fit, and one that does not fit.
+const ScanStops stop_sets[] = {
+    scan_stops(text_stops("<&", true)),
+    scan_stops(text_stops("-", false)),
+    scan_stops(text_stops("", false)),
+    scan_stops(text_stops(" \t\n\r\f>&", true)),
+    scan_stops(text_stops(" \t\n\r\f>&=", true)),
+    scan_stops(all_bytes()),
+};
+
+TEST(PageScan, FindsTheStopOfEverySetInEveryPlace) {
+  std::vector<SectionPath> paths = scan_paths();
+  FindStop table = choose_page_scan(SectionPath::scalar);
+  int checked = 0;
+  for (const ScanStops& stops : stop_sets) {
+    for (int byte = 0; byte < 256; ++byte) {
+      // A chunk of bytes that stop nowhere, but for `byte` at `at`, read
+      // from `from` to `end`: every place in two vectors and their tails.
+      unsigned char chunk[70];
+      for (unsigned char& c : chunk)
+        c = 'a';
+      for (std::size_t at = 0; at < sizeof chunk; ++at) {
+        chunk[at] = static_cast<unsigned char>(byte);
+        for (std::size_t from : {std::size_t{0}, std::size_t{1}, at}) {
+          for (std::size_t end : {sizeof chunk, at + 1, at, std::size_t{33}}) {
+            if (from > end || end > sizeof chunk) continue;
+            const unsigned char* expected = table(chunk + from, chunk + end, stops);
+            for (SectionPath path : paths) {
+              const unsigned char* found = choose_page_scan(path)(chunk + from, chunk + end, stops);
+              ASSERT_EQ(found - chunk, expected - chunk)
+                  << "path " << int(path) << " byte " << byte << " at " << at;
+              ++checked;
+            }
+          }
+        }
+        chunk[at] = 'a';
+      }
+    }
+  }
+  EXPECT_GT(checked, 6 * 256 * 70 * 3);
+}
+
+TEST(PageScan, ATableSetThatDoesNotFitIsReadThroughItsTable) {
+  EXPECT_TRUE(stop_sets[0].fits);
+  EXPECT_TRUE(stop_sets[3].fits);
+  EXPECT_FALSE(stop_sets[4].fits);
+  EXPECT_FALSE(stop_sets[5].fits);
+}
+
+struct Outcome {
+  bool done;
+  std::string output, notes;
+  Report report;
+};
+
+Outcome reverse(std::string_view page, SectionPath path, std::size_t chunk) {
+  Converter converter{Options{}};
+  set_section_path(converter, path);
+  MemorySource in{page, chunk};
+  MemorySink out;
+  MemoryNotes notes;
+  NoteSink sink = notes.sink();
+  bool done = converter.reverse(in.source("in.html"), out.sink("out.txt"), &sink);
+  return {done, out.bytes, notes.lines, converter.report()};
+}
+
+std::string deep(int elements) {
+  std::string page;
+  for (int i = 0; i < elements; ++i)
+    page += "<div>";
+  return page + "&alpha;";
+}
+
+// Pages whose reading turns on what came before: comments, a script's
+// escapes, CDATA, raw text and RCDATA, references and UTF-8 in text and in
+// values, the escape character, tags of every shape, the points where HTML
+// comes back in SVG and MathML, a noscript's markup, tables, and a tree too
+// deep to follow.
+const std::string pages[] = {
+    "<p class=\"t\">Some english words.</p>\n<li>&alpha; and $ and $$</li>\n",
+    "<!-- &alpha; --> &beta; <!--> &gamma; <!---> x --> &delta;",
+    "<script>a<b &alpha; </script> &beta;",
+    "<script><!--<script>&alpha;</script>&beta;--></script>&gamma;</script>&delta;",
+    "<svg><![CDATA[&alpha;]]>&beta;</svg><![CDATA[&gamma;]]>&delta;",
+    "<math><mi>&alpha;</mi><annotation-xml encoding=\"text/html\"><style>&beta;</style>"
+    "</annotation-xml></math><style>&gamma;</style>",
+    "<svg><foreignObject><p>&alpha;</p></foreignObject><font color=red>&beta;</font>&gamma;",
+    "<textarea>&alpha;<b>&beta;</textarea><title>&gamma;</title><xmp>&delta;</xmp>",
+    "<noscript><p>&alpha;</p></noscript>&beta;<noscript><style></noscript>&gamma;",
+    "<table><td>&alpha;<tr><td>&beta;</table><caption>&gamma;",
+    "ἄνδρα μοι ἔννεπε, \xce\xb1\xff\xe1\xbc\x84 &#x1f04;&#945;&sigmaf;",
+    "<p title=\"&alpha;\" data-x='&beta;' alt=&gamma; href=\"&delta;\" src=&epsilon;>",
+    "<p title=\"\xce\xb1\" class=t id= x lang =grc>&zeta;</p>",
+    "<svg /><style>&alpha;</style><svg a=\"1\" /><style>&beta;</style>",
+    "<svg a=1/><style>&alpha;</style></svg><svg //><style>&beta;</style>",
+    "<svg / ><style>&alpha;</style></svg><svg a= /><style>&beta;</style>",
+    "<p =x><p a\"b='c'><p a=b=c><br/><br//><a/b>&alpha;</p foo=\"x\">",
+    "<P CLASS=\"T\">&Alpha;</P><SCRIPT>&beta;</SCRIPT>&gamma;<Svg><Title>&delta;",
+    "<plaintext>&alpha;</plaintext>&beta;",
+    "<p$ x>&alpha;<p x$=y>&beta;<p x=\"$\">&gamma;<p x=$>&delta;",
+    // The escape character in each part of a tag read whole, after plain text.
+    "x<p$ x>x<p x$=y>x<p x$y=z>x<p x=\"$\">x<p x='a$'>x<p x=a$b>x<p x$>x<p x $>x</p$>x",
+    "<?php &alpha; ?>&beta;<!x &gamma;>&delta;</1 &epsilon;>&zeta;</>&eta;<",
+    "<verylongelementnamethatgoesonandon>&alpha;</verylongelementnamethatgoesonandon>",
+    deep(1030),
+};
+
+TEST(PageScan, TheWayBackWritesWhatTheOneBytePathWrites) {
+  std::vector<SectionPath> paths = scan_paths();
+  paths.push_back(SectionPath::fastest);
+  int compared = 0;
+  for (const std::string& page : pages) {
+    // The page after a few bytes, so that the blocks end in every place of it.
+    for (std::size_t before = 0; before < 8; ++before) {
+      std::string shifted = std::string(before, 'x') + page;
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                std::size_t{31}, static_cast<std::size_t>(-1)}) {
+        Outcome one_byte = reverse(shifted, SectionPath::one_byte, chunk);
+        for (SectionPath path : paths) {
+          Outcome o = reverse(shifted, path, chunk);
+          ASSERT_EQ(o.output, one_byte.output) << shifted << " path " << int(path);
+          EXPECT_EQ(o.notes, one_byte.notes) << shifted;
+          EXPECT_EQ(o.done, one_byte.done);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, static_cast<int>(std::size(pages) * 8 * 6 * paths.size()));
+}
+
+// A '/' before a tag's '>' closes it itself after white space as well: SVG
+// ends there, and the style after it is HTML's raw text.
+TEST(PageScan, ASlashAfterWhiteSpaceClosesTheTagItself) {
+  struct Case {
+    const char* page;
+    const char* back;
+  } cases[] = {
+      {"<svg /><style>&alpha;</style>", "<svg /><style>&alpha;</style>"},
+      {"<svg a=\"1\" /><style>&alpha;</style>", "<svg a=\"1\" /><style>&alpha;</style>"},
+      {"<svg //><style>&alpha;</style>", "<svg //><style>&alpha;</style>"},
+      {"<svg / ><style>&alpha;</style>", "<svg / ><style>$a$</style>"},
+      {"<svg a=1/><style>&alpha;</style>", "<svg a=1/><style>$a$</style>"},
+  };
+  std::vector<SectionPath> paths = scan_paths();
+  paths.push_back(SectionPath::one_byte);
+  for (const Case& c : cases) {
+    for (SectionPath path : paths)
+      EXPECT_EQ(reverse(c.page, path, std::size_t(-1)).output, c.back) << c.page;
+  }
+}
+
+}  // namespace
