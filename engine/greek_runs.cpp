@@ -599,6 +599,101 @@ void take_character(ReverseText& r, ConverterState& s) {
   put_outside(s, *t.raw);
 }
 
+// ---- letters at once
+
+// The code point of the character of UTF-8 or the reference at the next
+// byte, as next_token reads it, where that needs no look beyond the block;
+// 0 otherwise.
+static char32_t character_here(const ConverterState& s, std::size_t& size) {
+  const unsigned char* p = s.in_next;
+  std::size_t available = unread(s);
+  if (*p == '&') return available >= reference_room ? reference_at(p, available, size) : 0;
+  if (*p >= 0x80 && available >= 4) return utf8_at(p, available, size);
+  return 0;
+}
+
+// An elision mark that follows a letter is read as a key; a letter is never one.
+static_assert([] {
+  for (const ReverseTable& table : reverse_tables) {
+    for (char32_t c : elision_code_points) {
+      if (table.find(c).kind == GreekKind::letter) return false;
+    }
+  }
+  return true;
+}());
+
+// The pending letter of the standard notation is written, with nothing
+// left after it, before keys starting with `next`; false, and nothing
+// written, where that is a sigma's idiom, which write_letter keeps.
+static bool write_letter_at_once(ReverseRun& run, ConverterState& s, int next) {
+  bool medial_after = s.steps->keeps_medial[next] != 0;
+  char key = run.keys[0];
+  if (key == keys.sigma && !medial_after) return false;
+  if (key == keys.final_sigma && !medial_after) key = keys.sigma;
+  char text[sizeof mark_prefixes.keys[0] + 1];
+  std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  std::size_t size = mark_prefixes.size[run.marks];
+  text[size++] = key;
+  write_fixed<sizeof text>(s, text, size);
+  run.letter = false;
+  return true;
+}
+
+// A letter of the standard notation joins the run as join_run has it join,
+// where nothing is left after the last letter and no sigma's idiom ends the
+// section; false, and nothing taken, otherwise.
+static bool join_letter_at_once(ReverseText& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  std::size_t size = 0;
+  char32_t c = character_here(s, size);
+  if (c == 0 || run.left_size || s.steps->extended || (run.letter && run.keys_size != 1)) {
+    return false;
+  }
+  GreekChar g = reverse_tables[0].find(c);
+  if (g.kind != GreekKind::letter) return false;
+  int first = static_cast<unsigned char>(g.marks ? mark_prefixes.keys[g.marks][0] : g.keys[0]);
+  int next = run.after_keys_size ? static_cast<unsigned char>(run.after_keys[0]) : first;
+  if (run.letter && run.keys_size == 1 && run.keys[0] == keys.sigma &&
+      !s.steps->keeps_medial[next]) {
+    return false;
+  }
+  take_input(s, size);
+  if (run.letter) write_letter_at_once(run, s, next);
+  open_section(run, s);
+  write_bytes(s, run.after_keys, run.after_keys_size);
+  clear_after(run);
+  run.active = true;
+  run.letter = true;
+  std::memcpy(run.keys, g.keys, sizeof run.keys);
+  run.keys_size = g.size;
+  run.marks = g.marks;
+  run.allowed = marks_it_takes(s, g);
+  return true;
+}
+
+// A byte that a section copies, after the run's last Greek character, as
+// take_after has it; false, and nothing taken, for any other.
+static bool take_copied_byte(ReverseRun& run, ConverterState& s) {
+  int c = *s.in_next;
+  if (!run.active || c < ' ' || c > '~' || c == keys.escape) return false;
+  const SectionStep& step = s.steps->step[c];
+  if (step.kind != StepKind::text || step.size != 1 || step.text[0] != c) return false;
+  if (run.after_raw_size == ReverseRun::capacity || run.after_keys_size == ReverseRun::capacity) {
+    return false;
+  }
+  take_input(s, 1);
+  run.after_raw[run.after_raw_size++] = static_cast<char>(c);
+  run.after_keys[run.after_keys_size++] = static_cast<char>(c);
+  return true;
+}
+
+void take_text(ReverseText& r, ConverterState& s, const TextStops& ends) {
+  if (s.one_byte_path) return take_character(r, s);
+  do {
+    if (!join_letter_at_once(r, s) && !take_copied_byte(r.run, s)) take_character(r, s);
+  } while (r.run.active && !s.report && s.in_next != s.in_end && !ends.stop[*s.in_next]);
+}
+
 void start_text(ReverseText& r, const NoteSink* notes) {
   int parity = r.quote_parity;
   r = {};

@@ -63,6 +63,10 @@ std::size_t look_ahead(ReverseText& t, ConverterState& s, std::size_t size);
 // Reads one character of decoded text (at least a byte) and writes it, its
 // Greek in the notation, run by run.
 void take_character(ReverseText& t, ConverterState& s);
+// Characters of decoded text up to a byte of `ends`, while a run is open,
+// taken as take_character takes them one by one: the common ones at once.
+struct TextStops;
+void take_text(ReverseText& t, ConverterState& s, const TextStops& ends);
 // The run ends here: what it holds is written.
 void end_run(ReverseText& t, ConverterState& s);
 
