@@ -7,7 +7,8 @@
 // The second byte chooses a point after which the sink refuses, and the
 // size of the reads. What must hold:
 // - the way back runs to its end, and writes the same however the input is
-//   cut into reads;
+//   cut into reads, and whether its runs are taken at once or a character
+//   at a time (the one-byte path, a test hook);
 // - its warnings name places in the input, in the order of those places;
 // - what it writes converts again without a report, and a page without
 //   Greek or references comes back as it was, with its '$' doubled;
@@ -26,6 +27,7 @@
 #include <unicode/unistr.h>
 
 #include "engine/polytag.h"
+#include "engine/test_hooks.h"
 #include "tests/memory_io.h"
 
 namespace {
@@ -104,7 +106,8 @@ polytag::Options options(bool utf8 = false) {
   return o;
 }
 
-Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after) {
+Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after,
+                bool one_at_a_time = false) {
   Outcome o;
   OrderedNotes order{&o};
   auto note = [](void* context, const polytag::Note& n) {
@@ -122,6 +125,7 @@ Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   };
   polytag::NoteSink notes{note, &order, "notes"};
   polytag::Converter converter(options());
+  polytag::set_one_byte_path(converter, one_at_a_time);
   MemorySource in{page, chunk};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -181,6 +185,8 @@ void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   if (!whole.done || !whole.notes_in_order) std::abort();
   Outcome cut = reverse(page, chunk, static_cast<std::size_t>(-1));
   if (!cut.done || cut.output != whole.output || cut.notes != whole.notes) std::abort();
+  Outcome one = reverse(page, chunk, static_cast<std::size_t>(-1), true);
+  if (!one.done || one.output != whole.output || one.notes != whole.notes) std::abort();
   std::string again;
   if (!forward(whole.output, again)) std::abort();
   if (!has_greek_or_reference(page) && whole.output != doubled_escapes(page)) std::abort();
@@ -191,6 +197,10 @@ void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_aft
       std::abort();
     }
     if (whole.output.compare(0, refused.output.size(), refused.output) != 0) std::abort();
+    Outcome refused_one = reverse(page, chunk, refuse_after, true);
+    if (refused_one.output != refused.output || refused_one.report.kind != refused.report.kind) {
+      std::abort();
+    }
   }
 }
 
@@ -221,6 +231,8 @@ std::string nfd(const std::string& utf8) {
 void check_greek_comes_back(const std::string& text, std::size_t chunk) {
   Outcome back = reverse(text, chunk, static_cast<std::size_t>(-1));
   if (!back.done) std::abort();
+  Outcome one = reverse(text, chunk, static_cast<std::size_t>(-1), true);
+  if (one.output != back.output || one.notes != back.notes) std::abort();
   std::string again;
   if (!forward(back.output, again, true) || nfd(again) != nfd(text)) std::abort();
 }
