@@ -601,14 +601,114 @@ void take_character(ReverseText& r, ConverterState& s) {
 
 // ---- letters at once
 
+// The names of the tables, each read as the eight bytes after its '&' are
+// when they are loaded into a word (the byte after the '&' lowest), up to
+// its ';': the index that finds a name with one load and one look-up.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "names are read as little-endian words"
+#endif
+
+constexpr std::uint64_t name_key(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  return key;
+}
+
+struct NameWords {
+  static constexpr std::size_t slots = 128;
+  std::uint64_t key[slots] = {};
+  char32_t code_point[slots] = {};
+  bool complete = true;
+
+  static constexpr std::size_t slot_of(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 57);
+  }
+};
+static_assert(NameWords::slots == std::size_t(1) << (64 - 57));
+
+constexpr NameWords derive_name_words() {
+  NameWords words;
+  words.complete = std::size(named_references) < NameWords::slots / 2;
+  for (const NamedReference& named : named_references) {
+    // Shorter than a word, so that its ';' is in the word; not empty.
+    words.complete = words.complete && !named.name.empty() && named.name.size() < 8;
+    std::uint64_t key = name_key(named.name);
+    std::size_t slot = NameWords::slot_of(key);
+    while (words.key[slot] != 0)
+      slot = (slot + 1) % NameWords::slots;
+    words.key[slot] = key;
+    words.code_point[slot] = named.code_point;
+  }
+  return words;
+}
+
+constexpr NameWords name_words = derive_name_words();
+static_assert(name_words.complete);
+
+// The code point of the name that the word's bytes begin with, up to the
+// first ';' in them, as rendering::named_code_point finds it; 0 for none.
+static char32_t named_in_word(std::uint64_t word, std::size_t& name_size) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  std::uint64_t x = word ^ (ones * ';');
+  std::uint64_t semicolons = (x - ones) & ~x & highs;  // the lowest is the first ';'
+  if (semicolons == 0) return 0;
+  name_size = static_cast<std::size_t>(__builtin_ctzll(semicolons)) / 8;
+  if (name_size == 0) return 0;
+  std::uint64_t key = word & ((std::uint64_t(1) << (8 * name_size)) - 1);
+  for (std::size_t slot = NameWords::slot_of(key); name_words.key[slot] != 0;
+       slot = (slot + 1) % NameWords::slots) {
+    if (name_words.key[slot] == key) return name_words.code_point[slot];
+  }
+  return 0;
+}
+
+// What reference_at reads at an '&' with reference_room bytes after it, in
+// one pass: the digits of a number, or a name of the tables, which is
+// shorter than a word (longer names, whose ';' reference_at finds further
+// on, name nothing).
+static char32_t whole_reference_at(const unsigned char* p, std::size_t& size) {
+  static_assert(reference_room >= 1 + 8);
+  if (p[1] != '#') {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + 1, sizeof word);
+    std::size_t name_size = 0;
+    char32_t c = named_in_word(word, name_size);
+    size = name_size + 2;
+    return c;
+  }
+  bool hex = (p[2] | 0x20) == 'x';
+  std::size_t i = hex ? 3 : 2;
+  char32_t c = 0;
+  for (std::size_t digits = 0; digits <= most_digits; ++digits, ++i) {
+    int v = rendering::hex_digit(static_cast<char>(p[i]));
+    if (v < 0 || (!hex && v > 9)) break;
+    c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+  }
+  std::size_t digits = i - (hex ? 3 : 2);
+  if (p[i] != ';' || digits == 0 || digits > most_digits) return 0;
+  size = i + 1;
+  return c;
+}
+
 // The code point of the character of UTF-8 or the reference at the next
 // byte, as next_token reads it, where that needs no look beyond the block;
 // 0 otherwise.
 static char32_t character_here(const ConverterState& s, std::size_t& size) {
   const unsigned char* p = s.in_next;
   std::size_t available = unread(s);
-  if (*p == '&') return available >= reference_room ? reference_at(p, available, size) : 0;
-  if (*p >= 0x80 && available >= 4) return utf8_at(p, available, size);
+  if (*p == '&') return available >= reference_room ? whole_reference_at(p, size) : 0;
+  if (available < 4) return 0;
+  // The Greek blocks' letters, as utf8_at reads them: two bytes for 0x0300
+  // to 0x03ff, three from 0x1f00 to 0x1fff.
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
+  }
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+  }
   return 0;
 }
 
@@ -623,20 +723,17 @@ static_assert([] {
 }());
 
 // The pending letter of the standard notation is written, with nothing
-// left after it, before keys starting with `next`; false, and nothing
-// written, where that is a sigma's idiom, which write_letter keeps.
-static bool write_letter_at_once(ReverseRun& run, ConverterState& s, int next) {
-  bool medial_after = s.steps->keeps_medial[next] != 0;
+// left after it, before keys that keep s medial or not, and no sigma's
+// idiom (see write_letter).
+static void write_letter_at_once(ReverseRun& run, ConverterState& s, bool medial_after) {
   char key = run.keys[0];
-  if (key == keys.sigma && !medial_after) return false;
   if (key == keys.final_sigma && !medial_after) key = keys.sigma;
   char text[sizeof mark_prefixes.keys[0] + 1];
   std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
   std::size_t size = mark_prefixes.size[run.marks];
-  text[size++] = key;
-  write_fixed<sizeof text>(s, text, size);
+  text[size] = key;
+  write_fixed<sizeof text>(s, text, size + 1);
   run.letter = false;
-  return true;
 }
 
 // A letter of the standard notation joins the run as join_run has it join,
@@ -646,28 +743,34 @@ static bool join_letter_at_once(ReverseText& r, ConverterState& s) {
   ReverseRun& run = r.run;
   std::size_t size = 0;
   char32_t c = character_here(s, size);
-  if (c == 0 || run.left_size || s.steps->extended || (run.letter && run.keys_size != 1)) {
-    return false;
-  }
+  if (c == 0) return false;
   GreekChar g = reverse_tables[0].find(c);
-  if (g.kind != GreekKind::letter) return false;
+  if (g.kind != GreekKind::letter || run.left_size || s.steps->extended) return false;
+  // What the last letter is written before: the spaces and signs after it,
+  // or this letter's first key.
   int first = static_cast<unsigned char>(g.marks ? mark_prefixes.keys[g.marks][0] : g.keys[0]);
   int next = run.after_keys_size ? static_cast<unsigned char>(run.after_keys[0]) : first;
-  if (run.letter && run.keys_size == 1 && run.keys[0] == keys.sigma &&
-      !s.steps->keeps_medial[next]) {
+  bool medial_after = s.steps->keeps_medial[next] != 0;
+  if (run.letter && (run.keys_size != 1 || (run.keys[0] == keys.sigma && !medial_after))) {
     return false;
   }
   take_input(s, size);
-  if (run.letter) write_letter_at_once(run, s, next);
+  if (run.letter) write_letter_at_once(run, s, medial_after);
   open_section(run, s);
-  write_bytes(s, run.after_keys, run.after_keys_size);
-  clear_after(run);
+  if (run.after_keys_size) {
+    // Mostly a space or two: a fixed copy.
+    if (run.after_keys_size <= padded_text_size) {
+      write_fixed<padded_text_size>(s, run.after_keys, run.after_keys_size);
+    } else {
+      write_bytes(s, run.after_keys, run.after_keys_size);
+    }
+    clear_after(run);
+  }
   run.active = true;
   run.letter = true;
   std::memcpy(run.keys, g.keys, sizeof run.keys);
   run.keys_size = g.size;
-  run.marks = g.marks;
-  run.allowed = marks_it_takes(s, g);
+  run.marks = g.marks;  // the standard notation asks no allowed marks
   return true;
 }
 
@@ -689,9 +792,14 @@ static bool take_copied_byte(ReverseRun& run, ConverterState& s) {
 
 void take_text(ReverseText& r, ConverterState& s, const TextStops& ends) {
   if (s.one_byte_path) return take_character(r, s);
-  do {
-    if (!join_letter_at_once(r, s) && !take_copied_byte(r.run, s)) take_character(r, s);
-  } while (r.run.active && !s.report && s.in_next != s.in_end && !ends.stop[*s.in_next]);
+  for (;;) {
+    // Only the one at a time reads on past the block, and may fail to.
+    if (!join_letter_at_once(r, s) && !take_copied_byte(r.run, s)) {
+      take_character(r, s);
+      if (s.report) return;
+    }
+    if (!r.run.active || s.in_next == s.in_end || ends.stop[*s.in_next]) return;
+  }
 }
 
 void start_text(ReverseText& r, const NoteSink* notes) {
