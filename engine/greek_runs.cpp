@@ -694,9 +694,7 @@ static char32_t whole_reference_at(const unsigned char* p, std::size_t& size) {
 // The code point of the character of UTF-8 or the reference at the next
 // byte, as next_token reads it, where that needs no look beyond the block;
 // 0 otherwise.
-static char32_t character_here(const ConverterState& s, std::size_t& size) {
-  const unsigned char* p = s.in_next;
-  std::size_t available = unread(s);
+static char32_t character_at(const unsigned char* p, std::size_t available, std::size_t& size) {
   if (*p == '&') return available >= reference_room ? whole_reference_at(p, size) : 0;
   if (available < 4) return 0;
   // The Greek blocks' letters, as utf8_at reads them: two bytes for 0x0300
@@ -710,6 +708,10 @@ static char32_t character_here(const ConverterState& s, std::size_t& size) {
     return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
   }
   return 0;
+}
+
+static char32_t character_here(const ConverterState& s, std::size_t& size) {
+  return character_at(s.in_next, unread(s), size);
 }
 
 // An elision mark that follows a letter is read as a key; a letter is never one.
@@ -774,13 +776,107 @@ static bool join_letter_at_once(ReverseText& r, ConverterState& s) {
   return true;
 }
 
+// Whether a section copies the byte as it is (see copied_in_section).
+static bool copied_byte(const ConverterState& s, int c) {
+  if (c < ' ' || c > '~' || c == keys.escape) return false;
+  const SectionStep& step = s.steps->step[c];
+  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
+}
+
+// The bytes a section copies, for the steps of this converter.
+static const ReverseText::Copied& copied_bytes(ReverseText& r, const ConverterState& s) {
+  if (r.copied.steps != s.steps) {
+    for (int c = 0; c < 256; ++c)
+      r.copied.byte[c] = copied_byte(s, c);
+    r.copied.steps = s.steps;
+  }
+  return r.copied;
+}
+
+// The character at `p` where it is a letter or another character that
+// character_at reads (its table's entry, its size), from at least
+// reference_room bytes; kind none for any other.
+static GreekChar greek_at(const ReverseTable& table, const unsigned char* p, std::size_t& size) {
+  // The Greek blocks' UTF-8 indexes their tables at once (see character_at).
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return table.low[(p[0] & 0x03) << 6 | (p[1] & 0x3f)];
+  }
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return table.high[(p[1] & 0x03) << 6 | (p[2] & 0x3f)];
+  }
+  char32_t c = *p == '&' ? whole_reference_at(p, size) : 0;
+  return c ? table.find(c) : GreekChar{};
+}
+
+// The most bytes a section copies that take_letters writes between two letters.
+constexpr std::size_t most_between = 8;
+
+// Whether greek_at may read a character at any of the bytes that start one.
+static bool no_stop_starts_greek(const TextStops& ends) {
+  for (int c : {int{'&'}, 0xcc, 0xcd, 0xce, 0xcf, 0xe1}) {
+    if (ends.stop[c]) return false;
+  }
+  return true;
+}
+
+// While the run's last letter waits with nothing after it, the letters that
+// follow it, and the bytes a section copies between them, in one loop: each
+// letter written when the next is read, as join_letter_at_once would write
+// it, into a buffer that goes to the output in one write. It stops before
+// anything else, leaving the run as it would be then.
+static void take_letters(ReverseText& r, ConverterState& s, const TextStops& ends) {
+  ReverseRun& run = r.run;
+  if (!run.letter || !run.open || run.keys_size != 1 || run.left_size || run.after_raw_size ||
+      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(ends)) {
+    return;
+  }
+  const ReverseTable& table = reverse_tables[0];
+  const bool* copied = copied_bytes(r, s).byte;
+  const std::uint8_t* keeps_medial = s.steps->keeps_medial;
+  const unsigned char* p = s.in_next;
+  const unsigned char* last = s.in_end - (most_between + reference_room);
+  char key = run.keys[0];
+  MarkSet marks = run.marks;
+  constexpr std::size_t text_room = 512, letter_room = mark_count + 1 + most_between;
+  char text[text_room + letter_room];
+  std::size_t text_size = 0;
+  while (p < last) {
+    const unsigned char* q = p;
+    while (q < p + most_between && copied[*q] && !ends.stop[*q])
+      ++q;
+    std::size_t size = 0;
+    GreekChar g = greek_at(table, q, size);
+    if (g.kind != GreekKind::letter) break;
+    int next = q > p ? *p : g.marks ? mark_prefixes.keys[g.marks][0] : g.keys[0];
+    bool medial_after = keeps_medial[static_cast<unsigned char>(next)] != 0;
+    if (key == keys.sigma && !medial_after) break;
+    if (key == keys.final_sigma && !medial_after) key = keys.sigma;
+    if (text_size > text_room) {
+      write_bytes(s, text, text_size);
+      text_size = 0;
+    }
+    std::memcpy(text + text_size, mark_prefixes.keys[marks], sizeof mark_prefixes.keys[0]);
+    text_size += mark_prefixes.size[marks];
+    text[text_size++] = key;
+    std::memcpy(text + text_size, p, most_between);
+    text_size += static_cast<std::size_t>(q - p);
+    key = g.keys[0];
+    marks = g.marks;
+    p = q + size;
+  }
+  take_input(s, static_cast<std::size_t>(p - s.in_next));
+  write_bytes(s, text, text_size);
+  run.keys[0] = key;
+  run.marks = marks;
+}
+
 // A byte that a section copies, after the run's last Greek character, as
 // take_after has it; false, and nothing taken, for any other.
 static bool take_copied_byte(ReverseRun& run, ConverterState& s) {
   int c = *s.in_next;
-  if (!run.active || c < ' ' || c > '~' || c == keys.escape) return false;
-  const SectionStep& step = s.steps->step[c];
-  if (step.kind != StepKind::text || step.size != 1 || step.text[0] != c) return false;
+  if (!run.active || !copied_byte(s, c)) return false;
   if (run.after_raw_size == ReverseRun::capacity || run.after_keys_size == ReverseRun::capacity) {
     return false;
   }
@@ -794,7 +890,9 @@ void take_text(ReverseText& r, ConverterState& s, const TextStops& ends) {
   if (s.one_byte_path) return take_character(r, s);
   for (;;) {
     // Only the one at a time reads on past the block, and may fail to.
-    if (!join_letter_at_once(r, s) && !take_copied_byte(r.run, s)) {
+    if (join_letter_at_once(r, s)) {
+      take_letters(r, s, ends);
+    } else if (!take_copied_byte(r.run, s)) {
       take_character(r, s);
       if (s.report) return;
     }

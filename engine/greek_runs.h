@@ -50,6 +50,11 @@ struct ReverseText {
   // reference, so that a ';' after it could end one.
   bool reference_tail = false;
   ReverseRun run;
+  // The bytes that the sections of `steps` copy as they are.
+  struct Copied {
+    const SectionSteps* steps = nullptr;
+    bool byte[256] = {};
+  } copied;
 };
 
 // A document starts: nothing pending, the quotation mark parity kept.
