@@ -793,83 +793,199 @@ static const ReverseText::Copied& copied_bytes(ReverseText& r, const ConverterSt
   return r.copied;
 }
 
-// The character at `p` where it is a letter or another character that
-// character_at reads (its table's entry, its size), from at least
-// reference_room bytes; kind none for any other.
-static GreekChar greek_at(const ReverseTable& table, const unsigned char* p, std::size_t& size) {
-  // The Greek blocks' UTF-8 indexes their tables at once (see character_at).
+// The standard notation's letters of the Greek blocks, by the slot of
+// their code point (0x0300 to 0x03ff, then 0x1f00 to 0x1fff): what a
+// letter is written as, its marks' keys and its own, padded.
+constexpr std::size_t block_slots = 512, letter_text_size = 16;
+struct BlockLetters {
+  bool letter[block_slots] = {};
+  char text[block_slots][letter_text_size] = {};
+  std::uint8_t size[block_slots] = {};
+  bool complete = true;
+};
+
+constexpr BlockLetters derive_block_letters(const ReverseTable& table) {
+  BlockLetters b;
+  for (std::size_t slot = 0; slot < block_slots; ++slot) {
+    const GreekChar& g = slot < 256 ? table.low[slot] : table.high[slot - 256];
+    if (g.kind != GreekKind::letter) continue;
+    b.complete = b.complete && g.size == 1 && mark_prefixes.size[g.marks] < letter_text_size;
+    b.letter[slot] = true;
+    for (std::size_t i = 0; i < mark_prefixes.size[g.marks]; ++i)
+      b.text[slot][i] = mark_prefixes.keys[g.marks][i];
+    b.text[slot][mark_prefixes.size[g.marks]] = g.keys[0];
+    b.size[slot] = static_cast<std::uint8_t>(mark_prefixes.size[g.marks] + 1);
+  }
+  return b;
+}
+
+constexpr BlockLetters block_letters = derive_block_letters(reverse_tables[0]);
+static_assert(block_letters.complete);
+
+// The slot of the Greek blocks' character at `p`, from at least
+// reference_room bytes, where it is UTF-8 or a reference that character_at
+// reads; block_slots for any other.
+static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
+  // The blocks' UTF-8 gives the slot at once (see character_at).
   if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
     size = 2;
-    return table.low[(p[0] & 0x03) << 6 | (p[1] & 0x3f)];
+    return static_cast<std::size_t>((p[0] & 0x03) << 6 | (p[1] & 0x3f));
   }
   if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
     size = 3;
-    return table.high[(p[1] & 0x03) << 6 | (p[2] & 0x3f)];
+    return static_cast<std::size_t>(256 | (p[1] & 0x03) << 6 | (p[2] & 0x3f));
   }
   char32_t c = *p == '&' ? whole_reference_at(p, size) : 0;
-  return c ? table.find(c) : GreekChar{};
+  if (c >= 0x300 && c < 0x400) return c - 0x300;
+  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
+  return block_slots;
 }
 
-// The most bytes a section copies that take_letters writes between two letters.
-constexpr std::size_t most_between = 8;
-
-// Whether greek_at may read a character at any of the bytes that start one.
-static bool no_stop_starts_greek(const TextStops& ends) {
-  for (int c : {int{'&'}, 0xcc, 0xcd, 0xce, 0xcf, 0xe1}) {
-    if (ends.stop[c]) return false;
+// The character at `p`, from at least reference_room bytes, as next_token
+// reads it where it is UTF-8 or a reference; 0 for a byte.
+static char32_t any_character_at(const unsigned char* p, std::size_t& size) {
+  // The Greek blocks' UTF-8 at once (see character_at).
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
   }
-  return true;
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+  }
+  if (*p == '&') return whole_reference_at(p, size);
+  return *p >= 0x80 ? utf8_at(p, reference_room, size) : 0;
 }
 
-// While the run's last letter waits with nothing after it, the letters that
-// follow it, and the bytes a section copies between them, in one loop: each
-// letter written when the next is read, as join_letter_at_once would write
-// it, into a buffer that goes to the output in one write. It stops before
-// anything else, leaving the run as it would be then.
+// The slot of a code point of the Greek blocks; block_slots for any other.
+static std::size_t block_slot(char32_t c) {
+  if (c >= 0x300 && c < 0x400) return c - 0x300;
+  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
+  return block_slots;
+}
+
+// The keys of a character that the run takes after its last letter as
+// take_character would (a character beyond ASCII that a section copies, or
+// a sign that is no Greek character), written at `keys`; how many, or
+// none for any other.
+static std::size_t keys_after(const ConverterState& s, const unsigned char* raw, char32_t c,
+                              std::size_t size, char* keys) {
+  if (c == elision_code_points[static_cast<int>(s.options.elision)]) return 0;
+  GreekChar g = reverse_tables[0].find(c);
+  if (g.kind == GreekKind::none) {
+    if (*raw == '&' || is_combining_mark(c)) return 0;
+    std::memcpy(keys, raw, 4);
+    return size;
+  }
+  if (g.kind != GreekKind::sign || g.joins != GreekChar::as_others || reverse_detail::is_greek(c)) {
+    return 0;
+  }
+  std::memcpy(keys, g.keys, most_keys);
+  return g.size;
+}
+
+// What take_letters takes between two letters: a few characters, whose
+// keys fit a fixed copy.
+constexpr std::size_t most_between = 8, most_between_raw = 32;
+
+// The spaces and signs from `q` up to the next letter of the Greek blocks,
+// their keys in `between`: the letter's slot and size, q moved to it; or
+// block_slots where something else comes first or there are too many.
+static std::size_t take_between(const ConverterState& s, const bool* copied, const TextStops& ends,
+                                const unsigned char* p, const unsigned char*& q, char* between,
+                                std::size_t& between_size, std::size_t& size) {
+  for (;;) {
+    char32_t c = any_character_at(q, size);
+    std::size_t slot = block_slot(c);
+    if (slot < block_slots && block_letters.letter[slot]) return slot;
+    if (between_size >= most_between || q >= p + most_between_raw) return block_slots;
+    if (c == 0) {
+      if (!copied[*q] || ends.stop[*q]) return block_slots;
+      between[between_size++] = static_cast<char>(*q++);
+      continue;
+    }
+    std::size_t n = keys_after(s, q, c, size, between + between_size);
+    if (n == 0) return block_slots;
+    between_size += n;
+    q += size;
+  }
+}
+
+// Whether any_character_at may read a character at any of the bytes that
+// start one, for the stops last asked about.
+static bool no_stop_starts_greek(ReverseText& r, const TextStops& ends) {
+  if (r.ends_seen.ends != &ends) {
+    bool free = !ends.stop['&'];
+    for (int c = 0x80; c < 256; ++c)
+      free = free && !ends.stop[c];
+    r.ends_seen = {&ends, free};
+  }
+  return r.ends_seen.greek_free;
+}
+
+// While the run's last letter waits with nothing after it, the letters of
+// the Greek blocks that follow it, and the spaces and signs that the run
+// takes between them, in one loop: each letter written when the next is
+// read, as join_letter_at_once would write it, into a buffer that goes to
+// the output in one write. It stops before anything else, leaving the run
+// as it would be then.
 static void take_letters(ReverseText& r, ConverterState& s, const TextStops& ends) {
   ReverseRun& run = r.run;
   if (!run.letter || !run.open || run.keys_size != 1 || run.left_size || run.after_raw_size ||
-      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(ends)) {
+      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(r, ends)) {
     return;
   }
-  const ReverseTable& table = reverse_tables[0];
   const bool* copied = copied_bytes(r, s).byte;
   const std::uint8_t* keeps_medial = s.steps->keeps_medial;
   const unsigned char* p = s.in_next;
-  const unsigned char* last = s.in_end - (most_between + reference_room);
-  char key = run.keys[0];
-  MarkSet marks = run.marks;
-  constexpr std::size_t text_room = 512, letter_room = mark_count + 1 + most_between;
-  char text[text_room + letter_room];
+  if (unread(s) < most_between_raw + 2 * reference_room) return;
+  const unsigned char* last = s.in_end - (most_between_raw + 2 * reference_room);
+  // The waiting letter as the run holds it: its marks may be its own
+  // combining marks'.
+  char pending[letter_text_size] = {};
+  std::memcpy(pending, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  std::size_t pending_size = mark_prefixes.size[run.marks] + 1u;
+  pending[pending_size - 1] = run.keys[0];
+  std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
+  constexpr std::size_t text_room = 512, between_room = 16;
+  static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
+  char text[text_room + letter_text_size + between_room];
   std::size_t text_size = 0;
   while (p < last) {
     const unsigned char* q = p;
-    while (q < p + most_between && copied[*q] && !ends.stop[*q])
-      ++q;
-    std::size_t size = 0;
-    GreekChar g = greek_at(table, q, size);
-    if (g.kind != GreekKind::letter) break;
-    int next = q > p ? *p : g.marks ? mark_prefixes.keys[g.marks][0] : g.keys[0];
-    bool medial_after = keeps_medial[static_cast<unsigned char>(next)] != 0;
+    char between[between_room + 4];
+    std::size_t between_size = 0, size = 0;
+    std::size_t next_slot = block_slot_at(q, size);
+    if (next_slot == block_slots || !block_letters.letter[next_slot]) {
+      next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
+    }
+    if (next_slot == block_slots) break;
+    int next = between_size ? static_cast<unsigned char>(between[0])
+                            : static_cast<unsigned char>(block_letters.text[next_slot][0]);
+    bool medial_after = keeps_medial[next] != 0;
+    char& key = pending[pending_size - 1];
     if (key == keys.sigma && !medial_after) break;
     if (key == keys.final_sigma && !medial_after) key = keys.sigma;
     if (text_size > text_room) {
       write_bytes(s, text, text_size);
       text_size = 0;
     }
-    std::memcpy(text + text_size, mark_prefixes.keys[marks], sizeof mark_prefixes.keys[0]);
-    text_size += mark_prefixes.size[marks];
-    text[text_size++] = key;
-    std::memcpy(text + text_size, p, most_between);
-    text_size += static_cast<std::size_t>(q - p);
-    key = g.keys[0];
-    marks = g.marks;
+    std::memcpy(text + text_size, pending, letter_text_size);
+    text_size += pending_size;
+    std::memcpy(text + text_size, between, between_room);
+    text_size += between_size;
+    slot = next_slot;
+    std::memcpy(pending, block_letters.text[slot], letter_text_size);
+    pending_size = block_letters.size[slot];
     p = q + size;
   }
   take_input(s, static_cast<std::size_t>(p - s.in_next));
+  if (slot == block_slots) return;
   write_bytes(s, text, text_size);
-  run.keys[0] = key;
-  run.marks = marks;
+  const GreekChar& g =
+      slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
+  run.keys[0] = g.keys[0];
+  run.marks = g.marks;
 }
 
 // A byte that a section copies, after the run's last Greek character, as

@@ -16,6 +16,22 @@
 
 namespace polytag {
 
+// The bytes at which a reader of the page must look; the rest of a stretch
+// is copied at once while no run is open.
+struct TextStops {
+  bool stop[256] = {};
+};
+
+constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
+  TextStops t;
+  for (char c : bytes)
+    t.stop[static_cast<unsigned char>(c)] = true;
+  t.stop[default_escape_char] = true;
+  for (int c = 0x80; c < 256 && non_ascii; ++c)
+    t.stop[c] = true;
+  return t;
+}
+
 struct ReverseRun {
   bool active = false;  // Greek read since the run began
   bool open = false;    // a '$' written whose section is not closed
@@ -55,6 +71,11 @@ struct ReverseText {
     const SectionSteps* steps = nullptr;
     bool byte[256] = {};
   } copied;
+  // Stops that a reader of runs was given, and whether none starts a character.
+  struct EndsSeen {
+    const TextStops* ends = nullptr;
+    bool greek_free = false;
+  } ends_seen;
 };
 
 // A document starts: nothing pending, the quotation mark parity kept.
@@ -70,7 +91,6 @@ std::size_t look_ahead(ReverseText& t, ConverterState& s, std::size_t size);
 void take_character(ReverseText& t, ConverterState& s);
 // Characters of decoded text up to a byte of `ends`, while a run is open,
 // taken as take_character takes them one by one: the common ones at once.
-struct TextStops;
 void take_text(ReverseText& t, ConverterState& s, const TextStops& ends);
 // The run ends here: what it holds is written.
 void end_run(ReverseText& t, ConverterState& s);
@@ -85,22 +105,6 @@ void put_outside(ConverterState& s, int c);
 
 inline std::size_t unread(const ConverterState& s) {
   return static_cast<std::size_t>(s.in_end - s.in_next);
-}
-
-// The bytes at which a reader of the page must look; the rest of a stretch
-// is copied at once while no run is open.
-struct TextStops {
-  bool stop[256] = {};
-};
-
-constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
-  TextStops t;
-  for (char c : bytes)
-    t.stop[static_cast<unsigned char>(c)] = true;
-  t.stop[default_escape_char] = true;
-  for (int c = 0x80; c < 256 && non_ascii; ++c)
-    t.stop[c] = true;
-  return t;
 }
 
 }  // namespace polytag
