@@ -940,17 +940,18 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   const unsigned char* p = s.in_next;
   if (unread(s) < most_between_raw + 2 * reference_room) return;
   const unsigned char* last = s.in_end - (most_between_raw + 2 * reference_room);
-  // The waiting letter as the run holds it: its marks may be its own
-  // combining marks'.
-  char pending[letter_text_size] = {};
-  std::memcpy(pending, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
-  std::size_t pending_size = mark_prefixes.size[run.marks] + 1u;
-  pending[pending_size - 1] = run.keys[0];
-  std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
+  // Each letter is written into the buffer as it is read; the last one,
+  // which waits for what follows it, is not the output's until the next
+  // is read, and its s takes its form then. It starts as the run holds it:
+  // its marks may be its own combining marks'.
   constexpr std::size_t text_room = 512, between_room = 16;
   static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
-  char text[text_room + letter_text_size + between_room];
-  std::size_t text_size = 0;
+  char text[text_room + 2 * letter_text_size + between_room];
+  std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  std::size_t waiting = 0;  // where the waiting letter's text starts
+  std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
+  text[text_size - 1] = run.keys[0];
+  std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
   while (p < last) {
     const unsigned char* q = p;
     char between[between_room + 4];
@@ -958,30 +959,33 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     std::size_t next_slot = block_slot_at(q, size);
     if (next_slot == block_slots || !block_letters.letter[next_slot]) {
       next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
+      if (next_slot == block_slots) break;
     }
-    if (next_slot == block_slots) break;
-    int next = between_size ? static_cast<unsigned char>(between[0])
-                            : static_cast<unsigned char>(block_letters.text[next_slot][0]);
-    bool medial_after = keeps_medial[next] != 0;
-    char& key = pending[pending_size - 1];
-    if (key == keys.sigma && !medial_after) break;
-    if (key == keys.final_sigma && !medial_after) key = keys.sigma;
+    char& key = text[text_size - 1];
+    if (key == keys.sigma || key == keys.final_sigma) {
+      int next = between_size ? static_cast<unsigned char>(between[0])
+                              : static_cast<unsigned char>(block_letters.text[next_slot][0]);
+      bool medial_after = keeps_medial[next] != 0;
+      if (key == keys.sigma && !medial_after) break;
+      if (!medial_after) key = keys.sigma;
+    }
+    if (between_size) {
+      std::memcpy(text + text_size, between, between_room);
+      text_size += between_size;
+    }
     if (text_size > text_room) {
       write_bytes(s, text, text_size);
       text_size = 0;
     }
-    std::memcpy(text + text_size, pending, letter_text_size);
-    text_size += pending_size;
-    std::memcpy(text + text_size, between, between_room);
-    text_size += between_size;
     slot = next_slot;
-    std::memcpy(pending, block_letters.text[slot], letter_text_size);
-    pending_size = block_letters.size[slot];
+    waiting = text_size;
+    std::memcpy(text + text_size, block_letters.text[slot], letter_text_size);
+    text_size += block_letters.size[slot];
     p = q + size;
   }
   take_input(s, static_cast<std::size_t>(p - s.in_next));
   if (slot == block_slots) return;
-  write_bytes(s, text, text_size);
+  write_bytes(s, text, waiting);
   const GreekChar& g =
       slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
   run.keys[0] = g.keys[0];
