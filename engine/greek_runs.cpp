@@ -796,9 +796,10 @@ static const ReverseText::Copied& copied_bytes(ReverseText& r, const ConverterSt
 // The standard notation's letters of the Greek blocks, by the slot of
 // their code point (0x0300 to 0x03ff, then 0x1f00 to 0x1fff): what a
 // letter is written as, its marks' keys and its own, padded.
-constexpr std::size_t block_slots = 512, letter_text_size = 16;
+constexpr std::size_t block_slots = 512, letter_text_size = 8;
 struct BlockLetters {
   bool letter[block_slots] = {};
+  bool sigma[block_slots] = {};  // s, medial or final: its form waits for what follows
   char text[block_slots][letter_text_size] = {};
   std::uint8_t size[block_slots] = {};
   bool complete = true;
@@ -811,6 +812,7 @@ constexpr BlockLetters derive_block_letters(const ReverseTable& table) {
     if (g.kind != GreekKind::letter) continue;
     b.complete = b.complete && g.size == 1 && mark_prefixes.size[g.marks] < letter_text_size;
     b.letter[slot] = true;
+    b.sigma[slot] = g.keys[0] == keys.sigma || g.keys[0] == keys.final_sigma;
     for (std::size_t i = 0; i < mark_prefixes.size[g.marks]; ++i)
       b.text[slot][i] = mark_prefixes.keys[g.marks][i];
     b.text[slot][mark_prefixes.size[g.marks]] = g.keys[0];
@@ -952,6 +954,7 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
   text[text_size - 1] = run.keys[0];
   std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
+  bool waiting_sigma = run.keys[0] == keys.sigma || run.keys[0] == keys.final_sigma;
   while (p < last) {
     const unsigned char* q = p;
     char between[between_room + 4];
@@ -961,8 +964,8 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
       next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
       if (next_slot == block_slots) break;
     }
-    char& key = text[text_size - 1];
-    if (key == keys.sigma || key == keys.final_sigma) {
+    if (waiting_sigma) {
+      char& key = text[text_size - 1];
       int next = between_size ? static_cast<unsigned char>(between[0])
                               : static_cast<unsigned char>(block_letters.text[next_slot][0]);
       bool medial_after = keeps_medial[next] != 0;
@@ -979,6 +982,7 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     }
     slot = next_slot;
     waiting = text_size;
+    waiting_sigma = block_letters.sigma[slot];
     std::memcpy(text + text_size, block_letters.text[slot], letter_text_size);
     text_size += block_letters.size[slot];
     p = q + size;
