@@ -913,6 +913,17 @@ static std::size_t take_between(const ConverterState& s, const bool* copied, con
   }
 }
 
+// Whether the byte at `q` is one at which take_character ends the run and
+// which it writes outside as it is, with a letter of the Greek blocks after it.
+static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
+                                   const unsigned char* q) {
+  int c = *q;
+  if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
+  std::size_t size = 0;
+  std::size_t slot = block_slot_at(q + 1, size);
+  return slot < block_slots && block_letters.letter[slot];
+}
+
 // Whether any_character_at may read a character at any of the bytes that
 // start one, for the stops last asked about.
 static bool no_stop_starts_greek(ReverseText& r, const TextStops& ends) {
@@ -961,8 +972,22 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     std::size_t between_size = 0, size = 0;
     std::size_t next_slot = block_slot_at(q, size);
     if (next_slot == block_slots || !block_letters.letter[next_slot]) {
-      next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
-      if (next_slot == block_slots) break;
+      if (ends_run_before_letter(copied, ends, q)) {
+        // The run ends at the byte, which stands outside, and the letter
+        // after it begins the next: end_run, put_outside, join_run.
+        if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
+          text[text_size - 1] = keys.sigma;
+        } else if (waiting_sigma) {
+          text[text_size++] = keys.smooth;  // the sigma's idiom: the section ends after it
+        }
+        text[text_size++] = keys.escape;
+        text[text_size++] = static_cast<char>(*q++);
+        text[text_size++] = keys.escape;
+        next_slot = block_slot_at(q, size);
+      } else {
+        next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
+        if (next_slot == block_slots) break;
+      }
     }
     if (waiting_sigma) {
       char& key = text[text_size - 1];

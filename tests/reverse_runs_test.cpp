@@ -89,6 +89,8 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       // Elision, signs, quotation marks and the escape character.
       "ἀλλʼ ὑπʼ ἐλπίδων δ’ ἔφη κἀγώ οὗτος· τί; “λόγος” \"α\" α$β α $ β $$",
       "α·β α\u0387β α\u037eβ α;β α&#x37e;β &amp;&#x37e; α᾿ α῾ ᾽α",
+      // s before a line's end, a sign or a space, with letters after them.
+      "λόγοσ\nα λόγος\nα λόγοσ\tα λόγοσ·α λόγος· α λόγοσ ʼα λόγοσ, α λόγοσ\n\nα σ\nς\nα",
       // Spaces and signs after a run's last letter: kept, then more than fit.
       "α  ,  . β α" + many_spaces + "β α\t\tβ α é β α € β",
       // Bytes that are not UTF-8, and text at the page's structure.
@@ -101,15 +103,20 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       "ϲ ϛ ϙ ͵α ᾱ ᾰ Ϟ ϡ ͱ ϻ \u0374 \u02b9 ⟨α⟩ ⸢β⸣ 〚γ〛",
   };
   // clang-format on
+  // Runs are taken at once only with room before the block's end: each page
+  // stands alone, and inside a longer run.
+  const std::string around = "ἄνδρα μοι ἔννεπε μοῦσα πολύτροπον ὃς μάλα πολλὰ σ ς λόγοσ\nλόγος\n";
   int compared = 0;
-  for (const std::string& page : pages) {
-    for (NotationKind notation : {NotationKind::standard, NotationKind::extended}) {
-      for (Elision elision :
-           {Elision::psili, Elision::apostrophe, Elision::koronis, Elision::modifier})
-        compared += expect_alike(page, in(notation, elision), every_read_size());
+  for (const std::string& alone : pages) {
+    for (const std::string& page : {alone, around + alone + around + around}) {
+      for (NotationKind notation : {NotationKind::standard, NotationKind::extended}) {
+        for (Elision elision :
+             {Elision::psili, Elision::apostrophe, Elision::koronis, Elision::modifier})
+          compared += expect_alike(page, in(notation, elision), every_read_size());
+      }
     }
   }
-  EXPECT_EQ(compared, 14 * 2 * 4 * 18);
+  EXPECT_EQ(compared, 15 * 2 * 2 * 4 * 18);
 }
 
 // A document of words of the notation, from a fixed sequence: letters with
