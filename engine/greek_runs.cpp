@@ -798,10 +798,9 @@ static const ReverseText::Copied& copied_bytes(ReverseText& r, const ConverterSt
 // letter is written as, its marks' keys and its own, padded.
 constexpr std::size_t block_slots = 512, letter_text_size = 8;
 struct BlockLetters {
-  bool letter[block_slots] = {};
   bool sigma[block_slots] = {};  // s, medial or final: its form waits for what follows
   char text[block_slots][letter_text_size] = {};
-  std::uint8_t size[block_slots] = {};
+  std::uint8_t size[block_slots + 1] = {};  // none for what is no letter, and past the slots
   bool complete = true;
 };
 
@@ -811,7 +810,6 @@ constexpr BlockLetters derive_block_letters(const ReverseTable& table) {
     const GreekChar& g = slot < 256 ? table.low[slot] : table.high[slot - 256];
     if (g.kind != GreekKind::letter) continue;
     b.complete = b.complete && g.size == 1 && mark_prefixes.size[g.marks] < letter_text_size;
-    b.letter[slot] = true;
     b.sigma[slot] = g.keys[0] == keys.sigma || g.keys[0] == keys.final_sigma;
     for (std::size_t i = 0; i < mark_prefixes.size[g.marks]; ++i)
       b.text[slot][i] = mark_prefixes.keys[g.marks][i];
@@ -899,7 +897,7 @@ static std::size_t take_between(const ConverterState& s, const bool* copied, con
   for (;;) {
     char32_t c = any_character_at(q, size);
     std::size_t slot = block_slot(c);
-    if (slot < block_slots && block_letters.letter[slot]) return slot;
+    if (block_letters.size[slot]) return slot;
     if (between_size >= most_between || q >= p + most_between_raw) return block_slots;
     if (c == 0) {
       if (!copied[*q] || ends.stop[*q]) return block_slots;
@@ -921,7 +919,23 @@ static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
   if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
   std::size_t size = 0;
   std::size_t slot = block_slot_at(q + 1, size);
-  return slot < block_slots && block_letters.letter[slot];
+  return block_letters.size[slot] != 0;
+}
+
+// The run ends at the byte at `q`, which stands outside, and the letter
+// after it begins the next, as end_run, put_outside and join_run write
+// them: the waiting letter at the end of `text`, whose s is final.
+static void end_run_before_letter(char* text, std::size_t& text_size, bool& waiting_sigma,
+                                  const unsigned char*& q) {
+  if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
+    text[text_size - 1] = keys.sigma;
+  } else if (waiting_sigma) {
+    text[text_size++] = keys.smooth;  // the sigma's idiom: the section ends after it
+  }
+  waiting_sigma = false;
+  text[text_size++] = keys.escape;
+  text[text_size++] = static_cast<char>(*q++);
+  text[text_size++] = keys.escape;
 }
 
 // Whether any_character_at may read a character at any of the bytes that
@@ -971,18 +985,9 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     char between[between_room + 4];
     std::size_t between_size = 0, size = 0;
     std::size_t next_slot = block_slot_at(q, size);
-    if (next_slot == block_slots || !block_letters.letter[next_slot]) {
+    if (!block_letters.size[next_slot]) {
       if (ends_run_before_letter(copied, ends, q)) {
-        // The run ends at the byte, which stands outside, and the letter
-        // after it begins the next: end_run, put_outside, join_run.
-        if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
-          text[text_size - 1] = keys.sigma;
-        } else if (waiting_sigma) {
-          text[text_size++] = keys.smooth;  // the sigma's idiom: the section ends after it
-        }
-        text[text_size++] = keys.escape;
-        text[text_size++] = static_cast<char>(*q++);
-        text[text_size++] = keys.escape;
+        end_run_before_letter(text, text_size, waiting_sigma, q);
         next_slot = block_slot_at(q, size);
       } else {
         next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
