@@ -980,7 +980,9 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   text[text_size - 1] = run.keys[0];
   std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
   bool waiting_sigma = run.keys[0] == keys.sigma || run.keys[0] == keys.final_sigma;
-  while (p < last) {
+  // Until the buffer is full: it goes out once the input it holds is taken,
+  // so that a write that fails leaves the input's cursors in order.
+  while (p < last && text_size <= text_room) {
     const unsigned char* q = p;
     char between[between_room + 4];
     std::size_t between_size = 0, size = 0;
@@ -1005,10 +1007,6 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     if (between_size) {
       std::memcpy(text + text_size, between, between_room);
       text_size += between_size;
-    }
-    if (text_size > text_room) {
-      write_bytes(s, text, text_size);
-      text_size = 0;
     }
     slot = next_slot;
     waiting = text_size;
