@@ -16,21 +16,7 @@
 
 namespace polytag {
 
-// The bytes at which a reader of the page must look; the rest of a stretch
-// is copied at once while no run is open.
-struct TextStops {
-  bool stop[256] = {};
-};
-
-constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
-  TextStops t;
-  for (char c : bytes)
-    t.stop[static_cast<unsigned char>(c)] = true;
-  t.stop[default_escape_char] = true;
-  for (int c = 0x80; c < 256 && non_ascii; ++c)
-    t.stop[c] = true;
-  return t;
-}
+struct TextStops;
 
 struct ReverseRun {
   bool active = false;  // Greek read since the run began
@@ -89,8 +75,8 @@ std::size_t look_ahead(ReverseText& t, ConverterState& s, std::size_t size);
 // Reads one character of decoded text (at least a byte) and writes it, its
 // Greek in the notation, run by run.
 void take_character(ReverseText& t, ConverterState& s);
-// Characters of decoded text up to a byte of `ends`, while a run is open,
-// taken as take_character takes them one by one: the common ones at once.
+// A character of decoded text, as take_character reads it, and after it
+// more while a run is open, up to a byte of `ends`: the common ones at once.
 void take_text(ReverseText& t, ConverterState& s, const TextStops& ends);
 // The run ends here: what it holds is written.
 void end_run(ReverseText& t, ConverterState& s);
@@ -105,6 +91,22 @@ void put_outside(ConverterState& s, int c);
 
 inline std::size_t unread(const ConverterState& s) {
   return static_cast<std::size_t>(s.in_end - s.in_next);
+}
+
+// The bytes at which a reader of the page must look; the rest of a stretch
+// is copied at once while no run is open.
+struct TextStops {
+  bool stop[256] = {};
+};
+
+constexpr TextStops text_stops(std::string_view bytes, bool non_ascii) {
+  TextStops t;
+  for (char c : bytes)
+    t.stop[static_cast<unsigned char>(c)] = true;
+  t.stop[default_escape_char] = true;
+  for (int c = 0x80; c < 256 && non_ascii; ++c)
+    t.stop[c] = true;
+  return t;
 }
 
 }  // namespace polytag
