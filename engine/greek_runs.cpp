@@ -663,6 +663,17 @@ static char32_t named_in_word(std::uint64_t word, std::size_t& name_size) {
   return 0;
 }
 
+// The value of every byte as a digit, from rendering::hex_digit; 16 for a
+// byte that is none.
+constexpr auto digit_values = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    int v = rendering::hex_digit(static_cast<char>(c));
+    values[c] = static_cast<std::uint8_t>(v < 0 ? 16 : v);
+  }
+  return values;
+}();
+
 // What reference_at reads at an '&' with reference_room bytes after it, in
 // one pass: the digits of a number, or a name of the tables, which is
 // shorter than a word (longer names, whose ';' reference_at finds further
@@ -679,11 +690,12 @@ static char32_t whole_reference_at(const unsigned char* p, std::size_t& size) {
   }
   bool hex = (p[2] | 0x20) == 'x';
   std::size_t i = hex ? 3 : 2;
+  unsigned base = hex ? 16 : 10;
   char32_t c = 0;
   for (std::size_t digits = 0; digits <= most_digits; ++digits, ++i) {
-    int v = rendering::hex_digit(static_cast<char>(p[i]));
-    if (v < 0 || (!hex && v > 9)) break;
-    c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+    unsigned v = digit_values[p[i]];
+    if (v >= base) break;
+    c = c * base + v;
   }
   std::size_t digits = i - (hex ? 3 : 2);
   if (p[i] != ';' || digits == 0 || digits > most_digits) return 0;
