@@ -834,10 +834,18 @@ constexpr BlockLetters derive_block_letters(const ReverseTable& table) {
 constexpr BlockLetters block_letters = derive_block_letters(reverse_tables[0]);
 static_assert(block_letters.complete);
 
+// The slot of a code point of the Greek blocks; block_slots for any other.
+static std::size_t block_slot(char32_t c) {
+  if (c >= 0x300 && c < 0x400) return c - 0x300;
+  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
+  return block_slots;
+}
+
 // The slot of the Greek blocks' character at `p`, from at least
 // reference_room bytes, where it is UTF-8 or a reference that character_at
 // reads; block_slots for any other.
 static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
+  if (*p == '&') return block_slot(whole_reference_at(p, size));
   // The blocks' UTF-8 gives the slot at once (see character_at).
   if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
     size = 2;
@@ -847,9 +855,6 @@ static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
     size = 3;
     return static_cast<std::size_t>(256 | (p[1] & 0x03) << 6 | (p[2] & 0x3f));
   }
-  char32_t c = *p == '&' ? whole_reference_at(p, size) : 0;
-  if (c >= 0x300 && c < 0x400) return c - 0x300;
-  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
   return block_slots;
 }
 
@@ -867,13 +872,6 @@ static char32_t any_character_at(const unsigned char* p, std::size_t& size) {
   }
   if (*p == '&') return whole_reference_at(p, size);
   return *p >= 0x80 ? utf8_at(p, reference_room, size) : 0;
-}
-
-// The slot of a code point of the Greek blocks; block_slots for any other.
-static std::size_t block_slot(char32_t c) {
-  if (c >= 0x300 && c < 0x400) return c - 0x300;
-  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
-  return block_slots;
 }
 
 // The keys of a character that the run takes after its last letter as
