@@ -599,6 +599,469 @@ void take_character(ReverseText& r, ConverterState& s) {
   put_outside(s, *t.raw);
 }
 
+// ---- letters at once
+
+// The names of the tables, each read as the eight bytes after its '&' are
+// when they are loaded into a word (the byte after the '&' lowest), up to
+// its ';': the index that finds a name with one load and one look-up.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "names are read as little-endian words"
+#endif
+
+constexpr std::uint64_t name_key(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  return key;
+}
+
+struct NameWords {
+  static constexpr std::size_t slots = 128;
+  std::uint64_t key[slots] = {};
+  char32_t code_point[slots] = {};
+  bool complete = true;
+
+  static constexpr std::size_t slot_of(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 57);
+  }
+};
+static_assert(NameWords::slots == std::size_t(1) << (64 - 57));
+
+constexpr NameWords derive_name_words() {
+  NameWords words;
+  words.complete = std::size(named_references) < NameWords::slots / 2;
+  for (const NamedReference& named : named_references) {
+    // Shorter than a word, so that its ';' is in the word; not empty.
+    words.complete = words.complete && !named.name.empty() && named.name.size() < 8;
+    std::uint64_t key = name_key(named.name);
+    std::size_t slot = NameWords::slot_of(key);
+    while (words.key[slot] != 0)
+      slot = (slot + 1) % NameWords::slots;
+    words.key[slot] = key;
+    words.code_point[slot] = named.code_point;
+  }
+  return words;
+}
+
+constexpr NameWords name_words = derive_name_words();
+static_assert(name_words.complete);
+
+// The code point of the name that the word's bytes begin with, up to the
+// first ';' in them, as rendering::named_code_point finds it; 0 for none.
+static char32_t named_in_word(std::uint64_t word, std::size_t& name_size) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  std::uint64_t x = word ^ (ones * ';');
+  std::uint64_t semicolons = (x - ones) & ~x & highs;  // the lowest is the first ';'
+  if (semicolons == 0) return 0;
+  name_size = static_cast<std::size_t>(__builtin_ctzll(semicolons)) / 8;
+  if (name_size == 0) return 0;
+  std::uint64_t key = word & ((std::uint64_t(1) << (8 * name_size)) - 1);
+  for (std::size_t slot = NameWords::slot_of(key); name_words.key[slot] != 0;
+       slot = (slot + 1) % NameWords::slots) {
+    if (name_words.key[slot] == key) return name_words.code_point[slot];
+  }
+  return 0;
+}
+
+// The value of every byte as a digit, from rendering::hex_digit; 16 for a
+// byte that is none.
+constexpr auto digit_values = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    int v = rendering::hex_digit(static_cast<char>(c));
+    values[c] = static_cast<std::uint8_t>(v < 0 ? 16 : v);
+  }
+  return values;
+}();
+
+// What reference_at reads at an '&' with reference_room bytes after it, in
+// one pass: the digits of a number, or a name of the tables, which is
+// shorter than a word (longer names, whose ';' reference_at finds further
+// on, name nothing).
+static char32_t whole_reference_at(const unsigned char* p, std::size_t& size) {
+  static_assert(reference_room >= 1 + 8);
+  if (p[1] != '#') {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + 1, sizeof word);
+    std::size_t name_size = 0;
+    char32_t c = named_in_word(word, name_size);
+    size = name_size + 2;
+    return c;
+  }
+  bool hex = (p[2] | 0x20) == 'x';
+  std::size_t i = hex ? 3 : 2;
+  unsigned base = hex ? 16 : 10;
+  char32_t c = 0;
+  for (std::size_t digits = 0; digits <= most_digits; ++digits, ++i) {
+    unsigned v = digit_values[p[i]];
+    if (v >= base) break;
+    c = c * base + v;
+  }
+  std::size_t digits = i - (hex ? 3 : 2);
+  if (p[i] != ';' || digits == 0 || digits > most_digits) return 0;
+  size = i + 1;
+  return c;
+}
+
+// The code point of the character of UTF-8 or the reference at the next
+// byte, as next_token reads it, where that needs no look beyond the block;
+// 0 otherwise.
+static char32_t character_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  if (*p == '&') return available >= reference_room ? whole_reference_at(p, size) : 0;
+  if (available < 4) return 0;
+  // The Greek blocks' letters, as utf8_at reads them: two bytes for 0x0300
+  // to 0x03ff, three from 0x1f00 to 0x1fff.
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
+  }
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+  }
+  return 0;
+}
+
+static char32_t character_here(const ConverterState& s, std::size_t& size) {
+  return character_at(s.in_next, unread(s), size);
+}
+
+// An elision mark that follows a letter is read as a key; a letter is never one.
+static_assert([] {
+  for (const ReverseTable& table : reverse_tables) {
+    for (char32_t c : elision_code_points) {
+      if (table.find(c).kind == GreekKind::letter) return false;
+    }
+  }
+  return true;
+}());
+
+// The pending letter of the standard notation is written, with nothing
+// left after it, before keys that keep s medial or not, and no sigma's
+// idiom (see write_letter).
+static void write_letter_at_once(ReverseRun& run, ConverterState& s, bool medial_after) {
+  char key = run.keys[0];
+  if (key == keys.final_sigma && !medial_after) key = keys.sigma;
+  char text[sizeof mark_prefixes.keys[0] + 1];
+  std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  std::size_t size = mark_prefixes.size[run.marks];
+  text[size] = key;
+  write_fixed<sizeof text>(s, text, size + 1);
+  run.letter = false;
+}
+
+// A letter of the standard notation joins the run as join_run has it join,
+// where nothing is left after the last letter and no sigma's idiom ends the
+// section; false, and nothing taken, otherwise.
+static bool join_letter_at_once(ReverseText& r, ConverterState& s) {
+  ReverseRun& run = r.run;
+  std::size_t size = 0;
+  char32_t c = character_here(s, size);
+  if (c == 0) return false;
+  GreekChar g = reverse_tables[0].find(c);
+  if (g.kind != GreekKind::letter || run.left_size || s.steps->extended) return false;
+  // What the last letter is written before: the spaces and signs after it,
+  // or this letter's first key.
+  int first = static_cast<unsigned char>(g.marks ? mark_prefixes.keys[g.marks][0] : g.keys[0]);
+  int next = run.after_keys_size ? static_cast<unsigned char>(run.after_keys[0]) : first;
+  bool medial_after = s.steps->keeps_medial[next] != 0;
+  if (run.letter && (run.keys_size != 1 || (run.keys[0] == keys.sigma && !medial_after))) {
+    return false;
+  }
+  take_input(s, size);
+  if (run.letter) write_letter_at_once(run, s, medial_after);
+  open_section(run, s);
+  if (run.after_keys_size) {
+    // Mostly a space or two: a fixed copy.
+    if (run.after_keys_size <= padded_text_size) {
+      write_fixed<padded_text_size>(s, run.after_keys, run.after_keys_size);
+    } else {
+      write_bytes(s, run.after_keys, run.after_keys_size);
+    }
+    clear_after(run);
+  }
+  run.active = true;
+  run.letter = true;
+  std::memcpy(run.keys, g.keys, sizeof run.keys);
+  run.keys_size = g.size;
+  run.marks = g.marks;  // the standard notation asks no allowed marks
+  return true;
+}
+
+// Whether a section copies the byte as it is (see copied_in_section).
+static bool copied_byte(const ConverterState& s, int c) {
+  if (c < ' ' || c > '~' || c == keys.escape) return false;
+  const SectionStep& step = s.steps->step[c];
+  return step.kind == StepKind::text && step.size == 1 && step.text[0] == c;
+}
+
+// The bytes a section copies, for the steps of this converter.
+static const ReverseText::Copied& copied_bytes(ReverseText& r, const ConverterState& s) {
+  if (r.copied.steps != s.steps) {
+    for (int c = 0; c < 256; ++c)
+      r.copied.byte[c] = copied_byte(s, c);
+    r.copied.steps = s.steps;
+  }
+  return r.copied;
+}
+
+// The standard notation's letters of the Greek blocks, by the slot of
+// their code point (0x0300 to 0x03ff, then 0x1f00 to 0x1fff): what a
+// letter is written as, its marks' keys and its own, padded.
+constexpr std::size_t block_slots = 512, letter_text_size = 8;
+struct BlockLetters {
+  bool sigma[block_slots] = {};  // s, medial or final: its form waits for what follows
+  char text[block_slots][letter_text_size] = {};
+  std::uint8_t size[block_slots + 1] = {};  // none for what is no letter, and past the slots
+  bool complete = true;
+};
+
+constexpr BlockLetters derive_block_letters(const ReverseTable& table) {
+  BlockLetters b;
+  for (std::size_t slot = 0; slot < block_slots; ++slot) {
+    const GreekChar& g = slot < 256 ? table.low[slot] : table.high[slot - 256];
+    if (g.kind != GreekKind::letter) continue;
+    b.complete = b.complete && g.size == 1 && mark_prefixes.size[g.marks] < letter_text_size;
+    b.sigma[slot] = g.keys[0] == keys.sigma || g.keys[0] == keys.final_sigma;
+    for (std::size_t i = 0; i < mark_prefixes.size[g.marks]; ++i)
+      b.text[slot][i] = mark_prefixes.keys[g.marks][i];
+    b.text[slot][mark_prefixes.size[g.marks]] = g.keys[0];
+    b.size[slot] = static_cast<std::uint8_t>(mark_prefixes.size[g.marks] + 1);
+  }
+  return b;
+}
+
+constexpr BlockLetters block_letters = derive_block_letters(reverse_tables[0]);
+static_assert(block_letters.complete);
+
+// The slot of a code point of the Greek blocks; block_slots for any other.
+static std::size_t block_slot(char32_t c) {
+  if (c >= 0x300 && c < 0x400) return c - 0x300;
+  if (c >= 0x1f00 && c < 0x2000) return c - 0x1f00 + 256;
+  return block_slots;
+}
+
+// The slot of the Greek blocks' character at `p`, from at least
+// reference_room bytes, where it is UTF-8 or a reference that character_at
+// reads; block_slots for any other.
+static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
+  if (*p == '&') return block_slot(whole_reference_at(p, size));
+  // The blocks' UTF-8 gives the slot at once (see character_at).
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return static_cast<std::size_t>((p[0] & 0x03) << 6 | (p[1] & 0x3f));
+  }
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return static_cast<std::size_t>(256 | (p[1] & 0x03) << 6 | (p[2] & 0x3f));
+  }
+  return block_slots;
+}
+
+// The character at `p`, from at least reference_room bytes, as next_token
+// reads it where it is UTF-8 or a reference; 0 for a byte.
+static char32_t any_character_at(const unsigned char* p, std::size_t& size) {
+  // The Greek blocks' UTF-8 at once (see character_at).
+  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
+    size = 2;
+    return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
+  }
+  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
+    size = 3;
+    return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+  }
+  if (*p == '&') return whole_reference_at(p, size);
+  return *p >= 0x80 ? utf8_at(p, reference_room, size) : 0;
+}
+
+// The keys of a character that the run takes after its last letter as
+// take_character would (a character beyond ASCII that a section copies, or
+// a sign that is no Greek character), written at `keys`; how many, or
+// none for any other.
+static std::size_t keys_after(const ConverterState& s, const unsigned char* raw, char32_t c,
+                              std::size_t size, char* keys) {
+  if (c == elision_code_points[static_cast<int>(s.options.elision)]) return 0;
+  GreekChar g = reverse_tables[0].find(c);
+  if (g.kind == GreekKind::none) {
+    if (*raw == '&' || is_combining_mark(c)) return 0;
+    std::memcpy(keys, raw, 4);
+    return size;
+  }
+  if (g.kind != GreekKind::sign || g.joins != GreekChar::as_others || reverse_detail::is_greek(c)) {
+    return 0;
+  }
+  std::memcpy(keys, g.keys, most_keys);
+  return g.size;
+}
+
+// What take_letters takes between two letters: a few characters, whose
+// keys fit a fixed copy.
+constexpr std::size_t most_between = 8, most_between_raw = 32;
+
+// The spaces and signs from `q` up to the next letter of the Greek blocks,
+// their keys in `between`: the letter's slot and size, q moved to it; or
+// block_slots where something else comes first or there are too many.
+static std::size_t take_between(const ConverterState& s, const bool* copied, const TextStops& ends,
+                                const unsigned char* p, const unsigned char*& q, char* between,
+                                std::size_t& between_size, std::size_t& size) {
+  for (;;) {
+    char32_t c = any_character_at(q, size);
+    std::size_t slot = block_slot(c);
+    if (block_letters.size[slot]) return slot;
+    if (between_size >= most_between || q >= p + most_between_raw) return block_slots;
+    if (c == 0) {
+      if (!copied[*q] || ends.stop[*q]) return block_slots;
+      between[between_size++] = static_cast<char>(*q++);
+      continue;
+    }
+    std::size_t n = keys_after(s, q, c, size, between + between_size);
+    if (n == 0) return block_slots;
+    between_size += n;
+    q += size;
+  }
+}
+
+// Whether the byte at `q` is one at which take_character ends the run and
+// which it writes outside as it is, with a letter of the Greek blocks after it.
+static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
+                                   const unsigned char* q) {
+  int c = *q;
+  if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
+  std::size_t size = 0;
+  std::size_t slot = block_slot_at(q + 1, size);
+  return block_letters.size[slot] != 0;
+}
+
+// The run ends at the byte at `q`, which stands outside, and the letter
+// after it begins the next, as end_run, put_outside and join_run write
+// them: the waiting letter at the end of `text`, whose s is final.
+static void end_run_before_letter(char* text, std::size_t& text_size, bool& waiting_sigma,
+                                  const unsigned char*& q) {
+  if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
+    text[text_size - 1] = keys.sigma;
+  } else if (waiting_sigma) {
+    text[text_size++] = keys.smooth;  // the sigma's idiom: the section ends after it
+  }
+  waiting_sigma = false;
+  text[text_size++] = keys.escape;
+  text[text_size++] = static_cast<char>(*q++);
+  text[text_size++] = keys.escape;
+}
+
+// Whether any_character_at may read a character at any of the bytes that
+// start one, for the stops last asked about.
+static bool no_stop_starts_greek(ReverseText& r, const TextStops& ends) {
+  if (r.ends_seen.ends != &ends) {
+    bool free = !ends.stop['&'];
+    for (int c = 0x80; c < 256; ++c)
+      free = free && !ends.stop[c];
+    r.ends_seen = {&ends, free};
+  }
+  return r.ends_seen.greek_free;
+}
+
+// While the run's last letter waits with nothing after it, the letters of
+// the Greek blocks that follow it, and the spaces and signs that the run
+// takes between them, in one loop: each letter written when the next is
+// read, as join_letter_at_once would write it, into a buffer that goes to
+// the output in one write. It stops before anything else, leaving the run
+// as it would be then.
+static void take_letters(ReverseText& r, ConverterState& s, const TextStops& ends) {
+  ReverseRun& run = r.run;
+  if (!run.letter || !run.open || run.keys_size != 1 || run.left_size || run.after_raw_size ||
+      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(r, ends)) {
+    return;
+  }
+  const bool* copied = copied_bytes(r, s).byte;
+  const std::uint8_t* keeps_medial = s.steps->keeps_medial;
+  const unsigned char* p = s.in_next;
+  if (unread(s) < most_between_raw + 2 * reference_room) return;
+  const unsigned char* last = s.in_end - (most_between_raw + 2 * reference_room);
+  // Each letter is written into the buffer as it is read; the last one,
+  // which waits for what follows it, is not the output's until the next
+  // is read, and its s takes its form then. It starts as the run holds it:
+  // its marks may be its own combining marks'.
+  constexpr std::size_t text_room = 512, between_room = 16;
+  static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
+  char text[text_room + 2 * letter_text_size + between_room];
+  std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
+  std::size_t waiting = 0;  // where the waiting letter's text starts
+  std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
+  text[text_size - 1] = run.keys[0];
+  std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
+  bool waiting_sigma = run.keys[0] == keys.sigma || run.keys[0] == keys.final_sigma;
+  // Until the buffer is full: it goes out once the input it holds is taken,
+  // so that a write that fails leaves the input's cursors in order.
+  while (p < last && text_size <= text_room) {
+    const unsigned char* q = p;
+    char between[between_room + 4];
+    std::size_t between_size = 0, size = 0;
+    std::size_t next_slot = block_slot_at(q, size);
+    if (!block_letters.size[next_slot]) {
+      if (ends_run_before_letter(copied, ends, q)) {
+        end_run_before_letter(text, text_size, waiting_sigma, q);
+        next_slot = block_slot_at(q, size);
+      } else {
+        next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
+        if (next_slot == block_slots) break;
+      }
+    }
+    if (waiting_sigma) {
+      char& key = text[text_size - 1];
+      int next = between_size ? static_cast<unsigned char>(between[0])
+                              : static_cast<unsigned char>(block_letters.text[next_slot][0]);
+      bool medial_after = keeps_medial[next] != 0;
+      if (key == keys.sigma && !medial_after) break;
+      if (!medial_after) key = keys.sigma;
+    }
+    if (between_size) {
+      std::memcpy(text + text_size, between, between_room);
+      text_size += between_size;
+    }
+    slot = next_slot;
+    waiting = text_size;
+    waiting_sigma = block_letters.sigma[slot];
+    std::memcpy(text + text_size, block_letters.text[slot], letter_text_size);
+    text_size += block_letters.size[slot];
+    p = q + size;
+  }
+  take_input(s, static_cast<std::size_t>(p - s.in_next));
+  if (slot == block_slots) return;
+  write_bytes(s, text, waiting);
+  const GreekChar& g =
+      slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
+  run.keys[0] = g.keys[0];
+  run.marks = g.marks;
+}
+
+// A byte that a section copies, after the run's last Greek character, as
+// take_after has it; false, and nothing taken, for any other.
+static bool take_copied_byte(ReverseRun& run, ConverterState& s) {
+  int c = *s.in_next;
+  if (!run.active || !copied_byte(s, c)) return false;
+  if (run.after_raw_size == ReverseRun::capacity || run.after_keys_size == ReverseRun::capacity) {
+    return false;
+  }
+  take_input(s, 1);
+  run.after_raw[run.after_raw_size++] = static_cast<char>(c);
+  run.after_keys[run.after_keys_size++] = static_cast<char>(c);
+  return true;
+}
+
+void take_text(ReverseText& r, ConverterState& s, const TextStops& ends) {
+  if (s.one_byte_path) return take_character(r, s);
+  for (;;) {
+    // Only the one at a time reads on past the block, and may fail to.
+    if (join_letter_at_once(r, s)) {
+      take_letters(r, s, ends);
+    } else if (!take_copied_byte(r.run, s)) {
+      take_character(r, s);
+      if (s.report) return;
+    }
+    if (!r.run.active || s.in_next == s.in_end || ends.stop[*s.in_next]) return;
+  }
+}
+
 void start_text(ReverseText& r, const NoteSink* notes) {
   int parity = r.quote_parity;
   r = {};

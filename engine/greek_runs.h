@@ -16,6 +16,8 @@
 
 namespace polytag {
 
+struct TextStops;
+
 struct ReverseRun {
   bool active = false;  // Greek read since the run began
   bool open = false;    // a '$' written whose section is not closed
@@ -50,6 +52,16 @@ struct ReverseText {
   // reference, so that a ';' after it could end one.
   bool reference_tail = false;
   ReverseRun run;
+  // The bytes that the sections of `steps` copy as they are.
+  struct Copied {
+    const SectionSteps* steps = nullptr;
+    bool byte[256] = {};
+  } copied;
+  // Stops that a reader of runs was given, and whether none starts a character.
+  struct EndsSeen {
+    const TextStops* ends = nullptr;
+    bool greek_free = false;
+  } ends_seen;
 };
 
 // A document starts: nothing pending, the quotation mark parity kept.
@@ -63,6 +75,9 @@ std::size_t look_ahead(ReverseText& t, ConverterState& s, std::size_t size);
 // Reads one character of decoded text (at least a byte) and writes it, its
 // Greek in the notation, run by run.
 void take_character(ReverseText& t, ConverterState& s);
+// A character of decoded text, as take_character reads it, and after it
+// more while a run is open, up to a byte of `ends`: the common ones at once.
+void take_text(ReverseText& t, ConverterState& s, const TextStops& ends);
 // The run ends here: what it holds is written.
 void end_run(ReverseText& t, ConverterState& s);
 

@@ -48,6 +48,7 @@ constexpr ScanStops decoded_single = scan_stops(text_stops("'&", true));
 constexpr ScanStops copied_single = scan_stops(text_stops("'", false));
 constexpr ScanStops decoded_unquoted = scan_stops(text_stops(" \t\n\r\f>&", true));
 constexpr ScanStops copied_unquoted = scan_stops(text_stops(" \t\n\r\f>", false));
+constexpr TextStops tag_starts = text_stops("<", false);  // where the text's runs give way
 
 // ---- the page: where a browser decodes references, and where not
 
@@ -245,7 +246,7 @@ void note_noscript_markup(ReverseState& r, ConverterState& s) {
 // RCDATA: text, its references decoded, in which no tag begins but the
 // element's end tag.
 void in_rcdata(ReverseState& r, ConverterState& s) {
-  if (*s.in_next != '<') return take_character(r.runs, s);
+  if (*s.in_next != '<') return take_text(r.runs, s, tag_starts);
   end_run(r.runs, s);
   if (end_tag_ahead(r, s)) {
     r.context = ReverseState::text;
@@ -360,6 +361,13 @@ void before_value(ReverseState& r, ConverterState& s) {
   begin_value(r, ReverseState::value_unquoted);
 }
 
+// Where a value's runs give way to the tag: its end, or every byte of an encoding read.
+const TextStops& value_ends(const ReverseState& r) {
+  if (r.reading_encoding) return every_stop.table;
+  if (r.context == ReverseState::value_double) return copied_double.table;
+  return r.context == ReverseState::value_single ? copied_single.table : copied_unquoted.table;
+}
+
 void in_value(ReverseState& r, ConverterState& s) {
   int c = *s.in_next;
   bool unquoted = r.context == ReverseState::value_unquoted;
@@ -372,7 +380,7 @@ void in_value(ReverseState& r, ConverterState& s) {
     return pass(s, 1);
   }
   if (r.reading_encoding) read_encoding(r, c);
-  if (r.value_decoded) return take_character(r.runs, s);
+  if (r.value_decoded) return take_text(r.runs, s, value_ends(r));
   pass_byte(s);
 }
 
@@ -388,7 +396,7 @@ void step(ReverseState& r, ConverterState& s) {
   switch (r.context) {
     case ReverseState::text:
       if (c == '<') return tag_open(r, s);
-      return take_character(r.runs, s);
+      return take_text(r.runs, s, tag_starts);
     case ReverseState::comment:
       return in_comment(r, s);
     case ReverseState::raw_text:

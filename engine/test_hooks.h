@@ -8,7 +8,8 @@ namespace polytag {
 
 // Every byte of a section through the one-byte path, which the fast loop
 // must match; a check then takes every byte through all its watchers,
-// which its runs of letters must match.
+// which its runs of letters must match; on the way back, every character
+// of a run one at a time, which the runs taken at once must match.
 void set_one_byte_path(Converter& converter, bool on);
 
 // The path that the converter's sections take from now on, and the way

@@ -7,8 +7,9 @@
 // The second byte chooses a point after which the sink refuses, and the
 // size of the reads. What must hold:
 // - the way back runs to its end, and writes the same however the input is
-//   cut into reads, and on every path of its scan that this processor has
-//   as on the one-byte path, notes and report alike;
+//   cut into reads, on every path of its scan that this processor has as
+//   on the one-byte path, notes and report alike, and whether its runs are
+//   taken at once or a character at a time (a test hook);
 // - its warnings name places in the input, in the order of those places;
 // - what it writes converts again without a report, and a page without
 //   Greek or references comes back as it was, with its '$' doubled;
@@ -107,7 +108,8 @@ polytag::Options options(bool utf8 = false) {
 }
 
 Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_after,
-                polytag::SectionPath path = polytag::SectionPath::fastest) {
+                polytag::SectionPath path = polytag::SectionPath::fastest,
+                bool one_at_a_time = false) {
   Outcome o;
   OrderedNotes order{&o};
   auto note = [](void* context, const polytag::Note& n) {
@@ -126,6 +128,7 @@ Outcome reverse(std::string_view page, std::size_t chunk, std::size_t refuse_aft
   polytag::NoteSink notes{note, &order, "notes"};
   polytag::Converter converter(options());
   polytag::set_section_path(converter, path);
+  polytag::set_one_byte_path(converter, one_at_a_time);
   MemorySource in{page, chunk};
   MemorySink out;
   out.refuse_after = refuse_after;
@@ -196,6 +199,9 @@ void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_aft
       std::abort();
     }
   }
+  Outcome one =
+      reverse(page, chunk, static_cast<std::size_t>(-1), polytag::SectionPath::fastest, true);
+  if (!one.done || one.output != whole.output || one.notes != whole.notes) std::abort();
   std::string again;
   if (!forward(whole.output, again)) std::abort();
   if (!has_greek_or_reference(page) && whole.output != doubled_escapes(page)) std::abort();
@@ -206,6 +212,10 @@ void check_page(std::string_view page, std::size_t chunk, std::size_t refuse_aft
       std::abort();
     }
     if (whole.output.compare(0, refused.output.size(), refused.output) != 0) std::abort();
+    Outcome refused_one = reverse(page, chunk, refuse_after, polytag::SectionPath::fastest, true);
+    if (refused_one.output != refused.output || refused_one.report.kind != refused.report.kind) {
+      std::abort();
+    }
   }
 }
 
@@ -236,6 +246,8 @@ std::string nfd(const std::string& utf8) {
 void check_greek_comes_back(const std::string& text, std::size_t chunk) {
   Outcome back = reverse(text, chunk, static_cast<std::size_t>(-1));
   if (!back.done) std::abort();
+  Outcome one = reverse(text, chunk, static_cast<std::size_t>(-1), true);
+  if (one.output != back.output || one.notes != back.notes) std::abort();
   std::string again;
   if (!forward(back.output, again, true) || nfd(again) != nfd(text)) std::abort();
 }
