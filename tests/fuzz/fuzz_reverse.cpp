@@ -246,7 +246,8 @@ std::string nfd(const std::string& utf8) {
 void check_greek_comes_back(const std::string& text, std::size_t chunk) {
   Outcome back = reverse(text, chunk, static_cast<std::size_t>(-1));
   if (!back.done) std::abort();
-  Outcome one = reverse(text, chunk, static_cast<std::size_t>(-1), true);
+  Outcome one =
+      reverse(text, chunk, static_cast<std::size_t>(-1), polytag::SectionPath::fastest, true);
   if (one.output != back.output || one.notes != back.notes) std::abort();
   std::string again;
   if (!forward(back.output, again, true) || nfd(again) != nfd(text)) std::abort();
