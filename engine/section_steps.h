@@ -6,7 +6,9 @@
 // character carries go to the one-byte path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -35,15 +37,28 @@ struct PaddedText {
 // byte; a letter takes them in the same step. A rare byte (the escape
 // character, a quotation or pair key, a letter without a row for the marks)
 // goes to the one-byte path, which says what every byte does; the fast loop must
-// match it. Every text of the fast loop is written with one 16-byte store: a
-// longer one (the word kai as references) makes its byte rare.
-constexpr std::size_t fast_text_size = 16;
+// match it. A text of the fast loop fits a slot as long as the one-byte
+// path's (the word kai as references, 22 bytes, among them) and is written
+// with one copy of fast_copy_size bytes, and a longer one with a second of
+// the rest (write_fast_text); a path with 32-byte copies takes the whole
+// step at once. What a copy writes past a text's size does not count: the
+// next text overwrites it.
+constexpr std::size_t fast_text_size = padded_text_size;
+constexpr std::size_t fast_copy_size = 16;
 struct alignas(32) FastStep {
   char text[fast_text_size] = {};
   // The text's size, and 1 << 8 for a rare step: one load reads both.
   std::uint16_t size_and_rare = 0;
 };
+static_assert(offsetof(FastStep, text) == 0, "a copy of the whole step is a copy of its text");
 constexpr unsigned fast_rare_bit = 1 << 8;
+
+// A fast step's text at `out`, of `size` bytes, with 16-byte copies.
+inline void write_fast_text(char* out, const FastStep& f, std::size_t size) {
+  std::memcpy(out, f.text, fast_copy_size);
+  if (size > fast_copy_size)
+    std::memcpy(out + fast_copy_size, f.text + fast_copy_size, fast_text_size - fast_copy_size);
+}
 
 // Where the fast steps' texts stand: one for each byte; then s, final,
 // medial and before a code key, side by side, since the loop adds what

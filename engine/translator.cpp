@@ -67,6 +67,9 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // A stretch begins with room for at least min_fast_room texts, so that the
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
+// Each byte's text moves the output by fast_text_size at most, and the last
+// copy may write a whole step.
+static_assert(sizeof(FastStep) - fast_text_size <= block_slack);
 
 // The fast steps of the stretch, a byte at a time; true when a rare byte
 // stopped them.
@@ -89,7 +92,7 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
       stopped = true;
       break;
     }
-    std::memcpy(out, f.text, fast_text_size);
+    write_fast_text(out, f, size_and_rare);
     out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.

@@ -18,20 +18,22 @@ namespace polytag {
 // a-z (is_letter). Made from the steps and checked against them byte by
 // byte; steps that do not fit take the scalar loop.
 //
-// And the fast steps again, each as where its text stands in units of 4
-// bytes, so that a text's address is one scaled index; after them, the
-// steps of an s before each kind of byte, so that an s's form is a key
-// like any other.
+// And the fast steps again, each as one word: where its text stands among
+// the steps, in bytes, and above that its size and rare bit, so that one
+// look-up from a byte's key gives both the text and how far it moves the
+// output; after them, the steps of an s before each kind of byte, so that
+// an s's form is a key like any other.
 constexpr int vector_mark_keys = 8;
 constexpr int vector_sigmas = 2;
 constexpr int vector_medial_keys = 16;
 constexpr std::size_t s_key = standard_mark_sets * 256;  // + keeps_medial of the next byte
-constexpr unsigned step_scale = sizeof(FastStep) / 4;
-static_assert(sizeof(FastStep) == 32 && fast_texts * step_scale < 1 << 16);
+constexpr unsigned entry_size_shift = 16;
+constexpr std::uint32_t rare_entry = std::uint32_t{fast_rare_bit} << entry_size_shift;
+static_assert(fast_texts * sizeof(FastStep) <= 1u << entry_size_shift);
 static_assert(fast_text_size < fast_rare_bit, "a size never reaches the rare bit");
 struct ByteClasses {
   bool usable = false;
-  std::uint16_t scaled_step[s_key + medial_by_code + 1] = {};
+  std::uint32_t entry[s_key + medial_by_code + 1];  // all set by classify
   bool nibbles = false;  // mark_low[c & 15] & mark_high[c >> 4] is the byte's marks
   alignas(32) unsigned char mark_low[32] = {}, mark_high[32] = {};  // repeated for both lanes
   // A byte to compare with and what it means, each repeated for every lane.
@@ -137,11 +139,14 @@ bool sigma_with_marks_is_rare(const SectionSteps& steps, int c) {
 }
 
 void classify(ByteClasses& k, const SectionSteps& steps) {
+  std::uint32_t entry_of[fast_texts];
+  for (unsigned step = 0; step < fast_texts; ++step)
+    entry_of[step] = static_cast<std::uint32_t>(step * sizeof(FastStep)) |
+                     std::uint32_t{steps.fast[step].size_and_rare} << entry_size_shift;
   for (std::size_t key = 0; key < s_key; ++key)
-    k.scaled_step[key] = static_cast<std::uint16_t>((&steps.fast_step[0][0])[key] * step_scale);
+    k.entry[key] = entry_of[(&steps.fast_step[0][0])[key]];
   for (unsigned medial = 0; medial <= medial_by_code; ++medial)
-    k.scaled_step[s_key + medial] =
-        static_cast<std::uint16_t>((fast_final_sigma + medial) * step_scale);
+    k.entry[s_key + medial] = entry_of[fast_final_sigma + medial];
   int keys = 0, sigmas = 0;
   bool fits = true, nibbles = true;
   for (int c = 0; c < 256; ++c) {
@@ -178,34 +183,43 @@ void classify(ByteClasses& k, const SectionSteps& steps) {
 }
 
 // The chunk's bytes, each as its pending marks and itself (the index of
-// its fast step), or as s_key and what the byte after it keeps; the
-// marks after the chunk.
+// its fast step), or as s_key and what the byte after it keeps; the marks
+// pending before each byte apart, for a stop, and after the chunk.
 constexpr int widest_chunk = 32;
 struct Chunk {
   std::uint16_t key[widest_chunk];
+  unsigned char pending[widest_chunk];
   unsigned marks_after;
 };
 
-// Writes the chunk's texts; false at a byte that the one-byte path takes,
+// A whole step, copied as one 32-byte vector where the caller has one.
+typedef char WholeStep __attribute__((vector_size(sizeof(FastStep)), aligned(1)));
+
+// Writes the chunk's texts, each with 16-byte copies or, `whole`, with one
+// copy of its whole step; false at a byte that the one-byte path takes,
 // where the stretch then stands.
-template <std::size_t size>
+template <std::size_t size, bool whole>
 inline __attribute__((always_inline)) bool copy_texts(FastStretch& run, const SectionSteps& steps,
                                                       const ByteClasses& k, const Chunk& chunk) {
   const char* fast = reinterpret_cast<const char*>(steps.fast);
   char* out = run.out;
-#pragma GCC unroll 4
+#pragma GCC unroll 32
   for (std::size_t i = 0; i < size; ++i) {
-    const FastStep* f =
-        reinterpret_cast<const FastStep*>(fast + std::size_t{k.scaled_step[chunk.key[i]]} * 4);
-    std::size_t size_and_rare = f->size_and_rare;
-    if (size_and_rare >= fast_rare_bit) {
+    std::uint32_t entry = k.entry[chunk.key[i]];
+    if (entry >= rare_entry) {
       run.in += i;
       run.out = out;
-      run.marks = chunk.key[i] < s_key ? chunk.key[i] >> 8 : 0u;
+      run.marks = chunk.pending[i];
       return false;
     }
-    std::memcpy(out, f->text, fast_text_size);
-    out += size_and_rare;
+    const FastStep& f = *reinterpret_cast<const FastStep*>(fast + (entry & 0xffff));
+    std::size_t text_size = entry >> entry_size_shift;
+    if constexpr (whole) {
+      *reinterpret_cast<WholeStep*>(out) = *reinterpret_cast<const WholeStep*>(&f);
+    } else {
+      write_fast_text(out, f, text_size);
+    }
+    out += text_size;
   }
   run.in += size;
   run.out = out;
@@ -261,6 +275,7 @@ __attribute__((target("sse2"))) inline void classify_sse2(const unsigned char* i
   __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
                                _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
   sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.pending), pending);
   c = _mm_or_si128(_mm_andnot_si128(sigma, c), _mm_and_si128(sigma, medial));
   pending =
       _mm_or_si128(pending, _mm_and_si128(sigma, _mm_set1_epi8(static_cast<char>(s_key >> 8))));
@@ -280,7 +295,7 @@ __attribute__((target("sse2"))) void take_sse2(FastStretch& run, const SectionSt
   for (int now = 0;; now ^= 1) {
     bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
     if (next) classify_sse2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
-    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
+    if (!copy_texts<width, false>(run, steps, k, chunks[now]) || !next) return;
   }
 }
 
@@ -370,6 +385,7 @@ __attribute__((target("avx2"))) inline void classify_avx2(const unsigned char* i
       _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[0]))),
                       _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(k.sigma[1]))));
   sigma = _mm256_and_si256(sigma, _mm256_cmpeq_epi8(pending, zero));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.pending), pending);
   c = _mm256_or_si256(_mm256_andnot_si256(sigma, c), _mm256_and_si256(sigma, medial_of(next, k)));
   pending = _mm256_or_si256(
       pending, _mm256_and_si256(sigma, _mm256_set1_epi8(static_cast<char>(s_key >> 8))));
@@ -390,7 +406,7 @@ __attribute__((target("avx2"))) void take_avx2(FastStretch& run, const SectionSt
   for (int now = 0;; now ^= 1) {
     bool next = run.end - run.in >= static_cast<std::ptrdiff_t>(2 * width);
     if (next) classify_avx2(run.in + width, chunks[now].marks_after, k, chunks[now ^ 1]);
-    if (!copy_texts<width>(run, steps, k, chunks[now]) || !next) return;
+    if (!copy_texts<width, true>(run, steps, k, chunks[now]) || !next) return;
   }
 }
 

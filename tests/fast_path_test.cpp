@@ -153,10 +153,12 @@ TEST(FastPath, ChunkEndsInsideSequences) {
 }
 
 // Long sections cross the input block and fill the output block: the
-// stretches end where they must; a code is read across a block's end.
+// stretches end where they must, the longest texts (kai) among them; a code
+// is read across a block's end.
 TEST(FastPath, AcrossBlocks) {
   const std::pair<NotationKind, std::string> texts[] = {
       {NotationKind::standard, ">/a s a|w "},
+      {NotationKind::standard, ">/a & s & a|w &&& "},
       {NotationKind::extended, ">/a s#2 ##1 s#> ?_>/a #22 "},
   };
   for (const auto& [notation, text] : texts) {
