@@ -54,10 +54,10 @@ static_assert(offsetof(FastStep, text) == 0, "a copy of the whole step is a copy
 constexpr unsigned fast_rare_bit = 1 << 8;
 
 // A fast step's text at `out`, of `size` bytes, with 16-byte copies.
-inline void write_fast_text(char* out, const FastStep& f, std::size_t size) {
-  std::memcpy(out, f.text, fast_copy_size);
+inline void write_fast_text(char* out, const char* text, std::size_t size) {
+  std::memcpy(out, text, fast_copy_size);
   if (size > fast_copy_size)
-    std::memcpy(out + fast_copy_size, f.text + fast_copy_size, fast_text_size - fast_copy_size);
+    std::memcpy(out + fast_copy_size, text + fast_copy_size, fast_text_size - fast_copy_size);
 }
 
 // Where the fast steps' texts stand: one for each byte; then s, final,

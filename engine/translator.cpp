@@ -92,7 +92,7 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
       stopped = true;
       break;
     }
-    write_fast_text(out, f, size_and_rare);
+    write_fast_text(out, f.text, size_and_rare);
     out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.
@@ -105,7 +105,11 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
   return stopped;
 }
 
-static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
+// A section's first stretch goes through the scalar loop for the first
+// vector_step_lead bytes; once one has gone further, the section is long,
+// and after a rare byte or the end of a block the vector step takes up
+// again at once.
+static void take_fast_steps(ConverterState& s, const SectionSteps& steps, bool& long_section) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
@@ -115,11 +119,13 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   const unsigned char* end = in + std::min(left - 1, room);
   FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
   bool vector = (!s.vector.chosen || s.vector.take) && end - in > vector_step_lead;
-  if (vector) run.end = in + vector_step_lead;
-  if (!take_scalar_steps(run, steps) && vector) {
+  if (vector && !long_section) run.end = in + vector_step_lead;
+  bool stopped = (!vector || !long_section) && take_scalar_steps(run, steps);
+  if (vector && !stopped) {
     run.end = end;
+    long_section = true;
     if (!s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
-    if (s.vector.take) s.vector.take(run, steps, *s.vector.classes);
+    if (s.vector.take) s.vector.take(run, *s.vector.classes);
     take_scalar_steps(run, steps);
   }
   s.in_next = run.in;
@@ -134,8 +140,9 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
   if constexpr (checking) check_section_start(s);
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
   bool fast = !checking && !one_byte && s.escape_char == default_escape_char;
+  bool long_section = false;
   for (;;) {
-    if (fast) take_fast_steps(s, steps);
+    if (fast) take_fast_steps(s, steps, long_section);
     int c = read_counted(s);
     if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, steps, c);

@@ -43,7 +43,7 @@ struct ByteClassesDeleter {
 // steps whose bytes it cannot classify.
 struct VectorStep {
   bool chosen = false;
-  void (*take)(FastStretch& run, const SectionSteps& steps, const ByteClasses& classes) = nullptr;
+  void (*take)(FastStretch& run, const ByteClasses& classes) = nullptr;
   std::unique_ptr<ByteClasses, ByteClassesDeleter> classes;
 };
 
