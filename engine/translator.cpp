@@ -71,8 +71,8 @@ constexpr std::size_t min_fast_room = 64;
 // copy may write a whole step.
 static_assert(sizeof(FastStep) - fast_text_size <= block_slack);
 
-// The fast steps of the stretch, a byte at a time; true when a rare byte
-// stopped them.
+// The fast steps of the stretch, a byte at a time; true when a rare byte or
+// a long text stopped them.
 static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch& run,
                                                                     const SectionSteps& steps) {
   // In locals: the texts' stores could otherwise alias the stretch.
@@ -88,11 +88,11 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
     unsigned step = steps.fast_step[marks][c] + sigma_offset(facts, steps.keeps_medial[in[1]]);
     const FastStep& f = steps.fast[step];
     unsigned size_and_rare = f.size_and_rare;
-    if (size_and_rare & fast_rare_bit) {
+    if (size_and_rare & (fast_rare_bit | fast_long_bit)) {
       stopped = true;
       break;
     }
-    write_fast_text(out, f.text, size_and_rare);
+    std::memcpy(out, f.text, fast_copy_size);
     out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.

@@ -192,9 +192,9 @@ void classify(ByteClasses& k, const SectionSteps& steps) {
     char* slot = k.texts + step * text_slot;
     std::memset(slot, 0, text_slot);
     bool rare = f.size_and_rare & fast_rare_bit;
-    if (!rare) std::memcpy(slot + f.size_and_rare, f.text, f.size_and_rare);
-    place_of[step] =
-        rare ? rare_place : static_cast<std::uint16_t>(slot + f.size_and_rare - k.texts);
+    std::size_t size = f.size_and_rare & fast_size_bits;
+    if (!rare) std::memcpy(slot + size, f.text, size);
+    place_of[step] = rare ? rare_place : static_cast<std::uint16_t>(slot + size - k.texts);
   }
   for (std::size_t key = 0; key < s_key; ++key)
     k.place[key] = place_of[(&steps.fast_step[0][0])[key]];
@@ -246,6 +246,13 @@ struct Chunk {
   unsigned char pending[widest_chunk];
   unsigned marks_after;
 };
+
+// A fast step's text at `out`, of `size` bytes, with 16-byte copies.
+inline void write_fast_text(char* out, const char* text, std::size_t size) {
+  std::memcpy(out, text, fast_copy_size);
+  if (size > fast_copy_size)
+    std::memcpy(out + fast_copy_size, text + fast_copy_size, fast_text_size - fast_copy_size);
+}
 
 // A whole step, copied as one 32-byte vector where the caller has one.
 typedef char WholeStep __attribute__((vector_size(sizeof(FastStep)), aligned(1)));
