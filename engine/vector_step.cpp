@@ -254,7 +254,8 @@ inline void write_fast_text(char* out, const char* text, std::size_t size) {
     std::memcpy(out + fast_copy_size, text + fast_copy_size, fast_text_size - fast_copy_size);
 }
 
-// A whole step, copied as one 32-byte vector where the caller has one.
+// A copy of a whole step's size, 32 bytes, as one vector where the caller
+// has one.
 typedef char WholeStep __attribute__((vector_size(sizeof(FastStep)), aligned(1)));
 
 // Writes the chunk's texts, each with 16-byte copies or, `whole`, with one
@@ -305,18 +306,20 @@ __attribute__((target("sse2"))) inline __m128i by_row(__m128i c, const ByteClass
   return _mm_and_si128(key, _mm_load_si128(reinterpret_cast<const __m128i*>(row.value)));
 }
 
-__attribute__((target("sse2"))) inline __m128i letters(__m128i c) {
-  __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
-  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')),
-                                 _mm_set1_epi8(static_cast<char>(0x80)));
-  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + 26)), from_a);
+__attribute__((target("sse2"))) inline __m128i lanes128(const ByteClasses::Lanes& l) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(l.byte));
+}
+
+__attribute__((target("sse2"))) inline __m128i letters(__m128i c, const ByteClasses& k) {
+  __m128i from_a = _mm_add_epi8(_mm_or_si128(c, lanes128(k.case_bit)), lanes128(k.from_a));
+  return _mm_cmpgt_epi8(lanes128(k.letter_limit), from_a);
 }
 
 __attribute__((target("sse2"))) inline void classify_sse2(const unsigned char* in, unsigned marks,
                                                           const ByteClasses& k, Chunk& chunk) {
   const __m128i zero = _mm_setzero_si128();
   __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  __m128i y = _mm_and_si128(letters(c), _mm_set1_epi8(static_cast<char>(0x80)));
+  __m128i y = _mm_and_si128(letters(c, k), lanes128(k.letter_bit));
   for (const ByteClasses::Row& row : k.mark_key)
     y = _mm_or_si128(y, by_row(c, row));
   y = combine(y, _mm_slli_si128(y, 1));
@@ -324,22 +327,21 @@ __attribute__((target("sse2"))) inline void classify_sse2(const unsigned char* i
   y = combine(y, _mm_slli_si128(y, 4));
   y = combine(y, _mm_slli_si128(y, 8));
   __m128i before = _mm_set1_epi8(static_cast<char>(marks));
-  __m128i after = _mm_or_si128(_mm_and_si128(y, _mm_set1_epi8(0x7f)),
+  __m128i after = _mm_or_si128(_mm_and_si128(y, lanes128(k.marks_bits)),
                                _mm_andnot_si128(_mm_cmpgt_epi8(zero, y), before));
   __m128i pending =
       _mm_or_si128(_mm_slli_si128(after, 1), _mm_cvtsi32_si128(static_cast<int>(marks)));
   // An s with no marks pending: s_key and what the byte after it keeps.
   __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
-  __m128i medial = _mm_and_si128(letters(next), _mm_set1_epi8(1));
+  __m128i medial = _mm_and_si128(letters(next, k), lanes128(k.one));
   for (const ByteClasses::Row& row : k.medial_key)
     medial = _mm_or_si128(medial, by_row(next, row));
-  __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[0]))),
-                               _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(k.sigma[1]))));
+  __m128i sigma = _mm_or_si128(_mm_cmpeq_epi8(c, lanes128(k.sigma_at[0])),
+                               _mm_cmpeq_epi8(c, lanes128(k.sigma_at[1])));
   sigma = _mm_and_si128(sigma, _mm_cmpeq_epi8(pending, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.pending), pending);
   c = _mm_or_si128(_mm_andnot_si128(sigma, c), _mm_and_si128(sigma, medial));
-  pending =
-      _mm_or_si128(pending, _mm_and_si128(sigma, _mm_set1_epi8(static_cast<char>(s_key >> 8))));
+  pending = _mm_or_si128(pending, _mm_and_si128(sigma, lanes128(k.s_key_high)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key), _mm_unpacklo_epi8(c, pending));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk.key + 8), _mm_unpackhi_epi8(c, pending));
   chunk.marks_after = static_cast<unsigned>(_mm_extract_epi16(after, 7)) >> 8;
