@@ -104,6 +104,26 @@ struct ColumnWalk {
 };
 std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit from, ColumnUnit to);
 
+// The room for a buffer that a sink fills with a document's output, in the
+// output's units, when it must hold `needed` now and had `had`, after `read`
+// of the input's `total` units: the whole output as the part so far
+// foretells it, a little less at first (a buffer that outgrows its room can
+// often grow in place, and the C library maps one larger than the last it
+// freed afresh each time, where it gives one a little smaller the memory the
+// last one used), a little more once that is outgrown, and never less than
+// a quarter more than it had, so that it is made again only a few times
+// however the input changes. Room never written is never touched.
+inline std::size_t output_room(std::size_t needed, std::size_t had, std::size_t read,
+                               std::size_t total) {
+  double done = read > 0 ? static_cast<double>(read) : 1.0;
+  double foretold =
+      static_cast<double>(needed) * (total > read ? static_cast<double>(total) / done : 1.0);
+  double room = had == 0 ? foretold * 0.875 : foretold * 1.0625;
+  if (room < 1.25 * static_cast<double>(had)) room = 1.25 * static_cast<double>(had);
+  if (room >= static_cast<double>(SIZE_MAX)) return SIZE_MAX;
+  return room > static_cast<double>(needed) ? static_cast<std::size_t>(room) : needed;
+}
+
 // A report: its kind, where, and the text for its message's "%s". A report
 // about marks also names the character and the marks it describes. Its line
 // and column are polytag's: for a report about marks, the place just after

@@ -61,8 +61,20 @@ std::ptrdiff_t read_text(void* context, unsigned char* block, std::size_t size) 
   return static_cast<std::ptrdiff_t>(n);
 }
 
+// The output, in a buffer made with room for all of it as the text read so
+// far foretells it, so that it is moved only a few times as it grows.
+struct Output {
+  std::string& bytes;
+  const Text& text;
+};
+
 bool keep(void* context, const char* bytes, std::size_t size) {
-  static_cast<std::string*>(context)->append(bytes, size);
+  auto& out = *static_cast<Output*>(context);
+  const std::size_t needed = out.bytes.size() + size;
+  if (needed > out.bytes.capacity())
+    out.bytes.reserve(polytag::output_room(needed, out.bytes.empty() ? 0 : out.bytes.capacity(),
+                                           out.text.next, out.text.size));
+  out.bytes.append(bytes, size);
   return true;
 }
 
@@ -181,7 +193,8 @@ EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int
   Result& r = result();
   polytag::Converter converter(options());
   Text in{text, size, 0};
-  if (converter.convert({read_text, &in, "-"}, {keep, &r.output, "-"})) return 1;
+  Output out{r.output, in};
+  if (converter.convert({read_text, &in, "-"}, {keep, &out, "-"})) return 1;
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
   count_columns_in(unit, text, size);
   return 0;
@@ -202,7 +215,8 @@ EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size, int
   polytag::Converter converter(options());
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
-  const bool done = converter.reverse({read_text, &in, "-"}, {keep, &r.output, "-"}, &notes);
+  Output out{r.output, in};
+  const bool done = converter.reverse({read_text, &in, "-"}, {keep, &out, "-"}, &notes);
   count_columns_in(unit, text, size);
   return done ? 1 : 0;
 }

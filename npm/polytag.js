@@ -99,6 +99,24 @@ function refuseLoneSurrogate(text) {
 // units for a string (what its index and slice count), bytes for bytes.
 const columnUnit = { bytes: 0, string: 2 };
 
+// Bytes put in the engine's memory for a job, which frees them.
+function placeBytes(bytes) {
+  const at = engine.polytag_alloc(bytes.length);
+  if (at === 0) throw new RangeError(`polytag: no room for a text of ${bytes.length} bytes`);
+  memory(at, bytes.length).set(bytes);
+  return { at, size: bytes.length };
+}
+
+// A string's UTF-8 written straight into the engine's memory, in room for
+// the most it can take (three bytes a UTF-16 unit), which is touched only
+// as far as it is written; where that much cannot be had, its UTF-8 made
+// first and then put there.
+function placeString(text) {
+  const at = engine.polytag_alloc(text.length * 3);
+  if (at === 0) return placeBytes(encoder.encode(text));
+  return { at, size: encoder.encodeInto(text, memory(at, text.length * 3)).written };
+}
+
 // Runs `job(at, size, unit)` of the engine on the text's bytes; the output
 // comes back in the text's type, a string for a string and bytes for bytes.
 function run(text, job) {
@@ -107,14 +125,11 @@ function run(text, job) {
     throw new TypeError("polytag: the text must be a string or a Uint8Array");
   }
   if (isString) refuseLoneSurrogate(text);
-  const bytes = isString ? encoder.encode(text) : text;
-  const at = engine.polytag_alloc(bytes.length);
-  if (at === 0) throw new RangeError(`polytag: no room for a text of ${bytes.length} bytes`);
+  const { at, size } = isString ? placeString(text) : placeBytes(text);
   let done, output, found;
   let restarted = false;
   try {
-    memory(at, bytes.length).set(bytes);
-    done = job(at, bytes.length, isString ? columnUnit.string : columnUnit.bytes) === 1;
+    done = job(at, size, isString ? columnUnit.string : columnUnit.bytes) === 1;
     const out = memory(engine.polytag_output(), engine.polytag_output_size());
     output = isString ? decoder.decode(out) : out.slice();
     found = notes();
@@ -124,7 +139,7 @@ function run(text, job) {
     // cannot be trusted, so the next call has an engine started afresh.
     engine = started(new WebAssembly.Instance(compiled, host));
     restarted = true;
-    throw new RangeError(`polytag: the engine stopped on a text of ${bytes.length} bytes ` +
+    throw new RangeError(`polytag: the engine stopped on a text of ${size} bytes ` +
                          `(${error.message}); it has been started again`, { cause: error });
   } finally {
     if (!restarted) {

@@ -8,19 +8,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/polytag.h"
+#include "polytag/output_object.h"
 #include "polytag/str_text.h"
 
 namespace {
 
 // The caller's text, read in place for the whole call: a str through its
 // UTF-8 (made a block at a time), or the buffer of a bytes-like object,
-// held so that a bytearray cannot be resized under the conversion.
+// held so that a bytearray cannot be resized under the conversion. Its
+// output comes back in its type: str for a str, bytes for bytes.
 class Text {
  public:
   explicit Text(PyObject* object) : object_(object), is_str_(PyUnicode_Check(object)) {
@@ -55,6 +58,12 @@ class Text {
     return static_cast<std::ptrdiff_t>(n);
   }
 
+  std::unique_ptr<Output> output(Gil& gil) const {
+    if (str_) return std::make_unique<StrOutput>(gil, str_->progress());
+    return std::make_unique<BytesOutput>(gil,
+                                         Progress{&next_, static_cast<std::size_t>(view_.len)});
+  }
+
  private:
   PyObject* object_;
   bool is_str_;
@@ -70,7 +79,8 @@ std::ptrdiff_t read_text(void* context, unsigned char* block, std::size_t size) 
 }
 
 // Output that cannot grow is a refused write, which stops the conversion
-// with write_failed; the caller turns that into MemoryError.
+// with write_failed; the caller turns that into MemoryError. The output
+// goes straight into the object that the call returns.
 bool keep(void* context, const char* bytes, std::size_t size) {
   return static_cast<Output*>(context)->write(bytes, size);
 }
@@ -95,26 +105,32 @@ bool keep_note(void* context, const polytag::Note& note) {
   }
 }
 
-// What one call of the engine leaves: its output, its notes, its report,
-// and for a str the shape of the str that the output makes.
+// What one call of the engine leaves: its output, its notes and its report.
 struct Run {
-  Output output;
+  Gil gil;
+  std::unique_ptr<Output> output;  // for a conversion or the way back
   std::vector<PlainNote> notes;
   polytag::Report report;
-  StrShape shape;
   bool done = false;
   bool out_of_memory = false;
 };
 
 enum class Job { convert, check, reverse };
 
-// The engine's work, with the GIL released: it touches no Python object.
+// The engine's work, with the GIL released: it touches no Python object,
+// and its output takes the GIL back only to make its object.
 void run_engine(Job job, const polytag::Options& options, Text& text, const char* path, Run& run) {
-  Py_BEGIN_ALLOW_THREADS;
+  try {
+    if (job != Job::check) run.output = text.output(run.gil);
+  } catch (const std::bad_alloc&) {
+    run.out_of_memory = true;
+    return;
+  }
+  run.gil.let_go();
   try {
     polytag::Converter converter(options);
     polytag::Source source{read_text, &text, path};
-    polytag::Sink sink{keep, &run.output, "the output"};
+    polytag::Sink sink{keep, run.output.get(), "the output"};
     polytag::NoteSink notes{keep_note, &run.notes, "the notes"};
     if (job == Job::convert) run.done = converter.convert(source, sink);
     if (job == Job::check) run.done = converter.check(source, notes);
@@ -122,49 +138,10 @@ void run_engine(Job job, const polytag::Options& options, Text& text, const char
     run.report = converter.report();
     // The only write that fails is a block that could not be had.
     run.out_of_memory = run.report.kind == polytag::ReportKind::write_failed;
-    if (text.is_str() && run.done) run.shape = shape_of(run.output);
   } catch (const std::bad_alloc&) {
     run.out_of_memory = true;
   }
-  Py_END_ALLOW_THREADS;
-}
-
-// The output as one bytes object.
-PyObject* output_bytes(const Output& output) {
-  PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(output.size()));
-  if (!bytes) return nullptr;
-  char* at = PyBytes_AS_STRING(bytes);
-  for (const std::string& block : output.blocks()) {
-    std::memcpy(at, block.data(), block.size());
-    at += block.size();
-  }
-  return bytes;
-}
-
-// The output as a str, decoded with the GIL released into a str that no
-// other thread can reach yet. Output that is not valid UTF-8 goes to
-// Python's own decoder, for its error.
-PyObject* output_str(const Run& run) {
-  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(run.shape.length), run.shape.max_char);
-  if (!str) return nullptr;
-  bool decoded = true;
-  if (run.shape.length > 0) {
-    Py_BEGIN_ALLOW_THREADS;
-    decoded = decode_into(run.output, str);
-    Py_END_ALLOW_THREADS;
-  }
-  if (decoded) return str;
-  Py_DECREF(str);
-  PyObject* bytes = output_bytes(run.output);
-  if (!bytes) return nullptr;
-  str = PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes), PyBytes_GET_SIZE(bytes), nullptr);
-  Py_DECREF(bytes);
-  return str;
-}
-
-// The output in the caller's type: str for a str, bytes for bytes.
-PyObject* output_object(const Run& run, const Text& text) {
-  return text.is_str() ? output_str(run) : output_bytes(run.output);
+  run.gil.take_back();
 }
 
 // A str with a lone surrogate fails to read: Python's encoder says why.
@@ -317,7 +294,7 @@ PyObject* convert(PyObject*, PyObject* args) {
   run_engine(Job::convert, options, text, path, run);
   if (!finished(run, text)) return nullptr;
   CallerColumns columns(text);
-  PyObject* result = run.done ? output_object(run, text) : report_tuple(run.report, path, columns);
+  PyObject* result = run.done ? run.output->take() : report_tuple(run.report, path, columns);
   if (!result) return nullptr;
   return run.done ? Py_BuildValue("(NO)", result, Py_None) : Py_BuildValue("(ON)", Py_None, result);
 }
@@ -369,7 +346,7 @@ PyObject* reverse(PyObject*, PyObject* args) {
   Run run;
   run_engine(Job::reverse, options, text, path, run);
   if (!finished(run, text)) return nullptr;
-  PyObject* output = output_object(run, text);
+  PyObject* output = run.output->take();
   CallerColumns columns(text);
   PyObject* notes = output ? note_list(run.notes, path, columns) : nullptr;
   if (!notes) {

@@ -1,9 +1,15 @@
 #include "polytag/str_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -12,11 +18,16 @@
 
 namespace {
 
-// Eight bytes at `p` are all ASCII: the common case of a page's markup.
-bool ascii8(const unsigned char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
+// The lowest set bit of a mask that has one.
+int lowest_bit(unsigned mask) {
+#if defined(__GNUC__)
+  return __builtin_ctz(mask);
+#else
+  int n = 0;
+  for (; (mask & 1) == 0; mask >>= 1)
+    ++n;
+  return n;
+#endif
 }
 
 bool is_surrogate(Py_UCS4 c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -35,8 +46,6 @@ int utf8_of(Py_UCS4 c, unsigned char* out) {
   return size;
 }
 
-constexpr std::size_t output_block = 1 << 20;
-
 // A byte that continues a character, 10xxxxxx.
 bool continues(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -48,7 +57,7 @@ struct Lead {
   unsigned char low, high;
 };
 
-Lead lead_of(unsigned char c) {
+constexpr Lead lead_of(unsigned char c) {
   if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
   if (c == 0xE0) return {3, 0xA0, 0xBF};
   if (c == 0xED) return {3, 0x80, 0x9F};  // no surrogates
@@ -59,13 +68,22 @@ Lead lead_of(unsigned char c) {
   return {0, 0, 0};
 }
 
-// Sixteen bytes at `p` widened into `out` when all are ASCII, the most of
-// a converted page; false, with nothing written, when one is not.
+// lead_of of every byte, for the decoder's loop.
+constexpr std::array<Lead, 256> leads = [] {
+  std::array<Lead, 256> all{};
+  for (int c = 0; c < 256; ++c)
+    all[c] = lead_of(static_cast<unsigned char>(c));
+  return all;
+}();
+
+// How many of the sixteen bytes at `p`, from the first, are ASCII, the
+// most of a converted page: when all sixteen are, they are widened into
+// `out`; otherwise nothing is written.
 template <class Unit>
-bool ascii16(const unsigned char* p, Unit* out) {
+int ascii16(const unsigned char* p, Unit* out) {
 #ifdef POLYTAG_SSE2
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (_mm_movemask_epi8(bytes) != 0) return false;
+  if (unsigned other = static_cast<unsigned>(_mm_movemask_epi8(bytes))) return lowest_bit(other);
   __m128i zero = _mm_setzero_si128();
   auto store = [](Unit* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
   if constexpr (sizeof(Unit) == 1) {
@@ -82,36 +100,41 @@ bool ascii16(const unsigned char* p, Unit* out) {
       store(out + 12, _mm_unpackhi_epi16(high, zero));
     }
   }
-  return true;
+  return 16;
 #else
-  if (!ascii8(p) || !ascii8(p + 8)) return false;
+  int run = 0;
+  while (run < 16 && p[run] < 0x80)
+    ++run;
+  if (run < 16) return run;
   for (int k = 0; k < 16; ++k)
     out[k] = p[k];
-  return true;
+  return 16;
 #endif
 }
 
-// Decodes one block into `into`, which has room for every character that
-// the block's count of non-continuation bytes promised. (Locals, not the
-// members or references, so that the bytes written alias nothing read.)
+// Decodes `size` bytes at `p` into `out`, which has room for every
+// character that their count of non-continuation bytes promises; false at
+// the first byte that is not valid UTF-8, as Python's strict decoder has it.
 template <class Unit>
-bool decode_block(const std::string& block, Unit*& into) {
-  auto p = reinterpret_cast<const unsigned char*>(block.data());
-  std::size_t size = block.size(), i = 0;
-  Unit* out = into;
+bool decode(const unsigned char* p, std::size_t size, Unit* out) {
+  std::size_t i = 0;
   while (i < size) {
-    if (i + 16 <= size && ascii16(p + i, out)) {
-      out += 16;
-      i += 16;
+    if (i + 16 <= size) {
+      int run = ascii16(p + i, out);
+      if (run == 16) {
+        out += 16;
+        i += 16;
+        continue;
+      }
+      for (int k = 0; k < run; ++k)
+        *out++ = p[i + k];
+      i += static_cast<std::size_t>(run);  // to a byte that is not ASCII
+    } else if (p[i] < 0x80) {
+      *out++ = p[i++];
       continue;
     }
     unsigned char c = p[i];
-    if (c < 0x80) {
-      *out++ = c;
-      ++i;
-      continue;
-    }
-    Lead lead = lead_of(c);
+    Lead lead = leads[c];
     if (lead.length == 0 || i + lead.length > size) return false;
     unsigned char second = p[i + 1];
     if (second < lead.low || second > lead.high) return false;
@@ -127,154 +150,56 @@ bool decode_block(const std::string& block, Unit*& into) {
     *out++ = static_cast<Unit>(code);
     i += lead.length;
   }
-  into = out;
   return true;
 }
 
-template <class Unit>
-bool decode_all(const Output& output, void* data) {
-  auto out = static_cast<Unit*>(data);
-  for (const std::string& block : output.blocks()) {
-    if (!decode_block(block, out)) return false;
+// Decodes into the characters of `str` from `at` on.
+bool decode_into(const unsigned char* p, std::size_t size, PyObject* str, std::size_t at) {
+  void* data = PyUnicode_DATA(str);
+  switch (PyUnicode_KIND(str)) {
+    case PyUnicode_1BYTE_KIND:
+      return decode(p, size, static_cast<Py_UCS1*>(data) + at);
+    case PyUnicode_2BYTE_KIND:
+      return decode(p, size, static_cast<Py_UCS2*>(data) + at);
+    default:
+      return decode(p, size, static_cast<Py_UCS4*>(data) + at);
   }
-  return true;
 }
 
-}  // namespace
-
-StrReader::StrReader(PyObject* str)
-    : kind_(PyUnicode_KIND(str)),
-      data_(PyUnicode_DATA(str)),
-      length_(static_cast<std::size_t>(PyUnicode_GET_LENGTH(str))) {
-  // An ASCII str is its own UTF-8: its bytes as they are.
-  if (PyUnicode_IS_ASCII(str)) kind_ = 0;
-}
-
-// The next character into the pending bytes; false at the end or at a surrogate.
-bool StrReader::take_one() {
-  if (next_ == length_) return false;
-  Py_UCS4 c = PyUnicode_READ(kind_ ? kind_ : PyUnicode_1BYTE_KIND, data_, next_);
-  if (is_surrogate(c)) {
-    failed_ = true;
-    return false;
-  }
-  ++next_;
-  pending_size_ = utf8_of(c, pending_);
-  pending_at_ = 0;
-  return true;
-}
-
-// Sixteen units at `units` narrowed into `block` when all are ASCII;
-// false, with nothing written, when one is not.
+// Sixteen units at `units` narrowed into `block` (room for sixteen); how
+// many of them, from the first, are ASCII and so written right.
 template <class Unit>
-bool narrow16(const Unit* units, unsigned char* block) {
+int ascii_run16(const Unit* units, unsigned char* block) {
 #ifdef POLYTAG_SSE2
   if constexpr (sizeof(Unit) <= 2) {
     auto load = [](const Unit* at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
     __m128i bytes;
+    unsigned other;  // a bit for each unit that is not ASCII
     if constexpr (sizeof(Unit) == 1) {
       bytes = load(units);
-      if (_mm_movemask_epi8(bytes) != 0) return false;
+      other = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     } else {
       __m128i low = load(units), high = load(units + 8);
-      __m128i above = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-0x80));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) return false;
+      // The ASCII units as lanes of ones, packed to a byte a unit.
+      auto ascii = [](__m128i v) {
+        return _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128());
+      };
+      __m128i is_ascii = _mm_packs_epi16(ascii(low), ascii(high));
+      other = ~static_cast<unsigned>(_mm_movemask_epi8(is_ascii)) & 0xFFFF;
       bytes = _mm_packus_epi16(low, high);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(block), bytes);
-    return true;
+    return other == 0 ? 16 : lowest_bit(other);
   }
 #endif
-  Unit any = 0;
-  for (int k = 0; k < 16; ++k)
-    any |= units[k];
-  if (any >= 0x80) return false;
-  for (int k = 0; k < 16; ++k)
-    block[k] = static_cast<unsigned char>(units[k]);
-  return true;
-}
-
-// Whole characters while the block has room for sixteen bytes: sixteen
-// ASCII characters at once, or one of any other.
-template <class Unit>
-std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size_t size) {
-  std::size_t n = 0, next = next_, length = length_;
-  while (n + 16 <= size && next < length) {
-    if (next + 16 <= length && narrow16(units + next, block + n)) {
-      n += 16;
-      next += 16;
-      continue;
-    }
-    Py_UCS4 c = units[next];
-    if (is_surrogate(c)) break;  // take_one reports it
-    n += utf8_of(c, block + n);
-    ++next;
+  int n = 0;
+  while (n < 16 && units[n] < 0x80) {
+    block[n] = static_cast<unsigned char>(units[n]);
+    ++n;
   }
-  next_ = next;
   return n;
-}
-
-std::ptrdiff_t StrReader::read(unsigned char* block, std::size_t size) {
-  std::size_t n = 0;
-  while (n < size && pending_at_ < pending_size_)
-    block[n++] = pending_[pending_at_++];
-  if (kind_ == 0) {
-    std::size_t count = std::min(size - n, length_ - next_);
-    std::memcpy(block + n, static_cast<const char*>(data_) + next_, count);
-    next_ += count;
-    return static_cast<std::ptrdiff_t>(n + count);
-  }
-  if (kind_ == PyUnicode_1BYTE_KIND)
-    n += encode(static_cast<const Py_UCS1*>(data_), block + n, size - n);
-  if (kind_ == PyUnicode_2BYTE_KIND)
-    n += encode(static_cast<const Py_UCS2*>(data_), block + n, size - n);
-  if (kind_ == PyUnicode_4BYTE_KIND)
-    n += encode(static_cast<const Py_UCS4*>(data_), block + n, size - n);
-  // The block's last few bytes, one character at a time.
-  while (n < size && take_one()) {
-    while (n < size && pending_at_ < pending_size_)
-      block[n++] = pending_[pending_at_++];
-  }
-  if (failed_ && n == 0) return -1;
-  return static_cast<std::ptrdiff_t>(n);
-}
-
-// A new block takes over the start of a character that the last one cut.
-void Output::start_block() {
-  std::string next;
-  next.reserve(output_block);
-  if (!blocks_.empty()) {
-    std::string& last = blocks_.back();
-    std::size_t start = last.size();
-    while (start > 0 && last.size() - start < 3 && continues(last[start - 1]))
-      --start;
-    if (start > 0 && !continues(last[start - 1])) --start;  // the lead byte
-    Lead lead = start < last.size() ? lead_of(static_cast<unsigned char>(last[start])) : Lead{};
-    if (lead.length > static_cast<int>(last.size() - start)) {
-      next.assign(last, start, std::string::npos);
-      last.resize(start);
-    }
-  }
-  blocks_.push_back(std::move(next));
-}
-
-bool Output::write(const char* bytes, std::size_t size) {
-  try {
-    size_ += size;
-    while (size > 0) {
-      if (blocks_.empty() || blocks_.back().size() == output_block) start_block();
-      std::string& block = blocks_.back();
-      std::size_t n = std::min(size, output_block - block.size());
-      block.append(bytes, n);
-      bytes += n;
-      size -= n;
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 // Adds to `length` the characters that begin in `size` bytes at `p`, and
@@ -310,24 +235,222 @@ void measure(const unsigned char* p, std::size_t size, std::size_t& length, unsi
   }
 }
 
-StrShape shape_of(const Output& output) {
-  std::size_t length = 0;
-  unsigned char top = 0;
-  for (const std::string& block : output.blocks())
-    measure(reinterpret_cast<const unsigned char*>(block.data()), block.size(), length, top);
-  // The largest lead byte says the largest code point's class.
-  Py_UCS4 max_char = top < 0x80 ? 0x7F : top < 0xC4 ? 0xFF : top < 0xF0 ? 0xFFFF : 0x10FFFF;
-  return {length, max_char};
+// The largest code point's class that a largest byte `top` of UTF-8 says.
+Py_UCS4 max_char_of(unsigned char top) {
+  return top < 0x80 ? 0x7F : top < 0xC4 ? 0xFF : top < 0xF0 ? 0xFFFF : 0x10FFFF;
 }
 
-bool decode_into(const Output& output, PyObject* str) {
-  void* data = PyUnicode_DATA(str);
-  switch (PyUnicode_KIND(str)) {
-    case PyUnicode_1BYTE_KIND:
-      return decode_all<Py_UCS1>(output, data);
-    case PyUnicode_2BYTE_KIND:
-      return decode_all<Py_UCS2>(output, data);
-    default:
-      return decode_all<Py_UCS4>(output, data);
+// The bytes at the end of `size` at `p` that begin a character and do not
+// finish it.
+std::size_t cut_at_end(const unsigned char* p, std::size_t size) {
+  std::size_t back = 0;
+  while (back < 3 && back < size && continues(p[size - 1 - back]))
+    ++back;
+  if (back == size) return 0;  // no lead byte: not valid, as the decoder finds
+  return lead_of(p[size - 1 - back]).length > static_cast<int>(back + 1) ? back + 1 : 0;
+}
+
+// The pages of `count` characters of `str` from `at` on, mapped at once
+// where the system can (Linux 5.14 and later), rather than a fault at a
+// time as they are first written.
+void prefault(PyObject* str, std::size_t at, std::size_t count) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t page = 4096;
+  std::size_t unit = static_cast<std::size_t>(PyUnicode_KIND(str));
+  if (count * unit < 16 * page) return;
+  auto start = reinterpret_cast<std::uintptr_t>(PyUnicode_DATA(str)) + at * unit;
+  std::uintptr_t end = start + count * unit;
+  start &= ~(page - 1);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)str, (void)at, (void)count;
+#endif
+}
+
+}  // namespace
+
+StrReader::StrReader(PyObject* str)
+    : kind_(PyUnicode_KIND(str)),
+      data_(PyUnicode_DATA(str)),
+      length_(static_cast<std::size_t>(PyUnicode_GET_LENGTH(str))) {
+  // An ASCII str is its own UTF-8: its bytes as they are.
+  if (PyUnicode_IS_ASCII(str)) kind_ = 0;
+}
+
+// The next character into the pending bytes; false at the end or at a surrogate.
+bool StrReader::take_one() {
+  if (next_ == length_) return false;
+  Py_UCS4 c = PyUnicode_READ(kind_ ? kind_ : PyUnicode_1BYTE_KIND, data_, next_);
+  if (is_surrogate(c)) {
+    failed_ = true;
+    return false;
   }
+  ++next_;
+  pending_size_ = utf8_of(c, pending_);
+  pending_at_ = 0;
+  return true;
+}
+
+// Whole characters while the block has room for sixteen bytes: the ASCII
+// run of each sixteen characters at once, or the character that ends one.
+template <class Unit>
+std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size_t size) {
+  std::size_t n = 0, next = next_, length = length_;
+  while (n + 16 <= size && next < length) {
+    if (next + 16 <= length) {
+      int run = ascii_run16(units + next, block + n);
+      n += static_cast<std::size_t>(run);
+      next += static_cast<std::size_t>(run);
+      if (run > 0) continue;  // room for sixteen again before a character of four
+    }
+    Py_UCS4 c = units[next];
+    if (is_surrogate(c)) break;  // take_one reports it
+    n += utf8_of(c, block + n);
+    ++next;
+  }
+  next_ = next;
+  return n;
+}
+
+std::ptrdiff_t StrReader::read(unsigned char* block, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && pending_at_ < pending_size_)
+    block[n++] = pending_[pending_at_++];
+  if (kind_ == 0) {
+    std::size_t count = std::min(size - n, length_ - next_);
+    std::memcpy(block + n, static_cast<const char*>(data_) + next_, count);
+    next_ += count;
+    return static_cast<std::ptrdiff_t>(n + count);
+  }
+  if (kind_ == PyUnicode_1BYTE_KIND)
+    n += encode(static_cast<const Py_UCS1*>(data_), block + n, size - n);
+  if (kind_ == PyUnicode_2BYTE_KIND)
+    n += encode(static_cast<const Py_UCS2*>(data_), block + n, size - n);
+  if (kind_ == PyUnicode_4BYTE_KIND)
+    n += encode(static_cast<const Py_UCS4*>(data_), block + n, size - n);
+  // The block's last few bytes, one character at a time.
+  while (n < size && take_one()) {
+    while (n < size && pending_at_ < pending_size_)
+      block[n++] = pending_[pending_at_++];
+  }
+  if (failed_ && n == 0) return -1;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+// A write that ends inside a character leaves its first bytes pending; the
+// next one finishes it before its own characters.
+bool StrOutput::write(const char* bytes, std::size_t size) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes);
+  try {
+    if (pending_size_ > 0 && !broken_) {
+      int length = lead_of(pending_[0]).length;
+      while (pending_size_ < length && size > 0 && continues(*p)) {
+        pending_[pending_size_++] = *p++;
+        --size;
+      }
+      if (pending_size_ < length && size == 0) return true;
+      std::size_t whole = static_cast<std::size_t>(pending_size_);
+      pending_size_ = 0;
+      if (!take_whole(pending_, whole)) return false;
+    }
+    if (broken_) {
+      rest_.append(reinterpret_cast<const char*>(p), size);
+      return true;
+    }
+    std::size_t cut = cut_at_end(p, size);
+    if (!take_whole(p, size - cut)) return false;
+    if (broken_) {
+      rest_.append(reinterpret_cast<const char*>(p) + size - cut, cut);
+    } else {
+      std::memcpy(pending_, p + size - cut, cut);
+      pending_size_ = static_cast<int>(cut);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Bytes that end where a character does, measured, then decoded into the
+// str once it has room and kind for them.
+bool StrOutput::take_whole(const unsigned char* bytes, std::size_t size) {
+  if (size == 0) return true;
+  std::size_t count = 0;
+  unsigned char top = 0;
+  measure(bytes, size, count, top);
+  if (!make_room(length_ + count, max_char_of(top))) return false;
+  prefault(str_, length_, count);
+  if (decode_into(bytes, size, str_, length_)) {
+    length_ += count;
+  } else {
+    broken_ = true;
+    rest_.assign(reinterpret_cast<const char*>(bytes), size);
+  }
+  return true;
+}
+
+bool StrOutput::make_room(std::size_t length, Py_UCS4 max_char) {
+  if (length <= room_ && max_char <= max_char_) return true;
+  if (length > largest_room) return false;
+  return gil_.holding([&] {
+    if (remake(length, max_char)) return true;
+    PyErr_Clear();  // the caller raises MemoryError
+    return false;
+  });
+}
+
+// With the GIL: a str with room for `length` characters up to `max_char`,
+// and those written so far. Room as foretold, or, where that much cannot
+// be had, just what is needed.
+bool StrOutput::remake(std::size_t length, Py_UCS4 max_char) {
+  std::size_t room = length <= room_ ? room_ : room_for(length, room_, progress_);
+  if (max_char <= max_char_) {
+    if (PyUnicode_Resize(&str_, static_cast<Py_ssize_t>(room)) < 0) {
+      PyErr_Clear();
+      room = length;
+      if (PyUnicode_Resize(&str_, static_cast<Py_ssize_t>(room)) < 0) return false;
+    }
+  } else {
+    PyObject* wider = PyUnicode_New(static_cast<Py_ssize_t>(room), max_char);
+    if (!wider && room > length) {
+      PyErr_Clear();
+      room = length;
+      wider = PyUnicode_New(static_cast<Py_ssize_t>(room), max_char);
+    }
+    if (!wider) return false;
+    if (length_ > 0 &&
+        PyUnicode_CopyCharacters(wider, 0, str_, 0, static_cast<Py_ssize_t>(length_)) < 0) {
+      Py_DECREF(wider);
+      return false;
+    }
+    Py_XSETREF(str_, wider);
+    max_char_ = max_char;
+  }
+  room_ = room;
+  return true;
+}
+
+PyObject* StrOutput::take() {
+  if (broken_ || pending_size_ > 0) return decoded_by_python();
+  if (!str_) return PyUnicode_New(0, 0);
+  if (length_ < room_ && PyUnicode_Resize(&str_, static_cast<Py_ssize_t>(length_)) < 0)
+    return nullptr;
+  return std::exchange(str_, nullptr);
+}
+
+// The whole output as bytes, the characters decoded before the first
+// fault made UTF-8 again, for Python's decoder and its error.
+PyObject* StrOutput::decoded_by_python() {
+  PyObject* before =
+      str_ ? PyUnicode_Substring(str_, 0, static_cast<Py_ssize_t>(length_)) : PyUnicode_New(0, 0);
+  PyObject* bytes = before ? PyUnicode_AsUTF8String(before) : nullptr;
+  Py_XDECREF(before);
+  if (!bytes) return nullptr;
+  if (!broken_) rest_.assign(reinterpret_cast<const char*>(pending_), pending_size_);
+  PyBytes_ConcatAndDel(
+      &bytes, PyBytes_FromStringAndSize(rest_.data(), static_cast<Py_ssize_t>(rest_.size())));
+  if (!bytes) return nullptr;
+  PyObject* str = PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes), PyBytes_GET_SIZE(bytes), nullptr);
+  Py_DECREF(bytes);
+  return str;
 }

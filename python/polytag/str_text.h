@@ -1,6 +1,7 @@
 // A str as the UTF-8 that the engine reads, and the engine's UTF-8 output
-// as a new str, both without the GIL: a conversion's text goes through
-// these and nothing else, so that threads convert str side by side.
+// as a new str, both without the GIL (but for the moments in which the str
+// is made): a conversion's text goes through these and nothing else, so
+// that threads convert str side by side.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -8,7 +9,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
+
+#include "polytag/output_object.h"
 
 // Reads a str as UTF-8, a block at a time, as a polytag::Source does. The
 // str is immutable and its caller holds it for the whole call.
@@ -18,6 +20,8 @@ class StrReader {
   // Fills up to `size` bytes: 0 at the end, -1 at a lone surrogate, which
   // UTF-8 cannot carry.
   std::ptrdiff_t read(unsigned char* block, std::size_t size);
+  // The characters read so far, of all.
+  Progress progress() const { return {&next_, length_}; }
 
  private:
   template <class Unit>
@@ -33,31 +37,32 @@ class StrReader {
   int pending_size_ = 0, pending_at_ = 0;
 };
 
-// The engine's output, in blocks that each end where a character does
-// (whatever the engine's writes were), so that each decodes on its own.
-class Output {
+// The engine's UTF-8 output decoded, as it comes, into the str that the
+// call returns: made with the kind of the largest character met so far and
+// made again, wider, when a larger one comes (three times at most).
+class StrOutput final : public Output {
  public:
-  // False when memory ran out.
-  bool write(const char* bytes, std::size_t size);
-  std::size_t size() const { return size_; }
-  const std::vector<std::string>& blocks() const { return blocks_; }
+  using Output::Output;
+  ~StrOutput() override { Py_XDECREF(str_); }  // with the GIL
+  bool write(const char* bytes, std::size_t size) override;
+  // The str; for output that is not valid UTF-8, Python's own decoder's
+  // error.
+  PyObject* take() override;
 
  private:
-  void start_block();
-  std::vector<std::string> blocks_;
-  std::size_t size_ = 0;
-};
+  bool take_whole(const unsigned char* bytes, std::size_t size);
+  bool make_room(std::size_t length, Py_UCS4 max_char);
+  bool remake(std::size_t length, Py_UCS4 max_char);
+  PyObject* decoded_by_python();
 
-// What a new str for `output` needs: its length in code points, and the
-// largest code point class (127, 255, 0xFFFF or 0x10FFFF) it holds, if the
-// output is valid UTF-8.
-struct StrShape {
-  std::size_t length = 0;
-  Py_UCS4 max_char = 0;
+  PyObject* str_ = nullptr;
+  std::size_t length_ = 0, room_ = 0;  // characters written, and room for
+  Py_UCS4 max_char_ = 0;               // of str_'s kind: 127, 255, 0xFFFF or 0x10FFFF
+  // A character's first bytes, which the last write cut.
+  unsigned char pending_[4];
+  int pending_size_ = 0;
+  // The output from its first byte that is not valid UTF-8 on, kept for
+  // Python's decoder to say what is wrong.
+  bool broken_ = false;
+  std::string rest_;
 };
-StrShape shape_of(const Output& output);
-
-// Writes the characters of `output` into `str`, a new str made with its
-// shape. False at the first byte that is not valid UTF-8, as Python's
-// strict decoder has it.
-bool decode_into(const Output& output, PyObject* str);

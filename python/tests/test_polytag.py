@@ -167,6 +167,56 @@ def test_str_text_crosses_the_block_edges_whole(char, edge):
         assert_same(polytag.convert(text, to="utf8"), text[:-3] + "α", f"{char!r} cut {cut}")
 
 
+# Outputs whose object is made again as they come: one that outgrows what
+# its start foretold, one that falls far short of it, each with a character
+# of a wider kind after megabytes of narrower ones.
+@pytest.mark.parametrize("char", WIDE)
+def test_output_made_larger_wider_or_shorter_is_the_cli_s(cli, tmp_path, char):
+    texts = {
+        "grows": "x" * 300_000 + "$" + "e" * 400_000 + "$" + char + "x",
+        "shrinks": "$" + "e" * 200_000 + "$" + "x" * 2_500_000 + char + "$a$",
+    }
+    for name, text in texts.items():
+        path = tmp_path / f"{name}.txt"
+        path.write_bytes(text.encode())
+        for form in ["html", "utf8"]:
+            keywords, options = FORMS[form]
+            expected, errors, status = cli.run(options, path)
+            assert (status, errors) == (0, b"")
+            assert_same(polytag.convert(text, **keywords), expected.decode(), f"{name} {form}")
+            assert_same(polytag.convert(text.encode(), **keywords), expected, f"{name} {form}")
+
+
+# The memory that a conversion adds to a process: its peak (of this
+# process's own pages, where getrusage would count those of the parent it
+# was forked from) over what it held before.
+MEMORY_PEAK = """
+import sys
+import polytag
+def kib(field):
+    line = next(l for l in open("/proc/self/status") if l.startswith(field + ":"))
+    return int(line.split()[1])
+text = "$a$ " * 5_000_000
+if sys.argv[1] == "bytes":
+    text = text.encode()
+before = kib("VmRSS")
+output = polytag.convert(text)
+print((kib("VmHWM") - before) * 1024, len(output))
+"""
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="reads the memory of a process in /proc")
+@pytest.mark.parametrize("kind", ["str", "bytes"])
+def test_a_large_output_is_held_once(kind):
+    # 20 MB in, 40 MB out: the output and the engine's blocks, never a copy
+    # of the output beside it.
+    done = subprocess.run([sys.executable, "-c", MEMORY_PEAK, kind], capture_output=True,
+                          text=True, check=True, stdin=subprocess.DEVNULL)
+    grown, size = map(int, done.stdout.split())
+    assert size == 40_000_000
+    assert grown < size * 1.1 + 4 * 2**20, f"{grown} bytes more for an output of {size}"
+
+
 def test_random_str_text_converts_as_its_utf8():
     rng = random.Random(7)
     pieces = WIDE + ["$", "$$", ">/", "m^hnin", "<", "ἄ", "\n", "&alpha;", '"']

@@ -260,6 +260,20 @@ test("bytes give bytes, whatever their encoding outside the Greek", () => {
   assert.deepEqual([...out], [...Buffer.from("&alpha; "), 0xff]);
 });
 
+// A string's UTF-8 goes straight into the engine's memory: its widest
+// characters, three bytes a UTF-16 unit and four a pair, whole to the last.
+test("a string of the widest UTF-8 converts as its bytes do", () => {
+  const encoder = new TextEncoder();
+  for (const wide of ["€", "\u{1F600}", "x", "ά"]) {
+    for (const text of [wide.repeat(100_000) + "$a$", "$a$" + wide, wide, ""]) {
+      for (const [options] of forms) {
+        const expected = decoder.decode(convert(encoder.encode(text), options));
+        assert.equal(convert(text, options), expected, `${wide} ${text.length} ${options.to}`);
+      }
+    }
+  }
+});
+
 test("one call's text does not reach the next", () => {
   assert.throws(() => convert("$<>a$"), ConversionError);
   assert.equal(convert("$b$"), "&beta;");
