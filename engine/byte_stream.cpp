@@ -46,7 +46,9 @@ Place last_byte_place(ByteStream& s) {
 }
 
 // The line ends of [from, to): a loop the compiler vectorises, in chunks
-// whose count fits a byte; the last one is then found from the end.
+// whose count fits a byte, of whole vectors (a chunk of 255 bytes left
+// a tail of 15, counted one at a time); the last one is then found
+// from the end.
 void count_lines_to(ByteStream& s, const unsigned char* to) {
   if (to < s.counted_to) {  // a byte given back: count the block again
     s.counted_to = s.in_block;
@@ -56,8 +58,9 @@ void count_lines_to(ByteStream& s, const unsigned char* to) {
   const unsigned char* from = s.counted_to;
   std::size_t size = static_cast<std::size_t>(to - from);
   std::size_t lines = 0;
-  for (std::size_t at = 0; at < size; at += 255) {
-    std::size_t end = std::min(size, at + 255);
+  constexpr std::size_t chunk_size = 240;  // 15 vectors of 16 bytes
+  for (std::size_t at = 0; at < size; at += chunk_size) {
+    std::size_t end = std::min(size, at + chunk_size);
     unsigned char chunk = 0;
     for (std::size_t i = at; i < end; ++i)
       chunk = static_cast<unsigned char>(chunk + (from[i] == '\n'));

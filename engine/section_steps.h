@@ -6,6 +6,7 @@
 // character carries go to the one-byte path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -35,15 +36,24 @@ struct PaddedText {
 // byte; a letter takes them in the same step. A rare byte (the escape
 // character, a quotation or pair key, a letter without a row for the marks)
 // goes to the one-byte path, which says what every byte does; the fast loop must
-// match it. Every text of the fast loop is written with one 16-byte store: a
-// longer one (the word kai as references) makes its byte rare.
-constexpr std::size_t fast_text_size = 16;
+// match it. A text of the fast loop fits a slot as long as the one-byte
+// path's (the word kai as references, 22 bytes, among them). The scalar
+// loop writes a text with one copy of fast_copy_size bytes and leaves a
+// longer one to the one-byte path; a vector step copies any. What a copy
+// writes past a text's size does not count: the next text overwrites it.
+constexpr std::size_t fast_text_size = padded_text_size;
+constexpr std::size_t fast_copy_size = 16;
 struct alignas(32) FastStep {
   char text[fast_text_size] = {};
-  // The text's size, and 1 << 8 for a rare step: one load reads both.
+  // The text's size, 1 << 8 for a rare step and 1 << 9 for a text longer
+  // than fast_copy_size: one load reads all three.
   std::uint16_t size_and_rare = 0;
 };
+static_assert(offsetof(FastStep, text) == 0, "a copy of the whole step is a copy of its text");
 constexpr unsigned fast_rare_bit = 1 << 8;
+constexpr unsigned fast_long_bit = 1 << 9;
+constexpr unsigned fast_size_bits = fast_rare_bit - 1;
+static_assert(fast_text_size <= fast_size_bits);
 
 // Where the fast steps' texts stand: one for each byte; then s, final,
 // medial and before a code key, side by side, since the loop adds what

@@ -122,7 +122,7 @@ constexpr SectionStep plain_step(SectionSteps& d, const Keys& keys, int c, Outpu
   return step;
 }
 
-// A text that does not fit the fast loop's store makes its step rare.
+// A text that does not fit the fast loop's slot makes its step rare.
 constexpr void copy_text(FastStep& f, const char* text, std::size_t size) {
   if (size > fast_text_size) {
     f.size_and_rare = fast_rare_bit;
@@ -130,7 +130,7 @@ constexpr void copy_text(FastStep& f, const char* text, std::size_t size) {
   }
   for (std::size_t i = 0; i < size; ++i)
     f.text[i] = text[i];
-  f.size_and_rare = static_cast<std::uint16_t>(size);
+  f.size_and_rare = static_cast<std::uint16_t>(size | (size > fast_copy_size ? fast_long_bit : 0));
 }
 
 constexpr bool is_rare(const FastStep& f) { return (f.size_and_rare & fast_rare_bit) != 0; }

@@ -67,9 +67,12 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // A stretch begins with room for at least min_fast_room texts, so that the
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
+// Each byte's text moves the output by fast_text_size at most, and the last
+// copy may write a whole step.
+static_assert(sizeof(FastStep) - fast_text_size <= block_slack);
 
-// The fast steps of the stretch, a byte at a time; true when a rare byte
-// stopped them.
+// The fast steps of the stretch, a byte at a time; true when a rare byte or
+// a long text stopped them.
 static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch& run,
                                                                     const SectionSteps& steps) {
   // In locals: the texts' stores could otherwise alias the stretch.
@@ -85,11 +88,11 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
     unsigned step = steps.fast_step[marks][c] + sigma_offset(facts, steps.keeps_medial[in[1]]);
     const FastStep& f = steps.fast[step];
     unsigned size_and_rare = f.size_and_rare;
-    if (size_and_rare & fast_rare_bit) {
+    if (size_and_rare & (fast_rare_bit | fast_long_bit)) {
       stopped = true;
       break;
     }
-    std::memcpy(out, f.text, fast_text_size);
+    std::memcpy(out, f.text, fast_copy_size);
     out += size_and_rare;
     // The marks after the byte follow from the byte alone, so that the next
     // step's look-up need not wait for this one's.
@@ -102,7 +105,11 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
   return stopped;
 }
 
-static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
+// A section's first stretch goes through the scalar loop for the first
+// vector_step_lead bytes; once one has gone further, the section is long,
+// and after a rare byte or the end of a block the vector step takes up
+// again at once.
+static void take_fast_steps(ConverterState& s, const SectionSteps& steps, bool& long_section) {
   if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
@@ -112,11 +119,13 @@ static void take_fast_steps(ConverterState& s, const SectionSteps& steps) {
   const unsigned char* end = in + std::min(left - 1, room);
   FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
   bool vector = (!s.vector.chosen || s.vector.take) && end - in > vector_step_lead;
-  if (vector) run.end = in + vector_step_lead;
-  if (!take_scalar_steps(run, steps) && vector) {
+  if (vector && !long_section) run.end = in + vector_step_lead;
+  bool stopped = (!vector || !long_section) && take_scalar_steps(run, steps);
+  if (vector && !stopped) {
     run.end = end;
+    long_section = true;
     if (!s.vector.chosen) choose_vector_step(s.vector, s.section_path, steps);
-    if (s.vector.take) s.vector.take(run, steps, *s.vector.classes);
+    if (s.vector.take) s.vector.take(run, *s.vector.classes);
     take_scalar_steps(run, steps);
   }
   s.in_next = run.in;
@@ -131,8 +140,9 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
   if constexpr (checking) check_section_start(s);
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
   bool fast = !checking && !one_byte && s.escape_char == default_escape_char;
+  bool long_section = false;
   for (;;) {
-    if (fast) take_fast_steps(s, steps);
+    if (fast) take_fast_steps(s, steps, long_section);
     int c = read_counted(s);
     if (c == end_of_input || c == s.escape_char) {  // pending marks are dropped
       if constexpr (checking) check_section_end(s, steps, c);

@@ -21,7 +21,8 @@ enum class SectionPath : std::uint8_t { fastest, one_byte, scalar, sse2, avx2 };
 
 // A stretch of the fast loop: the bytes before `end` are its own, and the
 // byte at `end` may be read (an s looks at the byte after it); the output
-// has room for a 16-byte store for each byte.
+// has room for fast_text_size bytes for each byte, and a whole step after
+// the last.
 struct FastStretch {
   const unsigned char* in;
   const unsigned char* end;
@@ -42,7 +43,7 @@ struct ByteClassesDeleter {
 // steps whose bytes it cannot classify.
 struct VectorStep {
   bool chosen = false;
-  void (*take)(FastStretch& run, const SectionSteps& steps, const ByteClasses& classes) = nullptr;
+  void (*take)(FastStretch& run, const ByteClasses& classes) = nullptr;
   std::unique_ptr<ByteClasses, ByteClassesDeleter> classes;
 };
 

@@ -128,7 +128,11 @@ TEST(FastPath, ChunkEndsInsideSequences) {
       {NotationKind::standard, ">" + std::string(20, ' ') + "/a"},
       {NotationKind::standard, "|1234567890123456789012345678901234^w"},
   };
-  const OutputForm forms[] = {{false, false}, {true, false}, {false, true}, {true, false, true}};
+  // XML's kai fills a fast step's slot; NFD's marked letters are longer
+  // than one 16-byte copy.
+  const OutputForm forms[] = {{false, false},       {true, false},
+                              {false, true},        {true, false, true},
+                              {false, false, true}, {false, false, false, true}};
   int compared = 0;
   for (SectionPath path : fast_paths()) {
     for (const auto& [notation, text] : texts) {
@@ -149,26 +153,33 @@ TEST(FastPath, ChunkEndsInsideSequences) {
       }
     }
   }
-  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * 13 * 4 * 70);
+  EXPECT_EQ(compared, static_cast<int>(fast_paths().size()) * 13 * 6 * 70);
 }
 
 // Long sections cross the input block and fill the output block: the
-// stretches end where they must; a code is read across a block's end.
+// stretches end where they must, the longest texts (kai in XML fills its
+// slot) among them; a code is read across a block's end.
 TEST(FastPath, AcrossBlocks) {
-  const std::pair<NotationKind, std::string> texts[] = {
-      {NotationKind::standard, ">/a s a|w "},
-      {NotationKind::extended, ">/a s#2 ##1 s#> ?_>/a #22 "},
+  struct Run {
+    NotationKind notation;
+    OutputForm form;
+    std::string text;
   };
-  for (const auto& [notation, text] : texts) {
+  const Run runs[] = {
+      {NotationKind::standard, {}, ">/a s a|w "},
+      {NotationKind::standard, {false, false, false, true}, std::string(40, '&') + ">/a s "},
+      {NotationKind::extended, {}, ">/a s#2 ##1 s#> ?_>/a #22 "},
+  };
+  for (const Run& run : runs) {
     std::string input = "$";
     for (int i = 0; input.size() < 3 * MiB; ++i)
-      input += i % 7 ? text : "<^|w sa>$";
-    Converter one_byte(with({}, notation));
+      input += i % 7 ? run.text : "<^|w sa>$";
+    Converter one_byte(with(run.form, run.notation));
     set_one_byte_path(one_byte, true);
     for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(7)}) {
       Conversion b = convert_text(input, one_byte, chunk);
       for (SectionPath path : fast_paths()) {
-        Converter fast(with({}, notation));
+        Converter fast(with(run.form, run.notation));
         set_section_path(fast, path);
         Conversion a = convert_text(input, fast, chunk);
         EXPECT_EQ(a.output, b.output);
