@@ -1,5 +1,8 @@
 #include "lsp/protocol.h"
 
+#include <cstdint>
+#include <stdexcept>
+
 using nlohmann::json;
 
 namespace {
@@ -51,8 +54,20 @@ Message read_message(const std::string& body) {
   return m;
 }
 
+std::int64_t integer_at(const json& object, const char* key) {
+  const json& value = object.at(key);
+  // A number with a fraction or out of range has no integer to convert to:
+  // refused rather than cast.
+  if (!value.is_number_integer() ||
+      (value.is_number_unsigned() &&
+       value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+    throw std::invalid_argument(std::string("'") + key + "' is not an integer");
+  }
+  return value.get<std::int64_t>();
+}
+
 Position position_of(const json& position) {
-  return {position.at("line").get<std::int64_t>(), position.at("character").get<std::int64_t>()};
+  return {integer_at(position, "line"), integer_at(position, "character")};
 }
 
 std::pair<Position, Position> range_of(const json& range) {

@@ -33,6 +33,8 @@ struct Message {
 
 Message read_message(const std::string& body);
 
+// The member `key` of `object`, which must be an integer that fits.
+std::int64_t integer_at(const nlohmann::json& object, const char* key);
 Position position_of(const nlohmann::json& position);
 std::pair<Position, Position> range_of(const nlohmann::json& range);
 nlohmann::json range_json(Position from, Position to);

@@ -160,12 +160,16 @@ json initialize(ServerState& s, const json& params) {
 
 void did_open(ServerState& s, const json& params) {
   const json& item = params.at("textDocument");
+  // Read whole before the document is made: an opening of the wrong form opens nothing.
   std::string uri = item.at("uri").get<std::string>();
+  std::string language = item.at("languageId").get<std::string>();
+  std::int64_t version = integer_at(item, "version");
+  std::string text = item.at("text").get<std::string>();
   Document& doc = s.documents[uri];
-  doc.language = item.at("languageId").get<std::string>();
-  doc.version = item.at("version").get<std::int64_t>();
+  doc.language = std::move(language);
+  doc.version = version;
   doc.reading = reading_of(s.settings, doc.language);
-  doc.set_text(item.at("text").get<std::string>());
+  doc.set_text(std::move(text));
 }
 
 Document& open_document(ServerState& s, const json& params) {
@@ -178,6 +182,7 @@ Document& open_document(ServerState& s, const json& params) {
 void did_change(ServerState& s, const json& params) {
   Document& doc = open_document(s, params);
   // Read whole before any is applied: a change of the wrong form changes nothing.
+  std::int64_t version = integer_at(params.at("textDocument"), "version");
   const json& changes = params.at("contentChanges");
   for (const json& c : changes) {
     c.at("text").get<std::string>();
@@ -192,7 +197,7 @@ void did_change(ServerState& s, const json& params) {
       doc.replace(from, to, text, s.unit);
     }
   }
-  doc.version = params["textDocument"].at("version").get<std::int64_t>();
+  doc.version = version;
 }
 
 void did_close(ServerState& s, const json& params) {

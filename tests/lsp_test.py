@@ -185,6 +185,10 @@ class Malformed(Server):
          frame({"jsonrpc": "2.0", "method": "textDocument/didChange",
                 "params": {"textDocument": {"uri": "file:///nowhere", "version": 2},
                            "contentChanges": [{"text": "x"}]}}), None),
+        ("a version with a fraction",
+         frame({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                "params": {"textDocument": {"uri": "file:///v.html", "languageId": "html",
+                                            "version": 7.8e73, "text": "$a$"}}}), None),
         ("bytes that are not UTF-8", frame(b"{\"jsonrpc\": \"2.0\", \"id\": 1010, \"x\": \"\xff\"}"),
          -32700),
     ]
@@ -266,6 +270,28 @@ class Documents(Server):
         client.notify("textDocument/didSave", {"textDocument": {"uri": self.uri()}})
         client.notify("textDocument/didClose", {"textDocument": {"uri": self.uri()}})
         self.assertEqual(client.diagnostics(self.uri())["diagnostics"], [])
+        self.assertEqual(client.finish(), 0)
+
+    def test_numbers_that_are_no_integers_change_nothing(self):
+        client = self.start()
+        client.open(self.uri(), "$l/ogos$")
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": self.uri(), "version": 7.8e73},
+            "contentChanges": [{"text": "$*m^hnin$"}]})
+        answer = client.request("textDocument/hover", {
+            "textDocument": {"uri": self.uri()},
+            "position": {"line": 1e300, "character": 0}})
+        self.assertEqual(answer["error"]["code"], -32602)
+        logs = [m["params"]["message"] for m in client.notes
+                if m.get("method") == "window/logMessage"]
+        self.assertTrue(any("'version' is not an integer" in m for m in logs), logs)
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": self.uri(), "version": 2},
+            "contentChanges": [{"range": {"start": {"line": 0, "character": 8},
+                                          "end": {"line": 0, "character": 8}}, "text": "x"}]})
+        published = client.diagnostics(self.uri())
+        self.assertEqual(published["version"], 2)
+        self.assertEqual(published["diagnostics"], [])  # "$l/ogos$x", not the capital
         self.assertEqual(client.finish(), 0)
 
     def test_each_change_is_published_for_its_version(self):
