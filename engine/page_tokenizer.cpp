@@ -592,6 +592,28 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   return p + 1;
 }
 
+// The end tag at the '<' at p when it is the current element's, as the tree
+// keeps its name (in lower case, no '$' in it), straight to its '>', and
+// does no more than end it (plainly_ended): the byte after its '>', with
+// the element ended, or null. Most end tags, taken with no name folded.
+const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
+                                   const unsigned char* end) {
+  const FoldedName* name = plainly_ended(r.tree);
+  if (!name || r.unclear_noscript || name->size > FoldedName::capacity) return nullptr;
+  std::size_t size = name->size;
+  if (static_cast<std::size_t>(end - p) < size + 3 || p[1] != '/' || p[size + 2] != '>') {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    int c = p[i + 2];
+    if (c != static_cast<unsigned char>(name->bytes[i]) || c == default_escape_char) return nullptr;
+  }
+  end_current(r.tree);
+  r.is_end_tag = true;
+  r.after_slash = r.slash = false;
+  return p + size + 3;
+}
+
 // The page's text while no run is open, read at once: its stretches found
 // by the scan, its '$' doubled, and the tags that quick_tag takes, written
 // as one run. It stops at a byte that the steps must take (true), or at the
@@ -614,6 +636,10 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       continue;
     }
     if (*p != '<') break;
+    if (const unsigned char* after = quick_end_tag(r, p, end)) {
+      p = after;
+      continue;
+    }
     const unsigned char* after = quick_tag(r, p, end);
     if (!after) break;
     p = after;
