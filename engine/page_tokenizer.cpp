@@ -592,6 +592,42 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   return p + 1;
 }
 
+// Eight bytes as a word, the first the lowest (the engine's words are
+// little-endian: greek_runs.cpp).
+inline std::uint64_t word_at(const void* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether the page's bytes at p are the name's, none of them '$', read a
+// word at a time where the block holds two words from p (a name has room for
+// three, FoldedName::capacity).
+bool same_bytes(const unsigned char* p, const unsigned char* end, const FoldedName& name) {
+  static_assert(FoldedName::capacity >= 16);
+  std::size_t size = name.size;
+  if (size > 16 || end - p < 16) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (p[i] != static_cast<unsigned char>(name.bytes[i]) || p[i] == default_escape_char) {
+        return false;
+      }
+    }
+    return true;
+  }
+  constexpr std::uint64_t ones = 0x0101010101010101u, escapes = ones * default_escape_char;
+  for (std::size_t at = 0; at < size; at += 8) {
+    std::size_t n = std::min<std::size_t>(size - at, 8);
+    std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    std::uint64_t page = word_at(p + at);
+    if ((page ^ word_at(name.bytes + at)) & mask) return false;
+    // A zero byte of page ^ escapes is a '$'; the first such shows in its
+    // byte's high bit (those above it may show falsely, not below).
+    std::uint64_t x = page ^ escapes;
+    if ((x - ones) & ~x & (ones << 7) & mask) return false;
+  }
+  return true;
+}
+
 // The end tag at the '<' at p when it is the current element's, as the tree
 // keeps its name (in lower case, no '$' in it), straight to its '>', and
 // does no more than end it (plainly_ended): the byte after its '>', with
@@ -604,10 +640,7 @@ const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
   if (static_cast<std::size_t>(end - p) < size + 3 || p[1] != '/' || p[size + 2] != '>') {
     return nullptr;
   }
-  for (std::size_t i = 0; i < size; ++i) {
-    int c = p[i + 2];
-    if (c != static_cast<unsigned char>(name->bytes[i]) || c == default_escape_char) return nullptr;
-  }
+  if (!same_bytes(p + 2, end, *name)) return nullptr;
   end_current(r.tree);
   r.is_end_tag = true;
   r.after_slash = r.slash = false;
