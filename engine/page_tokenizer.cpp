@@ -647,6 +647,17 @@ const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
   return p + size + 3;
 }
 
+// The next stop: the first two bytes looked up in the table, since a tag
+// often stands a byte or two after the last (a line's end between them),
+// nearer than a call of the scan is worth; the scan beyond them.
+inline const unsigned char* find_near(const ReverseState& r, const unsigned char* p,
+                                      const unsigned char* end, const ScanStops& stops) {
+  for (int i = 0; i < 2; ++i, ++p) {
+    if (p == end || stops.table.stop[*p]) return p;
+  }
+  return r.find(p, end, stops);
+}
+
 // The page's text while no run is open, read at once: its stretches found
 // by the scan, its '$' doubled, and the tags that quick_tag takes, written
 // as one run. It stops at a byte that the steps must take (true), or at the
@@ -658,7 +669,7 @@ bool scan_text(ReverseState& r, ConverterState& s) {
   const unsigned char* end = s.in_end;
   const char* why = nullptr;
   for (;;) {
-    p = r.find(p, end, stops);
+    p = find_near(r, p, end, stops);
     if (p == end) break;
     if (*p == default_escape_char) {
       // Copied up to it, and from it again.
