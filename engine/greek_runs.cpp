@@ -841,21 +841,37 @@ static std::size_t block_slot(char32_t c) {
   return block_slots;
 }
 
+// The slot of the Greek blocks' character at `p`, from at least four
+// bytes, where it is UTF-8: the blocks' UTF-8 gives it at once (see
+// character_at); block_slots for any other, `size` then unchanged. Inline,
+// one load and a mask for each length: it is the letter loop's every step.
+static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const unsigned char* p,
+                                                                          std::size_t& size) {
+  // Four bytes as one number, the first lowest (x86's byte order).
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  std::uint32_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  // 110011xx 10xxxxxx: U+0300 to U+03FF.
+  if ((w & 0xc0fc) == 0x80cc) {
+    size = 2;
+    return (w & 0x03) << 6 | (w >> 8 & 0x3f);
+  }
+  // 11100001 101111xx 10xxxxxx: U+1F00 to U+1FFF.
+  if ((w & 0xc0fcff) == 0x80bce1) {
+    size = 3;
+    return 256 | (w >> 8 & 0x03) << 6 | (w >> 16 & 0x3f);
+  }
+  return block_slots;
+}
+
 // The slot of the Greek blocks' character at `p`, from at least
 // reference_room bytes, where it is UTF-8 or a reference that character_at
 // reads; block_slots for any other.
-static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
-  if (*p == '&') return block_slot(whole_reference_at(p, size));
-  // The blocks' UTF-8 gives the slot at once (see character_at).
-  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
-    size = 2;
-    return static_cast<std::size_t>((p[0] & 0x03) << 6 | (p[1] & 0x3f));
-  }
-  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
-    size = 3;
-    return static_cast<std::size_t>(256 | (p[1] & 0x03) << 6 | (p[2] & 0x3f));
-  }
-  return block_slots;
+static inline __attribute__((always_inline)) std::size_t block_slot_at(const unsigned char* p,
+                                                                       std::size_t& size) {
+  std::size_t slot = utf8_letter_slot(p, size);
+  if (slot == block_slots && *p == '&') return block_slot(whole_reference_at(p, size));
+  return slot;
 }
 
 // The character at `p`, from at least reference_room bytes, as next_token
