@@ -870,7 +870,11 @@ static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const 
 static inline __attribute__((always_inline)) std::size_t block_slot_at(const unsigned char* p,
                                                                        std::size_t& size) {
   std::size_t slot = utf8_letter_slot(p, size);
-  if (slot == block_slots && *p == '&') return block_slot(whole_reference_at(p, size));
+  if (slot != block_slots || *p != '&') return slot;
+  // Through a copy, so that the letter loop's `size` stays in a register.
+  std::size_t reference_size = 0;
+  slot = block_slot(whole_reference_at(p, reference_size));
+  size = reference_size;
   return slot;
 }
 
@@ -1014,13 +1018,23 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     std::size_t between_size = 0, size = 0;
     std::size_t next_slot = block_slot_at(q, size);
     if (!block_letters.size[next_slot]) {
-      if (ends_run_before_letter(copied, ends, q)) {
-        end_run_before_letter(text, text_size, waiting_sigma, q);
-        next_slot = block_slot_at(q, size);
+      // What is not a letter is read through copies of the loop's
+      // variables, so that those of every letter stay in registers.
+      const unsigned char* at = q;
+      std::size_t at_size = 0, at_between = 0, at_text = text_size;
+      bool at_sigma = waiting_sigma;
+      if (ends_run_before_letter(copied, ends, at)) {
+        end_run_before_letter(text, at_text, at_sigma, at);
+        next_slot = block_slot_at(at, at_size);
       } else {
-        next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
+        next_slot = take_between(s, copied, ends, p, at, between, at_between, at_size);
         if (next_slot == block_slots) break;
       }
+      q = at;
+      size = at_size;
+      between_size = at_between;
+      text_size = at_text;
+      waiting_sigma = at_sigma;
     }
     if (waiting_sigma) {
       char& key = text[text_size - 1];
