@@ -943,8 +943,9 @@ static std::size_t take_between(const ConverterState& s, const bool* copied, con
 
 // Whether the byte at `q` is one at which take_character ends the run and
 // which it writes outside as it is, with a letter of the Greek blocks after it.
-static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
-                                   const unsigned char* q) {
+static inline __attribute__((always_inline)) bool ends_run_before_letter(const bool* copied,
+                                                                         const TextStops& ends,
+                                                                         const unsigned char* q) {
   int c = *q;
   if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
   std::size_t size = 0;
@@ -952,11 +953,15 @@ static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
   return block_letters.size[slot] != 0;
 }
 
+// The signs that may stand as written before a byte that ends the run.
+constexpr std::size_t most_signs_ended = 16;
+
 // The run ends at the byte at `q`, which stands outside, and the letter
 // after it begins the next, as end_run, put_outside and join_run write
-// them: the waiting letter at the end of `text`, whose s is final.
+// them: the waiting letter at the end of `text`, whose s is final, then
+// the spaces and signs after it from `signs` as they were written.
 static void end_run_before_letter(char* text, std::size_t& text_size, bool& waiting_sigma,
-                                  const unsigned char*& q) {
+                                  const unsigned char* signs, const unsigned char*& q) {
   if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
     text[text_size - 1] = keys.sigma;
   } else if (waiting_sigma) {
@@ -964,6 +969,9 @@ static void end_run_before_letter(char* text, std::size_t& text_size, bool& wait
   }
   waiting_sigma = false;
   text[text_size++] = keys.escape;
+  // A fixed copy: the input and the buffer have room for it.
+  std::memcpy(text + text_size, signs, most_signs_ended);
+  text_size += static_cast<std::size_t>(q - signs);
   text[text_size++] = static_cast<char>(*q++);
   text[text_size++] = keys.escape;
 }
@@ -1003,6 +1011,9 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   // its marks may be its own combining marks'.
   constexpr std::size_t text_room = 512, between_room = 16;
   static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
+  // A run ended before a letter: the sigma's idiom, the signs as written
+  // between two escapes, the byte, and the letter's padded text.
+  static_assert(2 * letter_text_size + between_room >= 5 + most_signs_ended + letter_text_size);
   char text[text_room + 2 * letter_text_size + between_room];
   std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
   std::size_t waiting = 0;  // where the waiting letter's text starts
@@ -1024,11 +1035,22 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
       std::size_t at_size = 0, at_between = 0, at_text = text_size;
       bool at_sigma = waiting_sigma;
       if (ends_run_before_letter(copied, ends, at)) {
-        end_run_before_letter(text, at_text, at_sigma, at);
+        end_run_before_letter(text, at_text, at_sigma, at, at);
         next_slot = block_slot_at(at, at_size);
       } else {
         next_slot = take_between(s, copied, ends, p, at, between, at_between, at_size);
-        if (next_slot == block_slots) break;
+        if (next_slot == block_slots) {
+          // Signs, then a line's end or the like, then a letter (a full
+          // stop or an ano teleia at the end of a line): the signs were
+          // not the run's, and stand as written after it.
+          if (at - p > static_cast<std::ptrdiff_t>(most_signs_ended) ||
+              !ends_run_before_letter(copied, ends, at)) {
+            break;
+          }
+          end_run_before_letter(text, at_text, at_sigma, p, at);
+          next_slot = block_slot_at(at, at_size);
+          at_between = 0;
+        }
       }
       q = at;
       size = at_size;
