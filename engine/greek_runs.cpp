@@ -1016,7 +1016,6 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   static_assert(2 * letter_text_size + between_room >= 5 + most_signs_ended + letter_text_size);
   char text[text_room + 2 * letter_text_size + between_room];
   std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
-  std::size_t waiting = 0;  // where the waiting letter's text starts
   std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
   text[text_size - 1] = run.keys[0];
   std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
@@ -1071,7 +1070,6 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
       text_size += between_size;
     }
     slot = next_slot;
-    waiting = text_size;
     waiting_sigma = block_letters.sigma[slot];
     std::memcpy(text + text_size, block_letters.text[slot], letter_text_size);
     text_size += block_letters.size[slot];
@@ -1079,7 +1077,8 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   }
   take_input(s, static_cast<std::size_t>(p - s.in_next));
   if (slot == block_slots) return;
-  write_bytes(s, text, waiting);
+  // All but the waiting letter, which was the last written.
+  write_bytes(s, text, text_size - block_letters.size[slot]);
   const GreekChar& g =
       slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
   run.keys[0] = g.keys[0];
