@@ -851,17 +851,15 @@ static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const 
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
   std::uint32_t w = 0;
   std::memcpy(&w, p, sizeof w);
-  // 110011xx 10xxxxxx: U+0300 to U+03FF.
-  if ((w & 0xc0fc) == 0x80cc) {
-    size = 2;
-    return (w & 0x03) << 6 | (w >> 8 & 0x3f);
-  }
-  // 11100001 101111xx 10xxxxxx: U+1F00 to U+1FFF.
-  if ((w & 0xc0fcff) == 0x80bce1) {
-    size = 3;
-    return 256 | (w >> 8 & 0x03) << 6 | (w >> 16 & 0x3f);
-  }
-  return block_slots;
+  // 110011xx 10xxxxxx: U+0300 to U+03FF; 11100001 101111xx 10xxxxxx:
+  // U+1F00 to U+1FFF. Both worked out and one chosen without a branch: the
+  // two lengths come in no order a processor can foresee.
+  bool two = (w & 0xc0fc) == 0x80cc, three = (w & 0xc0fcff) == 0x80bce1;
+  std::uint32_t low = (w & 0x03) << 6 | (w >> 8 & 0x3f);
+  std::uint32_t high = 256 | (w >> 8 & 0x03) << 6 | (w >> 16 & 0x3f);
+  std::size_t slot = two ? low : three ? high : block_slots;
+  if (two || three) size = two ? 2 : 3;
+  return slot;
 }
 
 // The slot of the Greek blocks' character at `p`, from at least
