@@ -841,21 +841,39 @@ static std::size_t block_slot(char32_t c) {
   return block_slots;
 }
 
+// The slot of the Greek blocks' character at `p`, from at least four
+// bytes, where it is UTF-8: the blocks' UTF-8 gives it at once (see
+// character_at); block_slots for any other, `size` then unchanged. Inline,
+// one load and a mask for each length: it is the letter loop's every step.
+static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const unsigned char* p,
+                                                                          std::size_t& size) {
+  // Four bytes as one number, the first lowest (x86's byte order).
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  std::uint32_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  // 110011xx 10xxxxxx: U+0300 to U+03FF; 11100001 101111xx 10xxxxxx:
+  // U+1F00 to U+1FFF. Both worked out and one chosen without a branch: the
+  // two lengths come in no order a processor can foresee.
+  bool two = (w & 0xc0fc) == 0x80cc, three = (w & 0xc0fcff) == 0x80bce1;
+  std::uint32_t low = (w & 0x03) << 6 | (w >> 8 & 0x3f);
+  std::uint32_t high = 256 | (w >> 8 & 0x03) << 6 | (w >> 16 & 0x3f);
+  std::size_t slot = two ? low : three ? high : block_slots;
+  if (two || three) size = two ? 2 : 3;
+  return slot;
+}
+
 // The slot of the Greek blocks' character at `p`, from at least
 // reference_room bytes, where it is UTF-8 or a reference that character_at
 // reads; block_slots for any other.
-static std::size_t block_slot_at(const unsigned char* p, std::size_t& size) {
-  if (*p == '&') return block_slot(whole_reference_at(p, size));
-  // The blocks' UTF-8 gives the slot at once (see character_at).
-  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
-    size = 2;
-    return static_cast<std::size_t>((p[0] & 0x03) << 6 | (p[1] & 0x3f));
-  }
-  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
-    size = 3;
-    return static_cast<std::size_t>(256 | (p[1] & 0x03) << 6 | (p[2] & 0x3f));
-  }
-  return block_slots;
+static inline __attribute__((always_inline)) std::size_t block_slot_at(const unsigned char* p,
+                                                                       std::size_t& size) {
+  std::size_t slot = utf8_letter_slot(p, size);
+  if (slot != block_slots || *p != '&') return slot;
+  // Through a copy, so that the letter loop's `size` stays in a register.
+  std::size_t reference_size = 0;
+  slot = block_slot(whole_reference_at(p, reference_size));
+  size = reference_size;
+  return slot;
 }
 
 // The character at `p`, from at least reference_room bytes, as next_token
@@ -923,8 +941,9 @@ static std::size_t take_between(const ConverterState& s, const bool* copied, con
 
 // Whether the byte at `q` is one at which take_character ends the run and
 // which it writes outside as it is, with a letter of the Greek blocks after it.
-static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
-                                   const unsigned char* q) {
+static inline __attribute__((always_inline)) bool ends_run_before_letter(const bool* copied,
+                                                                         const TextStops& ends,
+                                                                         const unsigned char* q) {
   int c = *q;
   if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
   std::size_t size = 0;
@@ -932,11 +951,15 @@ static bool ends_run_before_letter(const bool* copied, const TextStops& ends,
   return block_letters.size[slot] != 0;
 }
 
+// The signs that may stand as written before a byte that ends the run.
+constexpr std::size_t most_signs_ended = 16;
+
 // The run ends at the byte at `q`, which stands outside, and the letter
 // after it begins the next, as end_run, put_outside and join_run write
-// them: the waiting letter at the end of `text`, whose s is final.
+// them: the waiting letter at the end of `text`, whose s is final, then
+// the spaces and signs after it from `signs` as they were written.
 static void end_run_before_letter(char* text, std::size_t& text_size, bool& waiting_sigma,
-                                  const unsigned char*& q) {
+                                  const unsigned char* signs, const unsigned char*& q) {
   if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
     text[text_size - 1] = keys.sigma;
   } else if (waiting_sigma) {
@@ -944,6 +967,9 @@ static void end_run_before_letter(char* text, std::size_t& text_size, bool& wait
   }
   waiting_sigma = false;
   text[text_size++] = keys.escape;
+  // A fixed copy: the input and the buffer have room for it.
+  std::memcpy(text + text_size, signs, most_signs_ended);
+  text_size += static_cast<std::size_t>(q - signs);
   text[text_size++] = static_cast<char>(*q++);
   text[text_size++] = keys.escape;
 }
@@ -983,9 +1009,11 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   // its marks may be its own combining marks'.
   constexpr std::size_t text_room = 512, between_room = 16;
   static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
+  // A run ended before a letter: the sigma's idiom, the signs as written
+  // between two escapes, the byte, and the letter's padded text.
+  static_assert(2 * letter_text_size + between_room >= 5 + most_signs_ended + letter_text_size);
   char text[text_room + 2 * letter_text_size + between_room];
   std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
-  std::size_t waiting = 0;  // where the waiting letter's text starts
   std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
   text[text_size - 1] = run.keys[0];
   std::size_t slot = block_slots;  // the waiting letter's, once it is one of the loop's
@@ -998,13 +1026,34 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     std::size_t between_size = 0, size = 0;
     std::size_t next_slot = block_slot_at(q, size);
     if (!block_letters.size[next_slot]) {
-      if (ends_run_before_letter(copied, ends, q)) {
-        end_run_before_letter(text, text_size, waiting_sigma, q);
-        next_slot = block_slot_at(q, size);
+      // What is not a letter is read through copies of the loop's
+      // variables, so that those of every letter stay in registers.
+      const unsigned char* at = q;
+      std::size_t at_size = 0, at_between = 0, at_text = text_size;
+      bool at_sigma = waiting_sigma;
+      if (ends_run_before_letter(copied, ends, at)) {
+        end_run_before_letter(text, at_text, at_sigma, at, at);
+        next_slot = block_slot_at(at, at_size);
       } else {
-        next_slot = take_between(s, copied, ends, p, q, between, between_size, size);
-        if (next_slot == block_slots) break;
+        next_slot = take_between(s, copied, ends, p, at, between, at_between, at_size);
+        if (next_slot == block_slots) {
+          // Signs, then a line's end or the like, then a letter (a full
+          // stop or an ano teleia at the end of a line): the signs were
+          // not the run's, and stand as written after it.
+          if (at - p > static_cast<std::ptrdiff_t>(most_signs_ended) ||
+              !ends_run_before_letter(copied, ends, at)) {
+            break;
+          }
+          end_run_before_letter(text, at_text, at_sigma, p, at);
+          next_slot = block_slot_at(at, at_size);
+          at_between = 0;
+        }
       }
+      q = at;
+      size = at_size;
+      between_size = at_between;
+      text_size = at_text;
+      waiting_sigma = at_sigma;
     }
     if (waiting_sigma) {
       char& key = text[text_size - 1];
@@ -1019,7 +1068,6 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
       text_size += between_size;
     }
     slot = next_slot;
-    waiting = text_size;
     waiting_sigma = block_letters.sigma[slot];
     std::memcpy(text + text_size, block_letters.text[slot], letter_text_size);
     text_size += block_letters.size[slot];
@@ -1027,7 +1075,8 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
   }
   take_input(s, static_cast<std::size_t>(p - s.in_next));
   if (slot == block_slots) return;
-  write_bytes(s, text, waiting);
+  // All but the waiting letter, which was the last written.
+  write_bytes(s, text, text_size - block_letters.size[slot]);
   const GreekChar& g =
       slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
   run.keys[0] = g.keys[0];

@@ -91,6 +91,11 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       "α·β α\u0387β α\u037eβ α;β α&#x37e;β &amp;&#x37e; α᾿ α῾ ᾽α",
       // s before a line's end, a sign or a space, with letters after them.
       "λόγοσ\nα λόγος\nα λόγοσ\tα λόγοσ·α λόγος· α λόγοσ ʼα λόγοσ, α λόγοσ\n\nα σ\nς\nα",
+      // Signs and spaces, then a byte that ends the run, then a letter: a
+      // full stop at a line's end; signs as references; more than are
+      // taken at once; a tag, the escape character.
+      "λόγοσ·\nα λόγος.\nα λόγοσ, \nβ σ;\tγ ς·\rδ λόγοσ&#x387;\nε λόγοσ·&#x387;·\nζ "
+      "λόγοσ· <b>η λόγοσ·$θ α. . . . . . . . . \nβ α. . . . . . . .\nβ αʼ\nβ α€\nβ",
       // Spaces and signs after a run's last letter: kept, then more than fit.
       "α  ,  . β α" + many_spaces + "β α\t\tβ α é β α € β",
       // Bytes that are not UTF-8, and text at the page's structure.
@@ -116,7 +121,7 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       }
     }
   }
-  EXPECT_EQ(compared, 15 * 2 * 2 * 4 * 18);
+  EXPECT_EQ(compared, 16 * 2 * 2 * 4 * 18);
 }
 
 // A document of words of the notation, from a fixed sequence: letters with
