@@ -592,6 +592,72 @@ const unsigned char* quick_tag(ReverseState& r, const unsigned char* p, const un
   return p + 1;
 }
 
+// Eight bytes as a word, the first the lowest (the engine's words are
+// little-endian: greek_runs.cpp).
+inline std::uint64_t word_at(const void* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether the page's bytes at p are the name's, none of them '$', read a
+// word at a time where the block holds two words from p (a name has room for
+// three, FoldedName::capacity).
+bool same_bytes(const unsigned char* p, const unsigned char* end, const FoldedName& name) {
+  static_assert(FoldedName::capacity >= 16);
+  std::size_t size = name.size;
+  if (size > 16 || end - p < 16) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (p[i] != static_cast<unsigned char>(name.bytes[i]) || p[i] == default_escape_char) {
+        return false;
+      }
+    }
+    return true;
+  }
+  constexpr std::uint64_t ones = 0x0101010101010101u, escapes = ones * default_escape_char;
+  for (std::size_t at = 0; at < size; at += 8) {
+    std::size_t n = std::min<std::size_t>(size - at, 8);
+    std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    std::uint64_t page = word_at(p + at);
+    if ((page ^ word_at(name.bytes + at)) & mask) return false;
+    // A zero byte of page ^ escapes is a '$'; the first such shows in its
+    // byte's high bit (those above it may show falsely, not below).
+    std::uint64_t x = page ^ escapes;
+    if ((x - ones) & ~x & (ones << 7) & mask) return false;
+  }
+  return true;
+}
+
+// The end tag at the '<' at p when it is the current element's, as the tree
+// keeps its name (in lower case, no '$' in it), straight to its '>', and
+// does no more than end it (plainly_ended): the byte after its '>', with
+// the element ended, or null. Most end tags, taken with no name folded.
+const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
+                                   const unsigned char* end) {
+  const FoldedName* name = plainly_ended(r.tree);
+  if (!name || r.unclear_noscript || name->size > FoldedName::capacity) return nullptr;
+  std::size_t size = name->size;
+  if (static_cast<std::size_t>(end - p) < size + 3 || p[1] != '/' || p[size + 2] != '>') {
+    return nullptr;
+  }
+  if (!same_bytes(p + 2, end, *name)) return nullptr;
+  end_current(r.tree);
+  r.is_end_tag = true;
+  r.after_slash = r.slash = false;
+  return p + size + 3;
+}
+
+// The next stop: the first two bytes looked up in the table, since a tag
+// often stands a byte or two after the last (a line's end between them),
+// nearer than a call of the scan is worth; the scan beyond them.
+inline const unsigned char* find_near(const ReverseState& r, const unsigned char* p,
+                                      const unsigned char* end, const ScanStops& stops) {
+  for (int i = 0; i < 2; ++i, ++p) {
+    if (p == end || stops.table.stop[*p]) return p;
+  }
+  return r.find(p, end, stops);
+}
+
 // The page's text while no run is open, read at once: its stretches found
 // by the scan, its '$' doubled, and the tags that quick_tag takes, written
 // as one run. It stops at a byte that the steps must take (true), or at the
@@ -603,7 +669,7 @@ bool scan_text(ReverseState& r, ConverterState& s) {
   const unsigned char* end = s.in_end;
   const char* why = nullptr;
   for (;;) {
-    p = r.find(p, end, stops);
+    p = find_near(r, p, end, stops);
     if (p == end) break;
     if (*p == default_escape_char) {
       // Copied up to it, and from it again.
@@ -614,6 +680,10 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       continue;
     }
     if (*p != '<') break;
+    if (const unsigned char* after = quick_end_tag(r, p, end)) {
+      p = after;
+      continue;
+    }
     const unsigned char* after = quick_tag(r, p, end);
     if (!after) break;
     p = after;

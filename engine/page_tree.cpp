@@ -40,8 +40,30 @@ enum : std::uint32_t {
   svg_point = 1u << 15,
   math_point = 1u << 16,
   own_rules = 1u << 17,
+  ends_nothing = 1u << 18,  // br, body and html: their end tags
+  mode_shift = 19,          // the insertion mode that the element sets, plus one, or 0
+  modes = 7u << mode_shift,
 };
 }  // namespace k
+
+// The tables' insertion modes, which the open elements decide: the deepest
+// HTML element that sets one holds (OpenElement::sets_mode).
+enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
+
+struct ModeSetter {
+  std::string_view name;
+  Mode mode;
+};
+constexpr ModeSetter mode_setters[] = {
+    {"td", Mode::cell},          {"th", Mode::cell},
+    {"tr", Mode::row},           {"tbody", Mode::table_body},
+    {"thead", Mode::table_body}, {"tfoot", Mode::table_body},
+    {"caption", Mode::caption},  {"colgroup", Mode::column_group},
+    {"table", Mode::table},      {"template", Mode::body},
+    {"html", Mode::body},
+};
+
+constexpr std::string_view ending_nothing[] = {"br", "body", "html"};
 
 // A name's first eight bytes as a number, the first the lowest: with its
 // size, what the table compares first.
@@ -116,6 +138,11 @@ constexpr NameTable make_name_table() {
   mark(t, svg_mixed_case, k::svg_mixed);
   mark(t, svg_html_points, k::svg_point);
   mark(t, math_text_points, k::math_point);
+  mark(t, ending_nothing, k::ends_nothing);
+  for (const ModeSetter& setter : mode_setters) {
+    const std::string_view word[] = {setter.name};
+    mark(t, word, static_cast<std::uint32_t>(static_cast<int>(setter.mode) + 1) << k::mode_shift);
+  }
   return t;
 }
 constexpr NameTable name_table = make_name_table();
@@ -188,32 +215,6 @@ std::size_t in_scope(const PageTree& tree, std::string_view name, bool button = 
 }
 
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts);
-
-// The tables' insertion modes, which the open elements decide: the deepest
-// HTML element that sets one holds (OpenElement::sets_mode).
-enum class Mode : std::uint8_t { body, table, table_body, row, cell, caption, column_group };
-
-std::uint8_t mode_set_by(const FoldedName& n) {
-  Mode mode;
-  if (is_named(n, "td") || is_named(n, "th")) {
-    mode = Mode::cell;
-  } else if (is_named(n, "tr")) {
-    mode = Mode::row;
-  } else if (is_named(n, "tbody") || is_named(n, "thead") || is_named(n, "tfoot")) {
-    mode = Mode::table_body;
-  } else if (is_named(n, "caption")) {
-    mode = Mode::caption;
-  } else if (is_named(n, "colgroup")) {
-    mode = Mode::column_group;
-  } else if (is_named(n, "table")) {
-    mode = Mode::table;
-  } else if (is_named(n, "template") || is_named(n, "html")) {
-    mode = Mode::body;
-  } else {
-    return 0;
-  }
-  return static_cast<std::uint8_t>(static_cast<int>(mode) + 1);
-}
 
 bool is_open(const PageTree& tree, std::uint32_t id) {
   for (std::size_t i = tree.depth; i-- > 0;) {
@@ -289,6 +290,14 @@ std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
   return tree.formatting_size;
 }
 
+// The end tags that end nothing in a page's body.
+bool ends_nothing(const FoldedName& name) { return has(name, k::ends_nothing); }
+
+// For an HTML element, OpenElement::sets_mode.
+std::uint8_t mode_set_by(const FoldedName& name) {
+  return static_cast<std::uint8_t>(flags_of(name) >> k::mode_shift);
+}
+
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
   if (tree.depth == PageTree::most_open) {
     tree.too_deep = true;
@@ -312,8 +321,10 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
     e.special = has(name, k::special);
     e.ends_scope = has(name, k::boundary);
     e.sets_mode = mode_set_by(name);
+    e.plain_end = !has(name, k::formatting) && !ends_nothing(name);
   } else {
     e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
+    e.plain_end = false;
   }
 }
 
@@ -496,7 +507,7 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
     if (p < tree.depth) pop_to(tree, p);
     return;
   }
-  if (is_named(name, "br") || is_named(name, "body") || is_named(name, "html")) return;
+  if (ends_nothing(name)) return;
   if (has(name, k::heading)) {
     for (std::size_t i = tree.depth; i-- > 0;) {
       const OpenElement& e = tree.open[i];
@@ -526,7 +537,7 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
   // name in none of their other tables, taken at once.
   constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
                                   k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
-                                  k::math_point;
+                                  k::math_point | k::ends_nothing | k::modes;
   if ((flags_of(name) & ~plain) == 0) {
     if (!has(name, k::no_reconstruct)) reconstruct(tree);
     if (has(name, k::closes_p)) pop_to(tree, in_scope(tree, "p", true));
@@ -613,17 +624,15 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
   return TextKind::data;
 }
 
+void end_current(PageTree& tree) { pop_to(tree, tree.depth - 1); }
+
 void end_tag_of(PageTree& tree, const FoldedName& name) {
   // The end tag of the current HTML element ends it, by each of HTML's
   // rules for end tags but the formatting elements' (and those of br, body
   // and html, which end nothing): most end tags, taken without the rules'
   // walks down the open elements.
   const OpenElement* top = current(tree);
-  if (top && top->space == Space::html && same_name(top->name, name) &&
-      !has(top->name, k::formatting) && !is_named(name, "br") && !is_named(name, "body") &&
-      !is_named(name, "html")) {
-    return pop_to(tree, tree.depth - 1);
-  }
+  if (top && top->plain_end && same_name(top->name, name)) return end_current(tree);
   if (!in_foreign_content(tree)) return html_end_tag(tree, name);
   if (is_named(name, "br") || is_named(name, "p")) {
     leave_foreign(tree);

@@ -59,6 +59,9 @@ struct OpenElement {
   // Whether its tag says a language (lang or xml:lang), and whether that is
   // grc: for a pass that marks the language of the text in it.
   bool has_lang = false, says_grc = false;
+  // Whether its end tag does no more than end it (an HTML element, none of
+  // the formatting elements, br, body or html): set with the rest.
+  bool plain_end = false;
 };
 
 // An entry of the list of active formatting elements: a formatting element
@@ -96,6 +99,16 @@ enum class TextKind : std::uint8_t { data, raw_text, rcdata, plain_text, script 
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts);
 // An end tag: the elements it closes.
 void end_tag_of(PageTree& tree, const FoldedName& name);
+// The name of the current element if its end tag would do no more than end
+// it, or null: a reader that finds that name in the page's end tag can end
+// it at once (end_current), with no name folded and no rules asked.
+inline const FoldedName* plainly_ended(const PageTree& tree) {
+  if (!tree.depth || tree.too_deep) return nullptr;
+  const OpenElement& e = tree.open[tree.depth - 1];
+  return e.plain_end ? &e.name : nullptr;
+}
+// The current element's end tag, where plainly_ended gave its name.
+void end_current(PageTree& tree);
 // Whether "<![CDATA[" opens a CDATA section here: in SVG or MathML's own content.
 bool in_foreign_content(const PageTree& tree);
 // Whether text here is HTML's own: the current element is HTML's or a point

@@ -136,6 +136,16 @@ const std::string pages[] = {
     "x<p$ x>x<p x$=y>x<p x$y=z>x<p x=\"$\">x<p x='a$'>x<p x=a$b>x<p x$>x<p x $>x</p$>x",
     "<?php &alpha; ?>&beta;<!x &gamma;>&delta;</1 &epsilon;>&zeta;</>&eta;<",
     "<verylongelementnamethatgoesonandon>&alpha;</verylongelementnamethatgoesonandon>",
+    // End tags of the current element after plain text (no run open): its
+    // name with '$', in another case, with more before its '>', of a
+    // formatting element, one word long and more, and beside names it begins.
+    "<xy$>x</xy$>&beta;<div$ a>x</div$>&delta;<p>x</p$>&epsilon;<q$>&zeta; x</q$>&eta;",
+    "<p>x</P>&beta;<p>x</p >&delta;<p>x</p/>&epsilon;<b>x</b>&eta;</b>x</b>&theta;",
+    "<abcdefgh>x</abcdefgh><abcdefghi>x</abcdefghi>x</abcdefgh>&delta;",
+    "<abcdefghijklmnop>x</abcdefghijklmnop><abcdefghijklmnopq>x</abcdefghijklmnopq>&beta;",
+    "<abcdefghijklmnop$>x</abcdefghijklmnop$>&beta;<abcdefgh$>x</abcdefgh$>&gamma;",
+    "<pre>x</p>&beta;x</pr>&gamma;x</pre>&delta;<p>x</pa>&zeta;x</html>&eta;",
+    "<td>x</td>&beta;<br>x</br>&delta;<body>x</body>&zeta;<svg>x</svg>&eta;",
     deep(1030),
 };
 
