@@ -12,6 +12,9 @@ void start_stream(ByteStream& s, const Source& source, const Sink& sink) {
   s.block_offset = 0;
   s.input_ended = false;
   s.out_used = 0;
+  s.out_limit = sink.block == 0
+                    ? output_block_size
+                    : std::clamp(sink.block, least_output_block_size, output_block_size);
   s.output_failed = false;
   s.report = {};
   s.position = {source.name, 1, 0};
@@ -149,8 +152,8 @@ void flush_output(ByteStream& s) {
 
 void write_bytes_across(ByteStream& s, const char* bytes, std::size_t size) {
   while (size > 0) {
-    if (s.out_used >= output_block_size) flush_output(s);
-    std::size_t n = std::min(size, output_block_size - s.out_used);
+    if (s.out_used >= s.out_limit) flush_output(s);
+    std::size_t n = std::min(size, s.out_limit - s.out_used);
     std::memcpy(s.out_block + s.out_used, bytes, n);
     s.out_used += n;
     bytes += n;

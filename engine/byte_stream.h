@@ -21,6 +21,9 @@ constexpr int end_of_input = -1;
 // enough that a write costs little beside the bytes it carries.
 constexpr std::size_t block_size = 1 << 16;
 constexpr std::size_t output_block_size = 1 << 20;
+// The smallest block a sink can ask for: room for a stretch of the fast
+// steps' texts (translator.cpp) and more.
+constexpr std::size_t least_output_block_size = 1 << 14;
 // Room behind the output block for the bytes of a fixed-size copy that do not count.
 constexpr std::size_t block_slack = 32;
 
@@ -49,10 +52,11 @@ struct ByteStream {
   const unsigned char* in_end = nullptr;
   std::int64_t block_offset = 0;  // input offset of in_block[0]
   bool input_ended = false;
-  std::size_t out_used = 0;    // bytes of out_block not yet handed to the sink;
-                               // a little more than output_block_size after a fixed copy
-  bool output_failed = false;  // the sink refused a write: the rest is dropped
-  Report report;               // why the stream stopped, if it did
+  std::size_t out_used = 0;                   // bytes of out_block not yet handed to the sink;
+                                              // a little more than out_limit after a fixed copy
+  std::size_t out_limit = output_block_size;  // the block's part in use, as the sink asks
+  bool output_failed = false;                 // the sink refused a write: the rest is dropped
+  Report report;                              // why the stream stopped, if it did
   unsigned char in_block[block_size];
   char out_block[output_block_size + block_slack];
 };
@@ -130,13 +134,13 @@ constexpr std::size_t padded_text_size = 24;
 template <std::size_t copied>
 inline void write_fixed(ByteStream& s, const char* text, std::size_t size) {
   static_assert(copied <= block_slack);
-  if (s.out_used >= output_block_size) flush_output(s);
+  if (s.out_used >= s.out_limit) flush_output(s);
   std::memcpy(s.out_block + s.out_used, text, copied);
   s.out_used += size;
 }
 
 inline void write_byte(ByteStream& s, int c) {
-  if (s.out_used >= output_block_size) flush_output(s);
+  if (s.out_used >= s.out_limit) flush_output(s);
   s.out_block[s.out_used++] = static_cast<char>(c);
 }
 
@@ -146,7 +150,7 @@ void write_bytes_across(ByteStream& s, const char* bytes, std::size_t size);
 
 // Most writes are short and fit the block: those need no call.
 inline void write_bytes(ByteStream& s, const char* bytes, std::size_t size) {
-  if (s.out_used <= output_block_size && size <= output_block_size - s.out_used) {
+  if (s.out_used <= s.out_limit && size <= s.out_limit - s.out_used) {
     std::memcpy(s.out_block + s.out_used, bytes, size);
     s.out_used += size;
     return;

@@ -40,6 +40,11 @@ struct Sink {
   // its bytes written (to close a file, say): false is a write that failed,
   // reported as one where the reading ended.
   bool (*finish)(void* context) = nullptr;
+  // About how many bytes each write but the last carries (a few more at
+  // most): 0 for the engine's own 1 MiB, and no less than 16 KiB. A sink
+  // that copies its bytes onward finds a smaller block still in the
+  // processor's cache, and the engine touches no more of its memory.
+  std::size_t block = 0;
 };
 
 // The diacritic marks typed before a letter, packed as the sum of their bits.

@@ -67,6 +67,7 @@ static inline __attribute__((always_inline)) void take_step_with_marks(Converter
 // A stretch begins with room for at least min_fast_room texts, so that the
 // flush before it is rare and no stretch is cut short for want of room.
 constexpr std::size_t min_fast_room = 64;
+static_assert(min_fast_room * fast_text_size < least_output_block_size);
 // Each byte's text moves the output by fast_text_size at most, and the last
 // copy may write a whole step.
 static_assert(sizeof(FastStep) - fast_text_size <= block_slack);
@@ -110,12 +111,12 @@ static inline __attribute__((always_inline)) bool take_scalar_steps(FastStretch&
 // and after a rare byte or the end of a block the vector step takes up
 // again at once.
 static void take_fast_steps(ConverterState& s, const SectionSteps& steps, bool& long_section) {
-  if (s.out_used > output_block_size - min_fast_room * fast_text_size) flush_output(s);
+  if (s.out_used > s.out_limit - min_fast_room * fast_text_size) flush_output(s);
   if (s.marks >= standard_mark_sets) return;  // the extended notation's marks are pending
   const unsigned char* in = s.in_next;
   std::size_t left = static_cast<std::size_t>(s.in_end - in);
   if (left < 2) return;
-  std::size_t room = (output_block_size - std::min(s.out_used, output_block_size)) / fast_text_size;
+  std::size_t room = (s.out_limit - std::min(s.out_used, s.out_limit)) / fast_text_size;
   const unsigned char* end = in + std::min(left - 1, room);
   FastStretch run{in, end, s.out_block + s.out_used, static_cast<unsigned>(s.marks)};
   bool vector = (!s.vector.chosen || s.vector.take) && end - in > vector_step_lead;

@@ -138,6 +138,44 @@ TEST(Conversion, WriteErrorStopsWithItsReport) {
   }
 }
 
+// A sink that asks for smaller blocks gets the same bytes, in writes of
+// that size (no smaller than 16 KiB, no larger than 1 MiB), from a
+// conversion's sections and plain runs and from the way back.
+TEST(Conversion, WritesInTheBlocksTheSinkAsks) {
+  std::string dense, prose, greek;
+  while (dense.size() < 300000)
+    dense += "$m^hnin >/aeide qe\\a Phlh=i/adew >Acil^hos$ ";
+  while (prose.size() < 3000000)
+    prose += "Some English prose.\n";
+  while (greek.size() < 3000000)
+    greek += "\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5, ";
+  struct {
+    std::size_t asked, written;
+  } blocks[] = {{0, 1 << 20},       {1, 1 << 14},       {20000, 20000},
+                {1 << 16, 1 << 16}, {1 << 20, 1 << 20}, {4 << 20, 1 << 20}};
+  auto run = [](const std::string& input, bool back, std::size_t block) {
+    polytag::Converter converter;
+    MemorySource in{input};
+    MemorySink out;
+    out.block = block;
+    if (back) {
+      EXPECT_TRUE(converter.reverse(in.source("in.html"), out.sink("out.txt")));
+    } else {
+      EXPECT_TRUE(converter.convert(in.source("in.txt"), out.sink("out.html")));
+    }
+    return out;
+  };
+  for (const auto& [input, back] : {std::pair{dense, false}, {prose, false}, {greek, true}}) {
+    std::string whole = run(input, back, 0).bytes;
+    for (auto [asked, written] : blocks) {
+      MemorySink out = run(input, back, asked);
+      EXPECT_EQ(out.bytes, whole) << asked;
+      EXPECT_LE(out.largest, written + 32) << asked;
+      EXPECT_GE(out.largest, written - 2048) << asked;
+    }
+  }
+}
+
 // The way back, too: a sink that refuses a write stops it wherever it
 // stands, in a run of Greek longer than the output block or in the page's
 // own bytes; what the sink took is the beginning of the whole output, and

@@ -27,21 +27,28 @@ struct MemorySource {
   }
 };
 
-// Collects what the engine writes; with `refuse_after` set, refuses the
-// write that would take it past that many bytes, and every write after.
+// Collects what the engine writes, in writes of about `block` bytes (the
+// Sink's); with `refuse_after` set, refuses the write that would take it
+// past that many bytes, and every write after.
 struct MemorySink {
   std::string bytes;
   std::size_t refuse_after = static_cast<std::size_t>(-1);
   int refused = 0;
+  std::size_t block = 0;
+  std::size_t last = 0, largest = 0;  // the last write, and the largest before it
 
   polytag::Sink sink(const char* name) {
     auto write = [](void* context, const char* data, std::size_t size) {
       auto& m = *static_cast<MemorySink*>(context);
       if (m.refused || size > m.refuse_after - m.bytes.size()) return ++m.refused, false;
       m.bytes.append(data, size);
+      m.largest = std::max(m.largest, m.last);
+      m.last = size;
       return true;
     };
-    return {write, this, name};
+    polytag::Sink sink{write, this, name};
+    sink.block = block;
+    return sink;
   }
 };
 

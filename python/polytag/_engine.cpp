@@ -131,6 +131,7 @@ void run_engine(Job job, const polytag::Options& options, Text& text, const char
     polytag::Converter converter(options);
     polytag::Source source{read_text, &text, path};
     polytag::Sink sink{keep, run.output.get(), "the output"};
+    if (run.output) sink.block = run.output->block();
     polytag::NoteSink notes{keep_note, &run.notes, "the notes"};
     if (job == Job::convert) run.done = converter.convert(source, sink);
     if (job == Job::check) run.done = converter.check(source, notes);

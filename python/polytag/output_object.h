@@ -59,6 +59,8 @@ class Output {
   // With the GIL, once, after the engine's run: the object, or null with
   // an exception set.
   virtual PyObject* take() = 0;
+  // The engine's writes' size that suits the output (polytag::Sink::block).
+  virtual std::size_t block() const { return 0; }
 
  protected:
   Gil& gil_;

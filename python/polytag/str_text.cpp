@@ -112,11 +112,16 @@ int ascii16(const unsigned char* p, Unit* out) {
 #endif
 }
 
+// A decoding that stopped: at a byte that is not valid UTF-8, as Python's
+// strict decoder has it, or at a character above the str's largest.
+constexpr std::size_t stopped = static_cast<std::size_t>(-1);
+
 // Decodes `size` bytes at `p` into `out`, which has room for every
-// character that their count of non-continuation bytes promises; false at
-// the first byte that is not valid UTF-8, as Python's strict decoder has it.
+// character that their count of non-continuation bytes promises, none of
+// them above `largest`; the characters written, or `stopped`.
 template <class Unit>
-bool decode(const unsigned char* p, std::size_t size, Unit* out) {
+std::size_t decode(const unsigned char* p, std::size_t size, Unit* out, Py_UCS4 largest) {
+  Unit* const first = out;
   std::size_t i = 0;
   while (i < size) {
     if (i + 16 <= size) {
@@ -135,34 +140,36 @@ bool decode(const unsigned char* p, std::size_t size, Unit* out) {
     }
     unsigned char c = p[i];
     Lead lead = leads[c];
-    if (lead.length == 0 || i + lead.length > size) return false;
+    if (lead.length == 0 || i + lead.length > size) return stopped;
     unsigned char second = p[i + 1];
-    if (second < lead.low || second > lead.high) return false;
+    if (second < lead.low || second > lead.high) return stopped;
     Py_UCS4 code = ((c & (0x7F >> lead.length)) << 6) | (second & 0x3F);
     if (lead.length >= 3) {
-      if (!continues(p[i + 2])) return false;
+      if (!continues(p[i + 2])) return stopped;
       code = (code << 6) | (p[i + 2] & 0x3F);
     }
     if (lead.length == 4) {
-      if (!continues(p[i + 3])) return false;
+      if (!continues(p[i + 3])) return stopped;
       code = (code << 6) | (p[i + 3] & 0x3F);
     }
+    if (code > largest) return stopped;
     *out++ = static_cast<Unit>(code);
     i += lead.length;
   }
-  return true;
+  return static_cast<std::size_t>(out - first);
 }
 
-// Decodes into the characters of `str` from `at` on.
-bool decode_into(const unsigned char* p, std::size_t size, PyObject* str, std::size_t at) {
+// Decodes into the characters of `str` from `at` on, none above `largest`.
+std::size_t decode_into(const unsigned char* p, std::size_t size, PyObject* str, std::size_t at,
+                        Py_UCS4 largest) {
   void* data = PyUnicode_DATA(str);
   switch (PyUnicode_KIND(str)) {
     case PyUnicode_1BYTE_KIND:
-      return decode(p, size, static_cast<Py_UCS1*>(data) + at);
+      return decode(p, size, static_cast<Py_UCS1*>(data) + at, largest);
     case PyUnicode_2BYTE_KIND:
-      return decode(p, size, static_cast<Py_UCS2*>(data) + at);
+      return decode(p, size, static_cast<Py_UCS2*>(data) + at, largest);
     default:
-      return decode(p, size, static_cast<Py_UCS4*>(data) + at);
+      return decode(p, size, static_cast<Py_UCS4*>(data) + at, largest);
   }
 }
 
@@ -371,16 +378,26 @@ bool StrOutput::write(const char* bytes, std::size_t size) {
   }
 }
 
-// Bytes that end where a character does, measured, then decoded into the
-// str once it has room and kind for them.
+// Bytes that end where a character does, decoded into the str at once
+// where it has room for as many characters as there are bytes and none of
+// them is above its kind; else measured, and decoded once the str has room
+// and kind for them.
 bool StrOutput::take_whole(const unsigned char* bytes, std::size_t size) {
   if (size == 0) return true;
+  if (str_ && room_ - length_ >= size) {
+    prefault(str_, length_, size);
+    std::size_t count = decode_into(bytes, size, str_, length_, max_char_);
+    if (count != stopped) {
+      length_ += count;
+      return true;
+    }
+  }
   std::size_t count = 0;
   unsigned char top = 0;
   measure(bytes, size, count, top);
   if (!make_room(length_ + count, max_char_of(top))) return false;
   prefault(str_, length_, count);
-  if (decode_into(bytes, size, str_, length_)) {
+  if (decode_into(bytes, size, str_, length_, max_char_) == count) {
     length_ += count;
   } else {
     broken_ = true;

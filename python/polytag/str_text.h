@@ -48,6 +48,11 @@ class StrOutput final : public Output {
   // The str; for output that is not valid UTF-8, Python's own decoder's
   // error.
   PyObject* take() override;
+  // Blocks still in the cache when they are decoded, and no more of the
+  // engine's block faulted in. (Bytes keep the engine's own: a smaller
+  // block's first write foretells their size less well, and bytes that
+  // grow on the heap are copied.)
+  std::size_t block() const override { return 64 * 1024; }
 
  private:
   bool take_whole(const unsigned char* bytes, std::size_t size);

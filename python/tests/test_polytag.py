@@ -154,7 +154,8 @@ def test_eight_threads_at_once_give_the_serial_results():
 
 # Characters of every width in UTF-8 and of every kind of str.
 WIDE = ["a", "é", "ÿ", "ά", "€", "\uffff", "\U0001f600", "\U0010ffff"]
-# polytag reads 64 KiB blocks and writes 1 MiB ones: characters cut by either.
+# polytag reads 64 KiB blocks and writes 64 KiB ones for a str, 1 MiB ones
+# for bytes: characters cut by either.
 EDGES = [2**16, 2**20]
 
 

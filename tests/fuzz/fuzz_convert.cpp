@@ -48,16 +48,18 @@ polytag::Options chosen_options(std::uint8_t choice, std::uint8_t convention) {
 }
 
 // Converts with short reads of varying size, so that sections cross block
-// boundaries; `one_byte_path` sends every byte through the one-byte path.
+// boundaries; `one_byte_path` sends every byte through the one-byte path;
+// `block` is the sink's (polytag::Sink::block).
 Outcome convert(std::string_view document, polytag::Options options, bool one_byte_path,
-                std::size_t refuse_after,
-                polytag::SectionPath path = polytag::SectionPath::fastest) {
+                std::size_t refuse_after, polytag::SectionPath path = polytag::SectionPath::fastest,
+                std::size_t block = 0) {
   polytag::Converter converter(options);
   polytag::set_one_byte_path(converter, one_byte_path);
   polytag::set_section_path(converter, path);
   MemorySource in{document, 1 + document.size() % 7919};
   MemorySink out;
   out.refuse_after = refuse_after;
+  out.block = block;
   bool done = converter.convert(in.source("doc.txt"), out.sink("doc.html"));
   return {done, std::move(out.bytes), converter.report()};
 }
@@ -211,6 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome forced = convert(document, options, false, std::size_t(-1), path);
     if (!same(forced)) std::abort();
   }
+  // A sink's smallest block cuts the output elsewhere, not otherwise.
+  if (!same(convert(document, options, false, std::size_t(-1), polytag::SectionPath::fastest, 1)))
+    std::abort();
   // Every other input leaves out one warning, chosen by its first byte.
   int kinds =
       static_cast<int>(polytag::last_warning) - static_cast<int>(polytag::first_warning) + 1;
