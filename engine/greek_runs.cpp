@@ -703,14 +703,12 @@ static char32_t whole_reference_at(const unsigned char* p, std::size_t& size) {
   return c;
 }
 
-// The code point of the character of UTF-8 or the reference at the next
-// byte, as next_token reads it, where that needs no look beyond the block;
-// 0 otherwise.
-static char32_t character_at(const unsigned char* p, std::size_t available, std::size_t& size) {
-  if (*p == '&') return available >= reference_room ? whole_reference_at(p, size) : 0;
-  if (available < 4) return 0;
-  // The Greek blocks' letters, as utf8_at reads them: two bytes for 0x0300
-  // to 0x03ff, three from 0x1f00 to 0x1fff.
+// The Greek blocks' letters at `p`, from at least three bytes, as utf8_at
+// reads them: two bytes for 0x0300 to 0x03ff, three from 0x1f00 to 0x1fff;
+// 0 for any other byte. Always inline: as a call, or with its size left in
+// memory, the letter loop takes 4 % more instructions.
+static inline __attribute__((always_inline)) char32_t greek_block_letter_at(const unsigned char* p,
+                                                                            std::size_t& size) {
   if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
     size = 2;
     return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
@@ -720,6 +718,15 @@ static char32_t character_at(const unsigned char* p, std::size_t available, std:
     return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
   }
   return 0;
+}
+
+// The code point of the character of UTF-8 or the reference at the next
+// byte, as next_token reads it, where that needs no look beyond the block;
+// 0 otherwise.
+static char32_t character_at(const unsigned char* p, std::size_t available, std::size_t& size) {
+  if (*p == '&') return available >= reference_room ? whole_reference_at(p, size) : 0;
+  if (available < 4) return 0;
+  return greek_block_letter_at(p, size);
 }
 
 static char32_t character_here(const ConverterState& s, std::size_t& size) {
@@ -879,15 +886,8 @@ static inline __attribute__((always_inline)) std::size_t block_slot_at(const uns
 // The character at `p`, from at least reference_room bytes, as next_token
 // reads it where it is UTF-8 or a reference; 0 for a byte.
 static char32_t any_character_at(const unsigned char* p, std::size_t& size) {
-  // The Greek blocks' UTF-8 at once (see character_at).
-  if (*p >= 0xcc && *p <= 0xcf && (p[1] & 0xc0) == 0x80) {
-    size = 2;
-    return static_cast<char32_t>((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
-  }
-  if (*p == 0xe1 && (p[1] & 0xfc) == 0xbc && (p[2] & 0xc0) == 0x80) {
-    size = 3;
-    return static_cast<char32_t>(0x1000 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
-  }
+  // The Greek blocks' UTF-8 first: the letters are most of a run.
+  if (char32_t c = greek_block_letter_at(p, size)) return c;
   if (*p == '&') return whole_reference_at(p, size);
   return *p >= 0x80 ? utf8_at(p, reference_room, size) : 0;
 }
