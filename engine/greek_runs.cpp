@@ -646,16 +646,27 @@ constexpr NameWords derive_name_words() {
 constexpr NameWords name_words = derive_name_words();
 static_assert(name_words.complete);
 
-// The code point of the name that the word's bytes begin with, up to the
-// first ';' in them, as rendering::named_code_point finds it; 0 for none.
-static char32_t named_in_word(std::uint64_t word, std::size_t& name_size) {
+// Where the first ';' is among the word's bytes (the lowest first): the
+// bytes before it, or 8 for none.
+static inline std::size_t bytes_before_semicolon(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
   std::uint64_t x = word ^ (ones * ';');
   std::uint64_t semicolons = (x - ones) & ~x & highs;  // the lowest is the first ';'
-  if (semicolons == 0) return 0;
-  name_size = static_cast<std::size_t>(__builtin_ctzll(semicolons)) / 8;
-  if (name_size == 0) return 0;
-  std::uint64_t key = word & ((std::uint64_t(1) << (8 * name_size)) - 1);
+  if (semicolons == 0) return 8;
+  return static_cast<std::size_t>(__builtin_ctzll(semicolons)) / 8;
+}
+
+// The word's bytes before the `size` first.
+static inline std::uint64_t low_bytes(std::uint64_t word, std::size_t size) {
+  return word & ((std::uint64_t(1) << (8 * size)) - 1);
+}
+
+// The code point of the name that the word's bytes begin with, up to the
+// first ';' in them, as rendering::named_code_point finds it; 0 for none.
+static char32_t named_in_word(std::uint64_t word, std::size_t& name_size) {
+  name_size = bytes_before_semicolon(word);
+  if (name_size == 0 || name_size == 8) return 0;
+  std::uint64_t key = low_bytes(word, name_size);
   for (std::size_t slot = NameWords::slot_of(key); name_words.key[slot] != 0;
        slot = (slot + 1) % NameWords::slots) {
     if (name_words.key[slot] == key) return name_words.code_point[slot];
@@ -871,16 +882,54 @@ static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const 
 
 // The slot of the Greek blocks' character at `p`, from at least
 // reference_room bytes, where it is UTF-8 or a reference that character_at
-// reads; block_slots for any other.
+// reads; block_slots for any other. The form that a page's letters take
+// is looked for first: either way the other is read too.
+template <bool references_first = false>
 static inline __attribute__((always_inline)) std::size_t block_slot_at(const unsigned char* p,
                                                                        std::size_t& size) {
-  std::size_t slot = utf8_letter_slot(p, size);
-  if (slot != block_slots || *p != '&') return slot;
+  if (!references_first || *p != '&') {
+    std::size_t slot = utf8_letter_slot(p, size);
+    if (slot != block_slots || *p != '&') return slot;
+  }
   // Through a copy, so that the letter loop's `size` stays in a register.
   std::size_t reference_size = 0;
-  slot = block_slot(whole_reference_at(p, reference_size));
+  std::size_t slot = block_slot(whole_reference_at(p, reference_size));
   size = reference_size;
   return slot;
+}
+
+// As block_slot_at, a reference found among those last read where it is
+// one of them: the same bytes up to the ';' are the same reference (what
+// whole_reference_at reads ends there), and a look-up costs no branch on
+// its form, names and numbers coming in no order a processor can foresee.
+static_assert(block_slots <= UINT16_MAX && reference_room <= UINT8_MAX);
+constexpr int kept_bits = 9;
+static_assert(ReverseText::references_kept == std::size_t(1) << kept_bits);
+
+template <bool references_first>
+static inline __attribute__((always_inline)) std::size_t block_slot_at(ReverseText& r,
+                                                                       const unsigned char* p,
+                                                                       std::size_t& size) {
+  if (!references_first || *p != '&') {
+    std::size_t slot = utf8_letter_slot(p, size);
+    if (slot != block_slots || *p != '&') return slot;
+  }
+  std::uint64_t word = 0;
+  std::memcpy(&word, p + 1, sizeof word);
+  std::size_t before = bytes_before_semicolon(word);
+  if (before == 8) return block_slot_at<references_first>(p, size);
+  std::uint64_t key = low_bytes(word, before);
+  ReverseText::ReadReference& read =
+      r.references[(key * 0x9e3779b97f4a7c15u) >> (64 - kept_bits)];
+  if (read.key != key || read.size == 0) {
+    std::size_t reference_size = 0;
+    std::size_t slot = block_slot(whole_reference_at(p, reference_size));
+    read = {key, static_cast<std::uint16_t>(slot), static_cast<std::uint8_t>(reference_size)};
+  }
+  // Not from what is kept, which would put a look-up in the way of the
+  // next character's: the reference, where it is one, ends at the ';'.
+  size = before + 2;
+  return read.slot;
 }
 
 // The character at `p`, from at least reference_room bytes, as next_token
@@ -919,7 +968,7 @@ constexpr std::size_t most_between = 8, most_between_raw = 32;
 // The spaces and signs from `q` up to the next letter of the Greek blocks,
 // their keys in `between`: the letter's slot and size, q moved to it; or
 // block_slots where something else comes first or there are too many.
-static std::size_t take_between(const ConverterState& s, const bool* copied, const TextStops& ends,
+static inline __attribute__((always_inline)) std::size_t take_between(const ConverterState& s, const bool* copied, const TextStops& ends,
                                 const unsigned char* p, const unsigned char*& q, char* between,
                                 std::size_t& between_size, std::size_t& size) {
   for (;;) {
@@ -991,13 +1040,11 @@ static bool no_stop_starts_greek(ReverseText& r, const TextStops& ends) {
 // takes between them, in one loop: each letter written when the next is
 // read, as join_letter_at_once would write it, into a buffer that goes to
 // the output in one write. It stops before anything else, leaving the run
-// as it would be then.
-static void take_letters(ReverseText& r, ConverterState& s, const TextStops& ends) {
+// as it would be then. The letters are looked for first as references
+// where the next character is one.
+template <bool references_first>
+static void take_letters_as(ReverseText& r, ConverterState& s, const TextStops& ends) {
   ReverseRun& run = r.run;
-  if (!run.letter || !run.open || run.keys_size != 1 || run.left_size || run.after_raw_size ||
-      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(r, ends)) {
-    return;
-  }
   const bool* copied = copied_bytes(r, s).byte;
   const std::uint8_t* keeps_medial = s.steps->keeps_medial;
   const unsigned char* p = s.in_next;
@@ -1024,8 +1071,18 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
     const unsigned char* q = p;
     char between[between_room + 4];
     std::size_t between_size = 0, size = 0;
-    std::size_t next_slot = block_slot_at(q, size);
-    if (!block_letters.size[next_slot]) {
+    std::size_t next_slot = block_slot_at<references_first>(r, q, size);
+    // Most often a space or a comma, then a letter: the one character that
+    // take_between would take, taken here.
+    std::size_t after_one = block_slots;
+    if (!block_letters.size[next_slot] && *q != '&' && copied[*q] && !ends.stop[*q]) {
+      after_one = block_slot_at<references_first>(r, q + 1, size);
+    }
+    if (block_letters.size[after_one]) {
+      between[0] = static_cast<char>(*q++);
+      between_size = 1;
+      next_slot = after_one;
+    } else if (!block_letters.size[next_slot]) {
       // What is not a letter is read through copies of the loop's
       // variables, so that those of every letter stay in registers.
       const unsigned char* at = q;
@@ -1081,6 +1138,16 @@ static void take_letters(ReverseText& r, ConverterState& s, const TextStops& end
       slot < 256 ? reverse_tables[0].low[slot] : reverse_tables[0].high[slot - 256];
   run.keys[0] = g.keys[0];
   run.marks = g.marks;
+}
+
+static void take_letters(ReverseText& r, ConverterState& s, const TextStops& ends) {
+  const ReverseRun& run = r.run;
+  if (!run.letter || !run.open || run.keys_size != 1 || run.left_size || run.after_raw_size ||
+      run.after_keys_size || s.steps->extended || !no_stop_starts_greek(r, ends)) {
+    return;
+  }
+  if (s.in_next != s.in_end && *s.in_next == '&') return take_letters_as<true>(r, s, ends);
+  take_letters_as<false>(r, s, ends);
 }
 
 // A byte that a section copies, after the run's last Greek character, as

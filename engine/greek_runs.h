@@ -62,6 +62,17 @@ struct ReverseText {
     const TextStops* ends = nullptr;
     bool greek_free = false;
   } ends_seen;
+  // The references last read in runs of letters, each by the bytes after
+  // its '&' up to its ';' as a word: what it is among the Greek blocks'
+  // characters (their slot, greek_runs.cpp), and its size; none read yet
+  // where the size is 0. A page writes a few hundred of them over and over.
+  struct ReadReference {
+    std::uint64_t key = 0;
+    std::uint16_t slot = 0;
+    std::uint8_t size = 0;
+  };
+  static constexpr std::size_t references_kept = 512;
+  ReadReference references[references_kept] = {};
 };
 
 // A document starts: nothing pending, the quotation mark parity kept.
