@@ -919,8 +919,7 @@ static inline __attribute__((always_inline)) std::size_t block_slot_at(ReverseTe
   std::size_t before = bytes_before_semicolon(word);
   if (before == 8) return block_slot_at<references_first>(p, size);
   std::uint64_t key = low_bytes(word, before);
-  ReverseText::ReadReference& read =
-      r.references[(key * 0x9e3779b97f4a7c15u) >> (64 - kept_bits)];
+  ReverseText::ReadReference& read = r.references[(key * 0x9e3779b97f4a7c15u) >> (64 - kept_bits)];
   if (read.key != key || read.size == 0) {
     std::size_t reference_size = 0;
     std::size_t slot = block_slot(whole_reference_at(p, reference_size));
@@ -968,9 +967,9 @@ constexpr std::size_t most_between = 8, most_between_raw = 32;
 // The spaces and signs from `q` up to the next letter of the Greek blocks,
 // their keys in `between`: the letter's slot and size, q moved to it; or
 // block_slots where something else comes first or there are too many.
-static inline __attribute__((always_inline)) std::size_t take_between(const ConverterState& s, const bool* copied, const TextStops& ends,
-                                const unsigned char* p, const unsigned char*& q, char* between,
-                                std::size_t& between_size, std::size_t& size) {
+static inline __attribute__((always_inline)) std::size_t take_between(
+    const ConverterState& s, const bool* copied, const TextStops& ends, const unsigned char* p,
+    const unsigned char*& q, char* between, std::size_t& between_size, std::size_t& size) {
   for (;;) {
     char32_t c = any_character_at(q, size);
     std::size_t slot = block_slot(c);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,32 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
     }
   }
   EXPECT_EQ(compared, 16 * 2 * 2 * 4 * 18);
+}
+
+// More references than the letter loop keeps, in every form that names a
+// character of the Greek blocks (and some that name another or nothing),
+// so that each place it keeps them in is taken by many: each must still be
+// read as the one at a time reads it.
+TEST(ReverseRuns, ManyReferencesAsOneAtATime) {
+  const char* forms[] = {"&#x%x;", "&#X%X;", "&#x0%x;", "&#%u;", "&#x%x", "&#x%xg;"};
+  std::string page = "<p>";
+  char reference[32];
+  for (const char* form : forms) {
+    for (unsigned c : {0x370u, 0x1f00u}) {
+      for (unsigned end = c + (c == 0x370u ? 0x90u : 0x100u); c < end; ++c) {
+        std::snprintf(reference, sizeof reference, form, c);
+        page += reference;
+        // A word's end now and then, and characters beside the blocks'.
+        if (c % 7 == 0) page += c % 3 ? " " : ", ";
+        if (c % 61 == 0) page += "&#x1f0;&#x1f000;&alphaa;&alpha;&nu; &#xb7;";
+      }
+    }
+  }
+  page += "</p>";
+  int compared = 0;
+  for (NotationKind notation : {NotationKind::standard, NotationKind::extended})
+    compared += expect_alike(page, in(notation), {std::size_t(-1), 7, 4093});
+  EXPECT_EQ(compared, 2 * 3);
 }
 
 // A document of words of the notation, from a fixed sequence: letters with

@@ -44,7 +44,8 @@ constexpr std::string_view vocabulary[] = {
     // Character references, whole and broken.
     "&alpha;", "&sigma;", "&sigmaf;", "&#x1F04;", "&#x1f04", "&#8052;", "&#x0313;", "&#x301;",
     "&amp;", "&Omega;", "&ldquo;", "&rdquo;", "&#945;", "&#x3B1;", "&#0;", "&#x10FFFF;", "&;",
-    "&#;", "&#x;", "&", "&aleph;", "&#x0000003B1;", "&lt;",
+    "&#;", "&#x;", "&", "&aleph;", "&#x0000003B1;", "&lt;", "&#x1f7B;", "&#X1F7b;", "&#x01f7b;",
+    "&#8059;", "&#x1f7;", "&tau;", "&nu;", "&#xb7;",
     // Spaces, signs and quotation marks.
     " ", " ", "  ", ",", ".", ";", "·", "\u037e", "\u0387", "᾿", "῾", "–", "〚", "〛", "〈", "〉",
     "\u3008", "\u3009", "“", "”", "\"", "'", "ʼ", "’", "—", "\n", "\r\n", "\t",
