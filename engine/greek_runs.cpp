@@ -987,27 +987,63 @@ static inline __attribute__((always_inline)) std::size_t take_between(
   }
 }
 
-// Whether the byte at `q` is one at which take_character ends the run and
-// which it writes outside as it is, with a letter of the Greek blocks after it.
-static inline __attribute__((always_inline)) bool ends_run_before_letter(const bool* copied,
-                                                                         const TextStops& ends,
-                                                                         const unsigned char* q) {
+// The most bytes that stand outside between two runs that take_letters
+// writes, the byte that ends the first included: a line's end, and a line
+// of a sign or two, and the next.
+constexpr std::size_t most_outside = 12;
+
+// Whether take_character writes the character at `q` (its size) outside as
+// it is while no run is open, and opens none: a byte of ASCII but '&',
+// the escape character and the stops, or a character of UTF-8 that is no
+// Greek or a sign that starts no run; from at least four bytes.
+static bool stands_outside(const TextStops& ends, const unsigned char* q, std::size_t& size) {
   int c = *q;
-  if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return false;
+  size = 1;
+  if (c < 0x80) return c != '&' && c != keys.escape && !ends.stop[c];
+  char32_t code_point = utf8_at(q, 4, size);
+  if (code_point == 0) return false;
+  GreekChar g = reverse_tables[0].find(code_point);
+  return g.kind == GreekKind::none ||
+         (g.kind == GreekKind::sign && g.joins != GreekChar::starts_run);
+}
+
+// After the byte at `q + 1`, what stands outside up to a letter of the
+// Greek blocks: how many bytes from `q` to the letter, or none.
+static __attribute__((noinline)) std::size_t outside_up_to_letter(const TextStops& ends,
+                                                                  const unsigned char* q) {
+  for (const unsigned char* at = q + 1;;) {
+    std::size_t size = 0;
+    if (block_letters.size[block_slot_at(at, size)]) return static_cast<std::size_t>(at - q);
+    if (!stands_outside(ends, at, size) || at + size - q > std::ptrdiff_t(most_outside)) return 0;
+    at += size;
+  }
+}
+
+// How many bytes from `q` stand outside before a letter of the Greek
+// blocks: the byte at `q`, at which take_character ends the run and which
+// it writes outside as it is, and then what stands outside; none where
+// something else comes first.
+static inline __attribute__((always_inline)) std::size_t outside_before_letter(
+    const bool* copied, const TextStops& ends, const unsigned char* q) {
+  int c = *q;
+  if (c >= 0x80 || c == '&' || c == keys.escape || copied[c] || ends.stop[c]) return 0;
   std::size_t size = 0;
-  std::size_t slot = block_slot_at(q + 1, size);
-  return block_letters.size[slot] != 0;
+  // Mostly a line's end and a letter.
+  if (block_letters.size[block_slot_at(q + 1, size)]) return 1;
+  return outside_up_to_letter(ends, q);
 }
 
 // The signs that may stand as written before a byte that ends the run.
 constexpr std::size_t most_signs_ended = 16;
 
-// The run ends at the byte at `q`, which stands outside, and the letter
-// after it begins the next, as end_run, put_outside and join_run write
-// them: the waiting letter at the end of `text`, whose s is final, then
-// the spaces and signs after it from `signs` as they were written.
+// The run ends at the byte at `q`, which stands outside with the `outside`
+// bytes from it, and the letter after them begins the next, as end_run,
+// put_outside, write_raw and join_run write them: the waiting letter at
+// the end of `text`, whose s is final, then the spaces and signs after it
+// from `signs` as they were written.
 static void end_run_before_letter(char* text, std::size_t& text_size, bool& waiting_sigma,
-                                  const unsigned char* signs, const unsigned char*& q) {
+                                  const unsigned char* signs, const unsigned char*& q,
+                                  std::size_t outside) {
   if (waiting_sigma && text[text_size - 1] == keys.final_sigma) {
     text[text_size - 1] = keys.sigma;
   } else if (waiting_sigma) {
@@ -1015,10 +1051,12 @@ static void end_run_before_letter(char* text, std::size_t& text_size, bool& wait
   }
   waiting_sigma = false;
   text[text_size++] = keys.escape;
-  // A fixed copy: the input and the buffer have room for it.
+  // Fixed copies: the input and the buffer have room for them.
   std::memcpy(text + text_size, signs, most_signs_ended);
   text_size += static_cast<std::size_t>(q - signs);
-  text[text_size++] = static_cast<char>(*q++);
+  std::memcpy(text + text_size, q, most_outside);
+  text_size += outside;
+  q += outside;
   text[text_size++] = keys.escape;
 }
 
@@ -1047,6 +1085,10 @@ static void take_letters_as(ReverseText& r, ConverterState& s, const TextStops& 
   const bool* copied = copied_bytes(r, s).byte;
   const std::uint8_t* keeps_medial = s.steps->keeps_medial;
   const unsigned char* p = s.in_next;
+  // Room to read a letter after spaces and signs, or after signs and what
+  // stands outside.
+  static_assert(most_signs_ended + most_outside + 4 + reference_room <=
+                most_between_raw + 2 * reference_room);
   if (unread(s) < most_between_raw + 2 * reference_room) return;
   const unsigned char* last = s.in_end - (most_between_raw + 2 * reference_room);
   // Each letter is written into the buffer as it is read; the last one,
@@ -1055,10 +1097,12 @@ static void take_letters_as(ReverseText& r, ConverterState& s, const TextStops& 
   // its marks may be its own combining marks'.
   constexpr std::size_t text_room = 512, between_room = 16;
   static_assert(between_room >= most_between + most_keys && between_room >= 4 + most_between);
-  // A run ended before a letter: the sigma's idiom, the signs as written
-  // between two escapes, the byte, and the letter's padded text.
-  static_assert(2 * letter_text_size + between_room >= 5 + most_signs_ended + letter_text_size);
-  char text[text_room + 2 * letter_text_size + between_room];
+  // After what the buffer holds, the spaces and signs between two letters
+  // and the letter, padded; or a run ended before a letter: the sigma's
+  // idiom, the signs as written, what stands outside as a fixed copy,
+  // two escapes, and the letter, padded.
+  constexpr std::size_t run_end_room = 3 + most_signs_ended + most_outside;
+  char text[text_room + std::max(between_room, run_end_room) + 2 * letter_text_size];
   std::memcpy(text, mark_prefixes.keys[run.marks], sizeof mark_prefixes.keys[0]);
   std::size_t text_size = mark_prefixes.size[run.marks] + 1u;
   text[text_size - 1] = run.keys[0];
@@ -1087,8 +1131,8 @@ static void take_letters_as(ReverseText& r, ConverterState& s, const TextStops& 
       const unsigned char* at = q;
       std::size_t at_size = 0, at_between = 0, at_text = text_size;
       bool at_sigma = waiting_sigma;
-      if (ends_run_before_letter(copied, ends, at)) {
-        end_run_before_letter(text, at_text, at_sigma, at, at);
+      if (std::size_t outside = outside_before_letter(copied, ends, at)) {
+        end_run_before_letter(text, at_text, at_sigma, at, at, outside);
         next_slot = block_slot_at(at, at_size);
       } else {
         next_slot = take_between(s, copied, ends, p, at, between, at_between, at_size);
@@ -1096,11 +1140,11 @@ static void take_letters_as(ReverseText& r, ConverterState& s, const TextStops& 
           // Signs, then a line's end or the like, then a letter (a full
           // stop or an ano teleia at the end of a line): the signs were
           // not the run's, and stand as written after it.
-          if (at - p > static_cast<std::ptrdiff_t>(most_signs_ended) ||
-              !ends_run_before_letter(copied, ends, at)) {
-            break;
-          }
-          end_run_before_letter(text, at_text, at_sigma, p, at);
+          std::size_t after_signs = at - p > static_cast<std::ptrdiff_t>(most_signs_ended)
+                                        ? 0
+                                        : outside_before_letter(copied, ends, at);
+          if (after_signs == 0) break;
+          end_run_before_letter(text, at_text, at_sigma, p, at, after_signs);
           next_slot = block_slot_at(at, at_size);
           at_between = 0;
         }

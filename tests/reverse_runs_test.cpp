@@ -97,6 +97,15 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       // taken at once; a tag, the escape character.
       "λόγοσ·\nα λόγος.\nα λόγοσ, \nβ σ;\tγ ς·\rδ λόγοσ&#x387;\nε λόγοσ·&#x387;·\nζ "
       "λόγοσ· <b>η λόγοσ·$θ α. . . . . . . . . \nβ α. . . . . . . .\nβ αʼ\nβ α€\nβ",
+      // A line's end, then what stands outside between two runs (signs,
+      // spaces, lines, characters that are no Greek), then a letter; and
+      // what does not stand so: the escape character, a reference, a tag,
+      // a quotation mark, a mark, Greek, a byte that is not UTF-8, more
+      // than are taken at once.
+      "λόγος\nʼ \nλόγοσ\n· \nα σ\nʼ, \nβ ς\n᾽ \nγ λόγοσ·\nʼ \nʼ \nδ α\nʼ\nβ α\n\n\nβ α\n€ é\tβ "
+      "α\nab c\nβ α\n$ \nβ α\n&amp; \nβ α\n&#x301; β α\n&#x37e; β α\n&middot; β "
+      "α\n<b> β α\n“ β α\n\u0301 β α\nά β α\n\xce \nβ "
+      "α\n\u037e \nβ α\n            β α\nʼʼʼʼʼʼ β α\nʼʼʼʼ β α\n\u0387 β α\n— β",
       // Spaces and signs after a run's last letter: kept, then more than fit.
       "α  ,  . β α" + many_spaces + "β α\t\tβ α é β α € β",
       // Bytes that are not UTF-8, and text at the page's structure.
@@ -122,7 +131,7 @@ TEST(ReverseRuns, PagesAtTheEdgesAsOneAtATime) {
       }
     }
   }
-  EXPECT_EQ(compared, 16 * 2 * 2 * 4 * 18);
+  EXPECT_EQ(compared, 17 * 2 * 2 * 4 * 18);
 }
 
 // More references than the letter loop keeps, in every form that names a
