@@ -23,6 +23,40 @@ const ReverseTable& table_for(const ConverterState& s) {
   return reverse_tables[s.steps->extended ? 1 : 0];
 }
 
+constexpr GreekChar no_greek_char{};
+
+// What table.find(c) gives, in place: a copy is put together a field at a
+// time and then read whole, which waits until the fields are written.
+constexpr const GreekChar& entry_in(const ReverseTable& table, char32_t c) {
+  if (c >= 0x300 && c < 0x400) return table.low[c - 0x300];
+  if (c >= 0x1f00 && c < 0x2000) return table.high[c - 0x1f00];
+  for (int i = 0; i < table.signs; ++i) {
+    if (table.sign_code[i] == c) return table.sign[i];
+  }
+  return no_greek_char;
+}
+
+constexpr bool same_greek_char(const GreekChar& a, const GreekChar& b) {
+  for (std::size_t i = 0; i < most_keys; ++i) {
+    if (a.keys[i] != b.keys[i]) return false;
+  }
+  return a.kind == b.kind && a.size == b.size && a.joins == b.joins && a.marks == b.marks;
+}
+
+static_assert([] {
+  for (const ReverseTable& table : reverse_tables) {
+    for (int i = 0; i < table.signs; ++i) {
+      char32_t c = table.sign_code[i];
+      if (!same_greek_char(entry_in(table, c), table.find(c))) return false;
+    }
+    for (char32_t c : {0x0u, 0x2bcu, 0x2ffu, 0x300u, 0x3ffu, 0x400u, 0x1effu, 0x1f00u, 0x1fffu,
+                       0x2000u, 0x2019u}) {
+      if (!same_greek_char(entry_in(table, c), table.find(c))) return false;
+    }
+  }
+  return true;
+}());
+
 // The marks are typed before their letter in the order in which they are
 // written after it (written_order): the dot below, macron or breve, then
 // breathing, diaeresis, accent, and the iota subscript.
@@ -947,7 +981,7 @@ static char32_t any_character_at(const unsigned char* p, std::size_t& size) {
 static std::size_t keys_after(const ConverterState& s, const unsigned char* raw, char32_t c,
                               std::size_t size, char* keys) {
   if (c == elision_code_points[static_cast<int>(s.options.elision)]) return 0;
-  GreekChar g = reverse_tables[0].find(c);
+  const GreekChar& g = entry_in(reverse_tables[0], c);
   if (g.kind == GreekKind::none) {
     if (*raw == '&' || is_combining_mark(c)) return 0;
     std::memcpy(keys, raw, 4);
@@ -1002,7 +1036,7 @@ static bool stands_outside(const TextStops& ends, const unsigned char* q, std::s
   if (c < 0x80) return c != '&' && c != keys.escape && !ends.stop[c];
   char32_t code_point = utf8_at(q, 4, size);
   if (code_point == 0) return false;
-  GreekChar g = reverse_tables[0].find(code_point);
+  const GreekChar& g = entry_in(reverse_tables[0], code_point);
   return g.kind == GreekKind::none ||
          (g.kind == GreekKind::sign && g.joins != GreekChar::starts_run);
 }
