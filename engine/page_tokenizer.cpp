@@ -647,6 +647,48 @@ const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
   return p + size + 3;
 }
 
+// ---- tags seen before (SeenTag)
+
+inline std::size_t seen_slot(const unsigned char* p) {
+  return (p[1] * 5u + p[2]) % ReverseState::seen_slots;
+}
+
+// The tag kept that the bytes at p are, compared a word at a time, or null.
+// The block holds SeenTag::most bytes from p.
+inline const SeenTag* seen_at(const ReverseState& r, const unsigned char* p) {
+  const SeenTag& t = r.seen[seen_slot(p)];
+  if (t.size == 0) return nullptr;
+  for (std::size_t at = 0; at < t.size; at += 8) {
+    std::size_t n = std::min<std::size_t>(t.size - at, 8);
+    std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    if ((word_at(p + at) ^ word_at(t.bytes + at)) & mask) return nullptr;
+  }
+  return &t;
+}
+
+// The tag kept taken again, as quick_tag took it: the byte after its '>'.
+inline const unsigned char* take_seen(ReverseState& r, const SeenTag& t, const unsigned char* p) {
+  r.tag = t.name;
+  r.is_end_tag = t.end_tag;
+  r.facts = {};
+  r.after_slash = t.self_closing;
+  r.slash = false;
+  return p + t.size;
+}
+
+// The tag that quick_tag took from p to after kept, in place of the one in
+// its slot, when it fits and no '>' stands in it before its last byte.
+void keep_seen(ReverseState& r, const unsigned char* p, const unsigned char* after) {
+  std::size_t size = static_cast<std::size_t>(after - p);
+  if (size > SeenTag::most || std::memchr(p, '>', size - 1)) return;
+  SeenTag& t = r.seen[seen_slot(p)];
+  std::memcpy(t.bytes, p, size);
+  t.size = size;
+  t.end_tag = r.is_end_tag;
+  t.self_closing = r.after_slash;
+  t.name = r.tag;
+}
+
 // The next stop: the first two bytes looked up in the table, since a tag
 // often stands a byte or two after the last (a line's end between them),
 // nearer than a call of the scan is worth; the scan beyond them.
@@ -680,14 +722,19 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       continue;
     }
     if (*p != '<') break;
-    if (const unsigned char* after = quick_end_tag(r, p, end)) {
+    const SeenTag* seen = end - p >= std::ptrdiff_t{SeenTag::most} ? seen_at(r, p) : nullptr;
+    const unsigned char* after = nullptr;
+    if (seen) {
+      after = take_seen(r, *seen, p);
+    } else if ((after = quick_end_tag(r, p, end))) {
       p = after;
       continue;
+    } else if (!(after = quick_tag(r, p, end))) {
+      break;
     }
-    const unsigned char* after = quick_tag(r, p, end);
-    if (!after) break;
-    p = after;
     why = tree_takes_tag(r);
+    if (!seen) keep_seen(r, p, after);
+    p = after;
     if (why || r.context != ReverseState::text) break;
   }
   s.in_next = p;
