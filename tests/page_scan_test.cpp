@@ -147,6 +147,25 @@ const std::string pages[] = {
     "<pre>x</p>&beta;x</pr>&gamma;x</pre>&delta;<p>x</pa>&zeta;x</html>&eta;",
     "<td>x</td>&beta;<br>x</br>&delta;<body>x</body>&zeta;<svg>x</svg>&eta;",
     deep(1030),
+    // Tags again after they were read whole: the same bytes, more or fewer
+    // of them, a '>' in a value, another case, a '/' before the '>', a name
+    // longer than is kept, an end tag that ended nothing and then ends a
+    // cell, and two tags that share a place; each with more bytes after it
+    // than a kept tag holds.
+    "<p class=\"t\">a</p><p class=\"t\">b</p><p class=\"tt\">c</p><p class=\"t\"x>d</p>"
+    "<p class=\"t\">&alpha;</p><p class=\"t\"> &beta;</p> <p class=\"t\"/>&gamma;</p>"
+    "                                                                           &delta;",
+    "<p a=b>x<p a=b>c=\"d\">&alpha;<p title=\"a>b\">x<p title=\"a>b\">&beta;<p title=\"a\">"
+    "<P CLASS=\"T\">x</P><P CLASS=\"T\">&gamma;</P><p title=\"a\">&delta;"
+    "                                                                           &epsilon;",
+    "<svg/><style>&alpha;</style><svg/><style>&beta;</style><br/>x<br/>x</br>x</br>&gamma;"
+    "<abcdefghijklmnopqrstuvwxyz>x<abcdefghijklmnopqrstuvwxyz>&delta;"
+    "</abcdefghijklmnopqrstuvwxyz>x</abcdefghijklmnopqrstuvwxyz>&epsilon;"
+    "                                                                           &zeta;",
+    "</td>x</td><table><tr><td>x</td>&alpha;<td>y</td>&beta;</table></td>&gamma;"
+    "<p class=\"t\"><ak>x<p class=\"t\"><ak>&delta;</ak>x</ak>&epsilon;<font color=red>"
+    "x<font color=red>&zeta;<svg><font color=red>&eta;</svg><font color=red>&theta;"
+    "                                                                           &iota;",
 };
 
 TEST(PageScan, TheWayBackWritesWhatTheOneBytePathWrites) {
