@@ -293,16 +293,13 @@ std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
 // The end tags that end nothing in a page's body.
 bool ends_nothing(const FoldedName& name) { return has(name, k::ends_nothing); }
 
-// For an HTML element, OpenElement::sets_mode.
-std::uint8_t mode_set_by(const FoldedName& name) {
-  return static_cast<std::uint8_t>(flags_of(name) >> k::mode_shift);
-}
-
 void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
   if (tree.depth == PageTree::most_open) {
     tree.too_deep = true;
     return;
   }
+  // Looked up before the name is copied, so that the element's copy knows it too.
+  std::uint32_t flags = flags_of(name);
   // Field by field: every field of the element is set here.
   OpenElement& e = tree.open[tree.depth++];
   e.name = name;
@@ -312,16 +309,16 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
   e.sets_mode = 0;
   e.has_lang = facts.has_lang;
   e.says_grc = facts.says_grc;
-  if (space == Space::svg) e.html_point = has(name, k::svg_point);
+  if (space == Space::svg) e.html_point = flags & k::svg_point;
   if (space == Space::math) {
-    e.text_point = has(name, k::math_point);
+    e.text_point = flags & k::math_point;
     e.html_point = is_named(name, "annotation-xml") && facts.html_encoding;
   }
   if (space == Space::html) {
-    e.special = has(name, k::special);
-    e.ends_scope = has(name, k::boundary);
-    e.sets_mode = mode_set_by(name);
-    e.plain_end = !has(name, k::formatting) && !ends_nothing(name);
+    e.special = flags & k::special;
+    e.ends_scope = flags & k::boundary;
+    e.sets_mode = static_cast<std::uint8_t>(flags >> k::mode_shift);  // the top bits
+    e.plain_end = !(flags & (k::formatting | k::ends_nothing));
   } else {
     e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
     e.plain_end = false;
@@ -538,9 +535,10 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
   constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
                                   k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
                                   k::math_point | k::ends_nothing | k::modes;
-  if ((flags_of(name) & ~plain) == 0) {
-    if (!has(name, k::no_reconstruct)) reconstruct(tree);
-    if (has(name, k::closes_p)) pop_to(tree, in_scope(tree, "p", true));
+  const std::uint32_t flags = flags_of(name);
+  if ((flags & ~plain) == 0) {
+    if (!(flags & k::no_reconstruct)) reconstruct(tree);
+    if (flags & k::closes_p) pop_to(tree, in_scope(tree, "p", true));
     push(tree, name, Space::html, facts);
     return TextKind::data;
   }
@@ -550,18 +548,18 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
     std::size_t entry = formatting_entry(tree, name);
     if (entry != tree.formatting_size) remove_entry(tree, entry);
   }
-  if (!has(name, k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
+  if (!(flags & k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
   if (is_named(name, "svg") || is_named(name, "math")) {
     if (!facts.self_closing)
       push(tree, name, is_named(name, "svg") ? Space::svg : Space::math, facts);
     return TextKind::data;
   }
-  if (has(name, k::unopened)) return TextKind::data;
-  if (has(name, k::closes_p)) {
+  if (flags & k::unopened) return TextKind::data;
+  if (flags & k::closes_p) {
     std::size_t p = in_scope(tree, "p", true);
     if (p < tree.depth) pop_to(tree, p);
   }
-  if (has(name, k::heading) && current(tree) && current(tree)->space == Space::html &&
+  if ((flags & k::heading) && current(tree) && current(tree)->space == Space::html &&
       has(current(tree)->name, k::heading)) {
     --tree.depth;
   }
@@ -576,14 +574,14 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
       if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) break;
     }
   }
-  if (has(name, k::void_element)) return TextKind::data;
+  if (flags & k::void_element) return TextKind::data;
   push(tree, name, Space::html, facts);
   if (tree.too_deep) return TextKind::data;
-  if (has(name, k::formatting)) add_formatting(tree);
-  if (has(name, k::marker)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  if (flags & k::formatting) add_formatting(tree);
+  if (flags & k::marker) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
   if (is_named(name, "script")) return TextKind::script;
-  if (has(name, k::raw)) return TextKind::raw_text;
-  if (has(name, k::rcdata)) return TextKind::rcdata;
+  if (flags & k::raw) return TextKind::raw_text;
+  if (flags & k::rcdata) return TextKind::rcdata;
   if (is_named(name, plain_text_element)) return TextKind::plain_text;
   return TextKind::data;
 }
