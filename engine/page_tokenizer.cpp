@@ -657,13 +657,10 @@ inline std::size_t seen_slot(const unsigned char* p) {
 // The block holds SeenTag::most bytes from p.
 inline const SeenTag* seen_at(const ReverseState& r, const unsigned char* p) {
   const SeenTag& t = r.seen[seen_slot(p)];
-  if (t.size == 0) return nullptr;
-  for (std::size_t at = 0; at < t.size; at += 8) {
-    std::size_t n = std::min<std::size_t>(t.size - at, 8);
-    std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    if ((word_at(p + at) ^ word_at(t.bytes + at)) & mask) return nullptr;
-  }
-  return &t;
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < SeenTag::words; ++i)
+    differ |= (word_at(p + 8 * i) ^ t.word[i]) & t.mask[i];
+  return differ ? nullptr : &t;
 }
 
 // The tag kept taken again, as quick_tag took it: the byte after its '>'.
@@ -682,7 +679,13 @@ void keep_seen(ReverseState& r, const unsigned char* p, const unsigned char* aft
   std::size_t size = static_cast<std::size_t>(after - p);
   if (size > SeenTag::most || std::memchr(p, '>', size - 1)) return;
   SeenTag& t = r.seen[seen_slot(p)];
-  std::memcpy(t.bytes, p, size);
+  unsigned char bytes[SeenTag::most] = {};
+  std::memcpy(bytes, p, size);
+  for (std::size_t i = 0; i < SeenTag::words; ++i) {
+    std::size_t n = std::min(size - std::min(size, 8 * i), std::size_t{8});
+    t.word[i] = word_at(bytes + 8 * i);
+    t.mask[i] = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+  }
   t.size = size;
   t.end_tag = r.is_end_tag;
   t.self_closing = r.after_slash;
@@ -722,13 +725,15 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       continue;
     }
     if (*p != '<') break;
-    const SeenTag* seen = end - p >= std::ptrdiff_t{SeenTag::most} ? seen_at(r, p) : nullptr;
-    const unsigned char* after = nullptr;
-    if (seen) {
-      after = take_seen(r, *seen, p);
-    } else if ((after = quick_end_tag(r, p, end))) {
+    // Most end tags are the current element's, ended with no name folded.
+    const unsigned char* after = end - p > 1 && p[1] == '/' ? quick_end_tag(r, p, end) : nullptr;
+    if (after) {
       p = after;
       continue;
+    }
+    const SeenTag* seen = end - p >= std::ptrdiff_t{SeenTag::most} ? seen_at(r, p) : nullptr;
+    if (seen) {
+      after = take_seen(r, *seen, p);
     } else if (!(after = quick_tag(r, p, end))) {
       break;
     }

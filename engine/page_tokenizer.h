@@ -20,9 +20,13 @@ namespace polytag {
 // same tag, taken with no byte read again. Kept only where its one '>' is
 // its last byte, so that bytes which match it end where it ends.
 struct SeenTag {
-  static constexpr std::size_t most = 32;
-  unsigned char bytes[most] = {};  // from '<' to '>', both in
-  std::size_t size = 0;            // 0: none kept
+  static constexpr std::size_t most = 32, words = most / 8;
+  // Its bytes from '<' to '>' as words, the first byte the lowest, and
+  // which bytes of each are its own; none kept: a first word that no tag
+  // has, since a tag's first byte is not 0.
+  std::uint64_t word[words] = {};
+  std::uint64_t mask[words] = {0xff};
+  std::size_t size = 0;
   bool end_tag = false, self_closing = false;
   FoldedName name;  // its tables known, as the tree looked them up
 };
