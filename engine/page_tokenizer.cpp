@@ -668,7 +668,7 @@ inline const unsigned char* take_seen(ReverseState& r, const SeenTag& t, const u
   r.tag = t.name;
   r.is_end_tag = t.end_tag;
   r.facts = {};
-  r.after_slash = t.self_closing;
+  r.facts.self_closing = r.after_slash = t.self_closing;
   r.slash = false;
   return p + t.size;
 }
@@ -690,6 +690,7 @@ void keep_seen(ReverseState& r, const unsigned char* p, const unsigned char* aft
   t.end_tag = r.is_end_tag;
   t.self_closing = r.after_slash;
   t.name = r.tag;
+  t.start = r.is_end_tag ? KnownStart{} : known_start(r.tag);
 }
 
 // The next stop: the first two bytes looked up in the table, since a tag
@@ -734,6 +735,12 @@ bool scan_text(ReverseState& r, ConverterState& s) {
     const SeenTag* seen = end - p >= std::ptrdiff_t{SeenTag::most} ? seen_at(r, p) : nullptr;
     if (seen) {
       after = take_seen(r, *seen, p);
+      // What tree_takes_tag does with it, where the tree takes it at once.
+      if (!r.is_end_tag && start_known(r.tree, seen->start)) {
+        p = after;
+        if ((why = r.tree.too_deep ? too_deep : nullptr)) break;
+        continue;
+      }
     } else if (!(after = quick_tag(r, p, end))) {
       break;
     }

@@ -28,7 +28,8 @@ struct SeenTag {
   std::uint64_t mask[words] = {0xff};
   std::size_t size = 0;
   bool end_tag = false, self_closing = false;
-  FoldedName name;  // its tables known, as the tree looked them up
+  FoldedName name;   // its tables known, as the tree looked them up
+  KnownStart start;  // for a start tag
 };
 
 struct ReverseState {

@@ -293,20 +293,13 @@ std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
 // The end tags that end nothing in a page's body.
 bool ends_nothing(const FoldedName& name) { return has(name, k::ends_nothing); }
 
-void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
-  if (tree.depth == PageTree::most_open) {
-    tree.too_deep = true;
-    return;
-  }
+// The element that a tag of that name opens in that space, but for its id.
+OpenElement element_of(const FoldedName& name, Space space, const TagFacts& facts) {
   // Looked up before the name is copied, so that the element's copy knows it too.
   std::uint32_t flags = flags_of(name);
-  // Field by field: every field of the element is set here.
-  OpenElement& e = tree.open[tree.depth++];
+  OpenElement e;
   e.name = name;
   e.space = space;
-  e.html_point = e.text_point = false;
-  e.id = ++tree.last_id;
-  e.sets_mode = 0;
   e.has_lang = facts.has_lang;
   e.says_grc = facts.says_grc;
   if (space == Space::svg) e.html_point = flags & k::svg_point;
@@ -321,8 +314,22 @@ void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& f
     e.plain_end = !(flags & (k::formatting | k::ends_nothing));
   } else {
     e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
-    e.plain_end = false;
   }
+  return e;
+}
+
+void push(PageTree& tree, const OpenElement& element) {
+  if (tree.depth == PageTree::most_open) {
+    tree.too_deep = true;
+    return;
+  }
+  OpenElement& e = tree.open[tree.depth++];
+  e = element;
+  e.id = ++tree.last_id;
+}
+
+void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
+  push(tree, element_of(name, space, facts));
 }
 
 // HTML's "any other end tag": the deepest element of that name ends, unless
@@ -526,20 +533,37 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
   any_other_end_tag(tree, name);
 }
 
-// A start tag by HTML's rules: the elements it ends, the one it opens, and
-// how the text after it is read.
-TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
-  // Most start tags reopen the formatting elements closed meanwhile, close
-  // a p, and open their element: the rules below, in their order, for a
-  // name in none of their other tables, taken at once.
+// Most start tags reopen the formatting elements closed meanwhile, close
+// a p, and open their element: html_start_tag's rules, in their order, for
+// a name in none of their other tables, taken at once.
+bool at_once(std::uint32_t flags) {
   constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
                                   k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
                                   k::math_point | k::ends_nothing | k::modes;
+  return (flags & ~plain) == 0;
+}
+
+KnownStart start_of(const FoldedName& name, std::uint32_t flags, const TagFacts& facts) {
+  KnownStart start;
+  start.at_once = at_once(flags);
+  start.reconstructs = !(flags & k::no_reconstruct);
+  start.closes_p = flags & k::closes_p;
+  start.element = element_of(name, Space::html, facts);
+  return start;
+}
+
+void start_at_once(PageTree& tree, const KnownStart& start) {
+  if (start.reconstructs) reconstruct(tree);
+  if (start.closes_p) pop_to(tree, in_scope(tree, "p", true));
+  push(tree, start.element);
+}
+
+// A start tag by HTML's rules: the elements it ends, the one it opens, and
+// how the text after it is read.
+TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
   const std::uint32_t flags = flags_of(name);
-  if ((flags & ~plain) == 0) {
-    if (!(flags & k::no_reconstruct)) reconstruct(tree);
-    if (flags & k::closes_p) pop_to(tree, in_scope(tree, "p", true));
-    push(tree, name, Space::html, facts);
+  if (at_once(flags)) {
+    start_at_once(tree, start_of(name, flags, facts));
     return TextKind::data;
   }
   if (table_start_tag(tree, name, facts)) return TextKind::data;
@@ -610,6 +634,17 @@ bool in_foreign_content(const PageTree& tree) {
 bool in_html_text(const PageTree& tree) {
   const OpenElement* e = current(tree);
   return !e || e->space == Space::html || e->html_point;
+}
+
+KnownStart known_start(const FoldedName& name) { return start_of(name, flags_of(name), {}); }
+
+bool start_known(PageTree& tree, const KnownStart& start) {
+  const OpenElement* e = current(tree);
+  if (!start.at_once || tree.too_deep || (e && e->space != Space::html && !e->html_point)) {
+    return false;  // not by HTML's rules, or not at once: start_tag decides
+  }
+  start_at_once(tree, start);
+  return true;
 }
 
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {

@@ -97,6 +97,19 @@ enum class TextKind : std::uint8_t { data, raw_text, rcdata, plain_text, script 
 
 // A start tag: the elements it opens and closes; how the text after it is read.
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts);
+// A start tag's name with no attributes that tell the tree anything, looked
+// up once for a reader that meets it again (page_tokenizer.cpp's SeenTag):
+// whether HTML's rules take it at once, as they take most, and how.
+struct KnownStart {
+  bool at_once = false;
+  bool reconstructs = false, closes_p = false;  // the formatting elements reopened, a p closed
+  OpenElement element;                          // what it opens, but for its id
+};
+KnownStart known_start(const FoldedName& name);
+// start_tag for such a name where HTML's rules hold and take it at once
+// (its text is data); false, with the tree as it was, where start_tag must
+// decide.
+bool start_known(PageTree& tree, const KnownStart& start);
 // An end tag: the elements it closes.
 void end_tag_of(PageTree& tree, const FoldedName& name);
 // The name of the current element if its end tag would do no more than end

@@ -166,6 +166,21 @@ const std::string pages[] = {
     "<p class=\"t\"><ak>x<p class=\"t\"><ak>&delta;</ak>x</ak>&epsilon;<font color=red>"
     "x<font color=red>&zeta;<svg><font color=red>&eta;</svg><font color=red>&theta;"
     "                                                                           &iota;",
+    // Start tags met again where the tree takes them at once, and where it
+    // does not: in SVG and MathML and at their points of HTML, after
+    // formatting elements closed, in a p, and too deep to follow.
+    "<div class=\"t\">x<div class=\"t\">x<svg><div class=\"t\">&alpha;</svg>&beta;"
+    "<math><mi><div class=\"t\">&gamma;<style>&delta;</style></mi></math>"
+    "<svg><desc><div class=\"t\"><style>&epsilon;</style></desc><style>&zeta;</style></svg>"
+    "<b>x<p class=\"t\">x</b><p class=\"t\">&eta;</p><p class=\"t\">&theta;<p class=\"t\">"
+    "<table><p class=\"t\">&iota;<td><p class=\"t\">&kappa;</table>"
+    "                                                                           &lambda;",
+    [] {
+      std::string page;
+      for (int i = 0; i < 1030; ++i)
+        page += "<div class=\"t\">x";
+      return page + "&alpha;                                  &beta;";
+    }(),
 };
 
 TEST(PageScan, TheWayBackWritesWhatTheOneBytePathWrites) {
