@@ -663,9 +663,10 @@ inline const SeenTag* seen_at(const ReverseState& r, const unsigned char* p) {
   return differ ? nullptr : &t;
 }
 
-// The tag kept taken again, as quick_tag took it: the byte after its '>'.
+// The tag kept taken again, as quick_tag took it but for its name, which
+// only the tree reads (scan_text sets it where start_known does not take
+// the tag): the byte after its '>'.
 inline const unsigned char* take_seen(ReverseState& r, const SeenTag& t, const unsigned char* p) {
-  r.tag = t.name;
   r.is_end_tag = t.end_tag;
   r.facts = {};
   r.facts.self_closing = r.after_slash = t.self_closing;
@@ -741,6 +742,7 @@ bool scan_text(ReverseState& r, ConverterState& s) {
         if ((why = r.tree.too_deep ? too_deep : nullptr)) break;
         continue;
       }
+      r.tag = seen->name;
     } else if (!(after = quick_tag(r, p, end))) {
       break;
     }

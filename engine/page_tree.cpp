@@ -533,28 +533,57 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
   any_other_end_tag(tree, name);
 }
 
+bool is_list_item(const FoldedName& name) {
+  return is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt");
+}
+
+// A list item's start tag ends the open item of its kind (li, or dd and dt),
+// unless a special element other than address, div and p stands before it.
+void end_list_item(PageTree& tree, bool li) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    bool kin = li ? is_html(e, "li") : (is_html(e, "dd") || is_html(e, "dt"));
+    if (kin) return pop_to(tree, i);
+    if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) return;
+  }
+}
+
 // Most start tags reopen the formatting elements closed meanwhile, close
 // a p, and open their element: html_start_tag's rules, in their order, for
 // a name in none of their other tables, taken at once.
-bool at_once(std::uint32_t flags) {
-  constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
-                                  k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
-                                  k::math_point | k::ends_nothing | k::modes;
-  return (flags & ~plain) == 0;
-}
+constexpr std::uint32_t plain_flags = k::special | k::boundary | k::closes_p | k::no_reconstruct |
+                                      k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
+                                      k::math_point | k::ends_nothing | k::modes;
+bool at_once(std::uint32_t flags) { return (flags & ~plain_flags) == 0; }
 
-KnownStart start_of(const FoldedName& name, std::uint32_t flags, const TagFacts& facts) {
+KnownStart start_of(const FoldedName& name, std::uint32_t flags, KnownStart::Way way,
+                    const TagFacts& facts) {
   KnownStart start;
-  start.at_once = at_once(flags);
+  start.way = way;
+  start.li = is_named(name, "li");
   start.reconstructs = !(flags & k::no_reconstruct);
   start.closes_p = flags & k::closes_p;
   start.element = element_of(name, Space::html, facts);
   return start;
 }
 
+KnownStart::Way way_of(const FoldedName& name, std::uint32_t flags) {
+  if (at_once(flags)) return KnownStart::at_once;
+  // A list item goes by the same rules, but for the item it ends: none of
+  // html_start_tag's rules between them (for a, svg, math, headings...)
+  // takes it.
+  if (is_list_item(name) && (flags & ~(plain_flags | k::own_rules)) == 0) {
+    return KnownStart::list_item;
+  }
+  // A table's part outside a table is nothing at all (table_start_tag).
+  bool part = (flags & k::table_part) || is_named(name, "col") || is_named(name, "colgroup");
+  return part && !is_named(name, "table") ? KnownStart::outside_table : KnownStart::by_start_tag;
+}
+
 void start_at_once(PageTree& tree, const KnownStart& start) {
   if (start.reconstructs) reconstruct(tree);
   if (start.closes_p) pop_to(tree, in_scope(tree, "p", true));
+  if (start.way == KnownStart::list_item) end_list_item(tree, start.li);
   push(tree, start.element);
 }
 
@@ -563,7 +592,7 @@ void start_at_once(PageTree& tree, const KnownStart& start) {
 TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
   const std::uint32_t flags = flags_of(name);
   if (at_once(flags)) {
-    start_at_once(tree, start_of(name, flags, facts));
+    start_at_once(tree, start_of(name, flags, KnownStart::at_once, facts));
     return TextKind::data;
   }
   if (table_start_tag(tree, name, facts)) return TextKind::data;
@@ -587,17 +616,7 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
       has(current(tree)->name, k::heading)) {
     --tree.depth;
   }
-  if (is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt")) {
-    for (std::size_t i = tree.depth; i-- > 0;) {
-      const OpenElement& e = tree.open[i];
-      bool kin = is_named(name, "li") ? is_html(e, "li") : (is_html(e, "dd") || is_html(e, "dt"));
-      if (kin) {
-        pop_to(tree, i);
-        break;
-      }
-      if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) break;
-    }
-  }
+  if (is_list_item(name)) end_list_item(tree, is_named(name, "li"));
   if (flags & k::void_element) return TextKind::data;
   push(tree, name, Space::html, facts);
   if (tree.too_deep) return TextKind::data;
@@ -636,15 +655,22 @@ bool in_html_text(const PageTree& tree) {
   return !e || e->space == Space::html || e->html_point;
 }
 
-KnownStart known_start(const FoldedName& name) { return start_of(name, flags_of(name), {}); }
+KnownStart known_start(const FoldedName& name) {
+  std::uint32_t flags = flags_of(name);
+  return start_of(name, flags, way_of(name, flags), {});
+}
 
 bool start_known(PageTree& tree, const KnownStart& start) {
   const OpenElement* e = current(tree);
-  if (!start.at_once || tree.too_deep || (e && e->space != Space::html && !e->html_point)) {
+  if (start.way == KnownStart::by_start_tag || tree.too_deep ||
+      (e && e->space != Space::html && !e->html_point)) {
     return false;  // not by HTML's rules, or not at once: start_tag decides
   }
-  start_at_once(tree, start);
-  return true;
+  if (start.way != KnownStart::outside_table) {
+    start_at_once(tree, start);
+    return true;
+  }
+  return mode_of(tree) == Mode::body;
 }
 
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {

@@ -101,8 +101,14 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
 // up once for a reader that meets it again (page_tokenizer.cpp's SeenTag):
 // whether HTML's rules take it at once, as they take most, and how.
 struct KnownStart {
-  bool at_once = false;
+  enum Way : std::uint8_t {
+    by_start_tag,   // none of those below
+    at_once,        // a name in none of the rules' tables but the common ones
+    list_item,      // li, dd, dt, which end the item open
+    outside_table,  // a table's part, nothing where no table's rules hold
+  } way = by_start_tag;
   bool reconstructs = false, closes_p = false;  // the formatting elements reopened, a p closed
+  bool li = false;                              // a list item: li, not dd or dt
   OpenElement element;                          // what it opens, but for its id
 };
 KnownStart known_start(const FoldedName& name);

@@ -175,6 +175,11 @@ const std::string pages[] = {
     "<b>x<p class=\"t\">x</b><p class=\"t\">&eta;</p><p class=\"t\">&theta;<p class=\"t\">"
     "<table><p class=\"t\">&iota;<td><p class=\"t\">&kappa;</table>"
     "                                                                           &lambda;",
+    // List items and a table's parts met again, outside and inside what they belong to.
+    "<td>x<td>y<li>a<li>b<dd>c<dt>d<dd>e<ul><li>f<li>g<div><li>h</div></ul><li><p>x<li>y"
+    "<table><td>h<td>&alpha;<col><col><caption><td>&beta;</table><td>&gamma;<tr>&delta;"
+    "<svg><li><td>&epsilon;</svg><math><mi><li><td>&zeta;</mi></math><li><td>&eta;"
+    "                                                                           &theta;",
     [] {
       std::string page;
       for (int i = 0; i < 1030; ++i)

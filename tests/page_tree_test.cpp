@@ -50,33 +50,12 @@ bool same_element(const OpenElement& a, const OpenElement& b) {
 // Tags of every kind the tree tells apart: plain ones, formatting elements,
 // lists, tables, SVG and MathML and their points of HTML, a breakout.
 const char* const names[] = {
-    "p",
-    "div",
-    "span",
-    "b",
-    "i",
-    "a",
-    "li",
-    "ul",
-    "dd",
-    "table",
-    "tr",
-    "td",
-    "svg",
-    "math",
-    "mi",
-    "desc",
-    "foreignobject",
-    "annotation-xml",
-    "font",
-    "em",
-    "button",
-    "h1",
-    "blockquote",
-    "section",
-    "x-y",
-    "template",
-    "body",
+    // clang-format off
+    "p", "div", "span", "b", "i", "a", "li", "ul", "dd", "dt", "table", "caption", "colgroup",
+    "col", "tbody", "tr", "td", "th", "svg", "math", "mi", "desc", "foreignobject",
+    "annotation-xml", "font", "em", "button", "h1", "blockquote", "section", "x-y", "template",
+    "body", "img",
+    // clang-format on
 };
 
 TEST(PageTree, AStartTagTakenAtOnceOpensWhatStartTagOpens) {
@@ -123,8 +102,16 @@ TEST(PageTree, AStartTagNotTakenAtOnceLeavesTheTree) {
   EXPECT_TRUE(same_tree(*tree, *copy));
   start_tag(*tree, name_of("desc"), {});
   EXPECT_TRUE(start_known(*tree, known_start(name_of("span"))));  // HTML's again
-  for (const char* name : {"li", "td", "b", "svg", "h1"})
+  for (const char* name : {"b", "a", "svg", "h1", "table", "img", "textarea"}) {
+    *copy = *tree;
     EXPECT_FALSE(start_known(*tree, known_start(name_of(name)))) << name;
+    EXPECT_TRUE(same_tree(*tree, *copy)) << name;
+  }
+  // In a table, its parts go by its rules.
+  start_tag(*tree, name_of("table"), {});
+  *copy = *tree;
+  EXPECT_FALSE(start_known(*tree, known_start(name_of("td"))));
+  EXPECT_TRUE(same_tree(*tree, *copy));
 }
 
 }  // namespace
