@@ -692,6 +692,7 @@ void keep_seen(ReverseState& r, const unsigned char* p, const unsigned char* aft
   t.self_closing = r.after_slash;
   t.name = r.tag;
   t.start = r.is_end_tag ? KnownStart{} : known_start(r.tag);
+  t.end = r.is_end_tag ? known_end(r.tag) : KnownEnd{};
 }
 
 // The next stop: the first two bytes looked up in the table, since a tag
@@ -740,6 +741,11 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       if (!r.is_end_tag && start_known(r.tree, seen->start)) {
         p = after;
         if ((why = r.tree.too_deep ? too_deep : nullptr)) break;
+        continue;
+      }
+      if (r.is_end_tag && !r.tree.too_deep && !r.unclear_noscript &&
+          end_known(r.tree, seen->name, seen->end)) {
+        p = after;
         continue;
       }
       r.tag = seen->name;

@@ -30,6 +30,7 @@ struct SeenTag {
   bool end_tag = false, self_closing = false;
   FoldedName name;   // its tables known, as the tree looked them up
   KnownStart start;  // for a start tag
+  KnownEnd end;      // for an end tag
 };
 
 struct ReverseState {

@@ -683,6 +683,24 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
   return TextKind::data;
 }
 
+KnownEnd known_end(const FoldedName& name) {
+  // html_end_tag's rules before any other end tag's.
+  std::uint32_t flags = flags_of(name);
+  KnownEnd end;
+  end.any_other = !(flags & (k::ends_nothing | k::heading | k::scoped_end | k::formatting)) &&
+                  !is_named(name, "p") && !is_named(name, "template");
+  end.table_part = flags & k::table_part;
+  return end;
+}
+
+bool end_known(PageTree& tree, const FoldedName& name, const KnownEnd& end) {
+  if (!end.any_other || in_foreign_content(tree)) return false;
+  if (end.table_part && mode_of(tree) != Mode::body) return false;
+  // end_tag_of's end of the current element is any other end tag's, for an HTML element.
+  any_other_end_tag(tree, name);
+  return true;
+}
+
 void end_current(PageTree& tree) { pop_to(tree, tree.depth - 1); }
 
 void end_tag_of(PageTree& tree, const FoldedName& name) {

@@ -118,6 +118,17 @@ KnownStart known_start(const FoldedName& name);
 bool start_known(PageTree& tree, const KnownStart& start);
 // An end tag: the elements it closes.
 void end_tag_of(PageTree& tree, const FoldedName& name);
+// An end tag's name looked up once likewise: whether HTML's rules give it
+// none but that of any other end tag (the deepest element of that name
+// ends, unless a special element stands before it), and whether a table's
+// rules take it first where they hold.
+struct KnownEnd {
+  bool any_other = false, table_part = false;
+};
+KnownEnd known_end(const FoldedName& name);
+// end_tag_of for such a name where HTML's rules hold and no table's do;
+// false, with the tree as it was, where end_tag_of must decide.
+bool end_known(PageTree& tree, const FoldedName& name, const KnownEnd& end);
 // The name of the current element if its end tag would do no more than end
 // it, or null: a reader that finds that name in the page's end tag can end
 // it at once (end_current), with no name folded and no rules asked.

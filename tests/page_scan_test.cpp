@@ -180,6 +180,12 @@ const std::string pages[] = {
     "<table><td>h<td>&alpha;<col><col><caption><td>&beta;</table><td>&gamma;<tr>&delta;"
     "<svg><li><td>&epsilon;</svg><math><mi><li><td>&zeta;</mi></math><li><td>&eta;"
     "                                                                           &theta;",
+    // End tags met again that end what is open below, nothing, or what a
+    // table holds, and after a noscript that cannot be told.
+    "</td>x</td><div><span>x</td>y</span>&alpha;</div></x-y>x</x-y><x-y><b>x</x-y>&beta;"
+    "<table><tr><td>x</td></td>&gamma;</tr></td></table></td></x-y><svg></td></x-y>&delta;"
+    "</svg></td><noscript><style></noscript>x</td>&epsilon;"
+    "                                                                           &zeta;",
     [] {
       std::string page;
       for (int i = 0; i < 1030; ++i)

@@ -1,6 +1,7 @@
-// The tree's start tags taken at once (start_known), against start_tag, in
-// the trees that tags of every kind build: the same elements open, in the
-// same spaces, with the same ids, and the same formatting elements listed.
+// The tree's tags taken at once (start_known, end_known), against start_tag
+// and end_tag_of, in the trees that tags of every kind build: the same
+// elements open, in the same spaces, with the same ids, and the same
+// formatting elements listed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,12 +59,12 @@ const char* const names[] = {
     // clang-format on
 };
 
-TEST(PageTree, AStartTagTakenAtOnceOpensWhatStartTagOpens) {
+TEST(PageTree, ATagTakenAtOnceDoesWhatTheRulesDo) {
   std::mt19937 random(34);
   auto tree = std::make_unique<PageTree>();
   auto at_once = std::make_unique<PageTree>();
   auto general = std::make_unique<PageTree>();
-  int known = 0, compared = 0;
+  int known = 0, known_ends = 0, compared = 0;
   for (int round = 0; round < 300; ++round) {
     *tree = {};
     for (int step = 0; step < 60; ++step) {
@@ -81,6 +82,19 @@ TEST(PageTree, AStartTagTakenAtOnceOpensWhatStartTagOpens) {
         EXPECT_TRUE(same_tree(*general, *at_once)) << probe << " at round " << round;
         ++known;
       }
+      // And every end tag.
+      for (const char* probe : names) {
+        FoldedName end = name_of(probe);
+        *at_once = *tree;
+        if (!end_known(*at_once, end, known_end(end))) {
+          EXPECT_TRUE(same_tree(*tree, *at_once)) << "/" << probe << " left at round " << round;
+          continue;
+        }
+        *general = *tree;
+        end_tag_of(*general, end);
+        EXPECT_TRUE(same_tree(*general, *at_once)) << "/" << probe << " at round " << round;
+        ++known_ends;
+      }
       ++compared;
       if (random() % 3 == 0) {
         end_tag_of(*tree, name);
@@ -90,6 +104,7 @@ TEST(PageTree, AStartTagTakenAtOnceOpensWhatStartTagOpens) {
     }
   }
   EXPECT_GT(known, compared);  // most of the probes were taken at once
+  EXPECT_GT(known_ends, compared);
 }
 
 // Where HTML's rules do not hold, or hold with rules of the tag's own,
