@@ -38,7 +38,7 @@ int utf8_of(Py_UCS4 c, unsigned char* out) {
     out[0] = static_cast<unsigned char>(c);
     return 1;
   }
-  if (c < 0x800) {  // most letters beyond ASCII, in two bytes
+  if (c < 0x800) {  // two bytes, as the elision mark U+02BC of a typed text takes
     out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
     out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
     return 2;
