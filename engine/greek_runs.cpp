@@ -904,8 +904,10 @@ static inline __attribute__((always_inline)) std::size_t utf8_letter_slot(const 
   std::uint32_t w = 0;
   std::memcpy(&w, p, sizeof w);
   // 110011xx 10xxxxxx: U+0300 to U+03FF; 11100001 101111xx 10xxxxxx:
-  // U+1F00 to U+1FFF. Both worked out and one chosen without a branch: the
-  // two lengths come in no order a processor can foresee.
+  // U+1F00 to U+1FFF. The compiler makes the choice of length a branch,
+  // which a processor mistakes at about one letter a word; chosen by
+  // arithmetic, the next letter's place waits on this one's load, and the
+  // loop was slower still (measured).
   bool two = (w & 0xc0fc) == 0x80cc, three = (w & 0xc0fcff) == 0x80bce1;
   std::uint32_t low = (w & 0x03) << 6 | (w >> 8 & 0x3f);
   std::uint32_t high = 256 | (w >> 8 & 0x03) << 6 | (w >> 16 & 0x3f);
