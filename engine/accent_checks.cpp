@@ -618,31 +618,6 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
   decide_waiting(s, Follow::nothing);
 }
 
-void add_letter(ConverterState& s, int c, std::int64_t column) {
-  CheckState& k = s.check;
-  AccentState& a = k.accents;
-  Word& w = a.words[a.current];
-  if (w.text_size < static_cast<int>(sizeof w.text)) w.text[w.text_size++] = static_cast<char>(c);
-  if (w.count == Word::size) {
-    w.too_long = true;
-    return;
-  }
-  WordLetter& l = w.letters[w.count++];
-  l.c = static_cast<char>(c);
-  l.marks = s.marks;
-  l.column = column;
-  w.end_column = l.column + 1;
-  if (s.marks & accents) ++w.accents;
-  l.keys = {};
-  l.whole = false;
-  if (s.marks != 0) {
-    w.marked = true;
-    l.keys = k.typed;
-    l.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == w.line &&
-              k.mark_at.column + k.mark_keys == l.column;
-  }
-}
-
 bool is_mark_key(const SectionSteps& steps, int c) {
   return steps.step[c].kind == StepKind::add_mark;
 }
@@ -678,7 +653,7 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   if (a.reading && is_beta_sign_after(c, k.previous)) return;
   if (letter && a.reading && !w.kai && !(s.marks != 0 && k.carried)) {
     if (s.marks != 0 && !carries(steps, c, s.marks)) w.unchecked = true;
-    add_letter(s, c, here(s).column);
+    add_word_letter(s.check, c, s.marks, here(s).column);
     return;
   }
   end_word(s);
@@ -695,7 +670,7 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
       n.end_column = here(s).column + 1;
     } else {
       if (s.marks != 0 && !carries(steps, c, s.marks)) n.unchecked = true;
-      add_letter(s, c, here(s).column);
+      add_word_letter(s.check, c, s.marks, here(s).column);
     }
     a.elision_before = a.keraia_before = false;
     a.line_start = false;
@@ -748,33 +723,6 @@ void bound_accents(const CheckState& k, Place& open) {
   hold_back(open, a.waiting, a.words[a.waiting_slot].start);
   hold_back(open, a.pending, a.words[a.pending_slot].start);
   hold_back(open, a.unmarked > 0, a.unmarked_at);
-}
-
-int word_room(const CheckState& k) {
-  const AccentState& a = k.accents;
-  const Word& w = a.words[a.current];
-  return a.reading && !w.kai ? Word::size - w.count : 0;
-}
-
-// What check_accents does with each, by add_letter's rules.
-void add_plain_letters(ConverterState& s, const unsigned char* letters, int count,
-                       std::int64_t column) {
-  AccentState& a = accents_of(s);
-  Word& w = a.words[a.current];
-  int text = std::min(count, static_cast<int>(sizeof w.text) - w.text_size);
-  for (int i = 0; i < text; ++i)
-    w.text[w.text_size++] = static_cast<char>(letters[i]);
-  for (int i = 0; i < count; ++i) {
-    WordLetter& l = w.letters[w.count++];
-    l.c = static_cast<char>(letters[i]);
-    l.marks = 0;
-    l.column = column + i;
-    l.keys = {};
-    l.whole = false;
-  }
-  w.end_column = column + count;
-  a.utf8_left = 0;
-  a.code_point = letters[count - 1];
 }
 
 void explain_accents(ConverterState& s) {

@@ -27,11 +27,39 @@ void bound_accents(const CheckState& k, Place& open);
 
 // How many more letters the word being read takes as they come: none
 // when no word is being read or it is '&'.
-int word_room(const CheckState& k);
-// Unmarked letters of the word being read, `count` of them up to its room,
-// the first at `column`, all on one line.
-void add_plain_letters(ConverterState& s, const unsigned char* letters, int count,
-                       std::int64_t column);
+inline int word_room(const CheckState& k) {
+  const AccentState& a = k.accents;
+  const Word& w = a.words[a.current];
+  return a.reading && !w.kai ? Word::size - w.count : 0;
+}
+// A letter of the word being read, with the marks pending for it, at
+// `column`: what check_accents does with a letter that it takes as it
+// comes, also for check_word_run.
+inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t column) {
+  AccentState& a = k.accents;
+  a.utf8_left = 0;
+  a.code_point = static_cast<char32_t>(c);
+  Word& w = a.words[a.current];
+  if (w.text_size < static_cast<int>(sizeof w.text)) w.text[w.text_size++] = static_cast<char>(c);
+  if (w.count == Word::size) {
+    w.too_long = true;
+    return;
+  }
+  WordLetter& l = w.letters[w.count++];
+  l.c = static_cast<char>(c);
+  l.marks = marks;
+  l.column = column;
+  w.end_column = l.column + 1;
+  if (marks & (ACUTE | GRAVE | CIRCUMFLEX)) ++w.accents;
+  l.keys = {};
+  l.whole = false;
+  if (marks != 0) {
+    w.marked = true;
+    l.keys = k.typed;
+    l.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == w.line &&
+              k.mark_at.column + k.mark_keys == l.column;
+  }
+}
 
 // A Beta Code report covers the word being read: no accent or breathing
 // warning comes for it, nor for a word that starts while the report holds.

@@ -7,6 +7,7 @@
 
 #include "engine/accent_checks.h"
 #include "engine/check_notes.h"
+#include "engine/letter_classes.h"
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/tables/html_elements.h"
@@ -310,36 +311,101 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   k.previous = c;
 }
 
-// Each watcher leaves such a letter alone but for taking it as the last
-// one read: no sign, tag, reference or script tag is open, no mark is
-// pending, and the letter is no sign, mark key or sequence. Nothing is
-// added to the notes, and what they wait for stays as check_after_step
-// last found it; so it stays after the letter, and for the next such one.
-static bool is_plain_letter(const ConverterState& s, const SectionSteps& steps, int c) {
-  return is_letter(c) && steps.step[c].kind == StepKind::text && c != s.escape_char;
+// ---- A word's bytes in one pass.
+//
+// Inside a word, most bytes are letters and the mark keys before them, and
+// in most states every watcher only takes them: no sign, tag, reference or
+// script tag is open, no note is held, and what a letter decides is only
+// whether the diphthong before it goes on. check_word_run takes such bytes
+// as they come, doing for each what check_character, the step and
+// check_after_step do; at any other byte, or state, it stops, and the
+// watchers take that byte. A run holds no line end, so each byte stands one
+// column after the one before.
+
+// A mark key that no watcher but check_marks looks at: not the rough
+// breathing, which also opens a tag's shape, nor the extended notation's dot
+// below, nor a sign that may be Beta Code's; and the marks pending break no
+// rule (else this byte is where the error is found).
+static bool is_run_mark_key(const SectionSteps& steps, int c, int escape, MarkSet marks,
+                            int previous) {
+  const SectionStep& step = steps.step[c];
+  return step.kind == StepKind::add_mark && step.mark != DOT_BELOW && c != '<' && c != escape &&
+         (marks == 0 || steps.rule[marks] == ReportKind::none) &&
+         !is_beta_sign_after(c, previous);
 }
 
-bool check_plain_letters(ConverterState& s, const SectionSteps& steps, int c) {
+// A letter that converts by a step of its own or, with marks pending that
+// were typed right before it, by a row of the table. A sigma needs the byte
+// after it in the block, and no code after it.
+static bool is_run_letter(const ConverterState& s, const SectionSteps& steps, const unsigned char* at,
+                          int c, MarkSet marks) {
+  if (!is_letter(c) || c == s.escape_char) return false;
+  StepKind kind = steps.step[c].kind;
+  if (kind == StepKind::sigma) {
+    return marks == 0 && at + 1 < s.in_end && steps.keeps_medial[at[1]] != medial_by_code;
+  }
+  if (kind != StepKind::text) return false;
+  if (marks == 0) return true;
+  const CheckState& k = s.check;
+  if (k.carried || k.mark_keys == 0 || marks >= standard_mark_sets) return false;
+  int found = steps.combination[c][marks];
+  return steps.rule[marks] == ReportKind::none && found != 0 && !steps.combined_long[found];
+}
+
+bool check_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
-  if (s.marks != 0 || one_byte || !is_plain_letter(s, steps, c)) return false;
+  if (one_byte || s.notes.count != 0) return false;
   if (k.tag != no_tag || k.entity != no_entity || k.script.matched >= 0) return false;
-  int room = word_room(k);
-  if (room == 0 || !words_wait_for_nothing(k)) return false;
-  // The run is in the block, up to the word's room; letters end no line,
-  // so each stands one column after the one before.
-  const unsigned char* first = s.in_next - 1;
-  Place at = here(s);
-  const unsigned char* end = first + std::min<std::ptrdiff_t>(room, s.in_end - first);
-  while (s.in_next < end && is_plain_letter(s, steps, *s.in_next))
-    ++s.in_next;
-  s.counted_to = s.in_next;
-  int count = static_cast<int>(s.in_next - first);
-  int last = s.in_next[-1];
-  add_plain_letters(s, first, count, at.column);
-  take_plain_letter(k, last, {at.line, at.column + count - 1});
-  k.section_start = false;
-  k.previous = last;
+  if (k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
+  // Letters go on the word being read; mark keys may come before a word.
+  bool letters = words_take_letters(k) && word_room(k) > 0;
+  const unsigned char* at = s.in_next - 1;
+  Place place{};
+  bool started = false;
+  for (;; ++at, ++place.column) {
+    if (at == s.in_end) break;
+    c = *at;
+    MarkSet marks = s.marks;
+    bool mark = is_run_mark_key(steps, c, s.escape_char, marks, k.previous);
+    if (!mark) {
+      bool letter = letters && is_run_letter(s, steps, at, c, marks) &&
+                    word_takes_letter(k.word, c, marks) && word_room(k) > 0;
+      if (!letter) break;
+    }
+    if (!started) {
+      started = true;
+      place = here(s);
+      k.section_start = false;
+    }
+    k.signs.sigma = 0;  // decided: neither is a bracket
+    if (mark) {
+      if (k.mark_keys == 0) {
+        k.before_marks = k.previous;
+        k.mark_at = place;
+        k.carried = false;
+        k.typed = {};
+      }
+      ++k.mark_keys;
+      add_typed_key(k.typed, c);
+      s.marks |= steps.step[c].mark;
+    } else {
+      if (steps.step[c].kind == StepKind::sigma) {
+        k.signs.sigma = 1;
+        k.signs.sigma_at = place;
+      }
+      take_word_letter(k, c, marks, place);
+      add_word_letter(k, c, marks, place.column);
+      s.marks = 0;
+      k.mark_keys = 0;
+    }
+    k.accents.utf8_left = 0;
+    k.accents.code_point = static_cast<char32_t>(c);
+    k.previous = c;
+  }
+  if (!started) return false;
+  s.in_next = at;
+  s.counted_to = at;
   return true;
 }
 

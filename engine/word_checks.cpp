@@ -18,9 +18,6 @@ constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
 
 // The pairs of vowels that make a diphthong.
 constexpr std::string_view diphthongs[] = {"ai", "au", "ei", "eu", "hu", "oi", "ou", "ui", "wu"};
-// The small vowels that begin a diphthong whose marks go on its second vowel.
-constexpr std::string_view diphthong_starts = "aeo";
-constexpr std::string_view diphthong_ends = "iu";
 
 // Beta Code's signs, which the notation copies as they are, and what they
 // mean there: a mark, or the capital sign.
@@ -421,24 +418,6 @@ void end_words(ConverterState& s, const SectionSteps& steps) {
   decide_beta_sign(s, steps, end_of_input);
   decide_sigma(s, steps, end_of_input);
   decide_last_letter(s, end_of_input, false, 0, false);
-}
-
-bool words_wait_for_nothing(const CheckState& k) {
-  const WordState& w = k.word;
-  bool waits = w.no_breathing || w.after_parenthesis || w.diphthong || w.pair_waits || w.rho ||
-               w.second_breathing;
-  return w.open && !waits && k.signs.beta_sign == 0 && k.signs.sigma == 0;
-}
-
-// What check_word does with such a letter, by take_letter's rules.
-void take_plain_letter(CheckState& k, int c, Place at) {
-  SeenLetter& last = k.word.last;
-  last.c = c;
-  last.marks = 0;
-  last.broken = false;
-  last.at = at;
-  last.keys = {};
-  last.whole = false;
 }
 
 void bound_words(const CheckState& k, Place& open) {

@@ -4,6 +4,8 @@
 // warning waits one character at most.
 #pragma once
 
+#include <string_view>
+
 #include "engine/converter_state.h"
 
 namespace polytag {
@@ -21,10 +23,47 @@ void end_words(ConverterState& s,
 // Moves `open` back to the earliest place at which a warning may still come.
 void bound_words(const CheckState& k, Place& open);
 
-// Whether an unmarked letter next, inside the word being read, is one that
-// nothing waits on: it decides nothing, and only becomes the letter read
-// last (take_plain_letter).
-bool words_wait_for_nothing(const CheckState& k);
-void take_plain_letter(CheckState& k, int c, Place at);
+// The small vowels that begin a diphthong whose marks go on its second
+// vowel, and the vowels that end one.
+inline constexpr std::string_view diphthong_starts = "aeo";
+inline constexpr std::string_view diphthong_ends = "iu";
+
+// Whether the word watchers only take the letters of the word being read
+// that come next, each with the marks pending for it (check_word_run): no
+// sign is open and no letter waits, but for a diphthong's marked first
+// vowel, which word_takes_letter tells apart.
+inline bool words_take_letters(const CheckState& k) {
+  const WordState& w = k.word;
+  bool waits = w.no_breathing || w.after_parenthesis || w.pair_waits || w.rho || w.second_breathing;
+  return w.open && !waits && k.signs.beta_sign == 0 && k.signs.sigma <= 1;
+}
+// ... and whether such a letter decides nothing: it does not end the
+// diphthong (decide_last_letter's), and it has no breathing
+// (check_inner_breathing's).
+inline bool word_takes_letter(const WordState& w, int c, MarkSet marks) {
+  bool ends_pair = w.diphthong && marks == 0 &&
+                   diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+  return !ends_pair && !(marks & (SMOOTH | ROUGH));
+}
+// What check_word and take_letter do with it, at `at`, with the mark keys
+// typed for it whole when they are all there were.
+inline void take_word_letter(CheckState& k, int c, MarkSet marks, Place at) {
+  WordState& w = k.word;
+  SeenLetter& last = w.last;
+  last.c = c;
+  last.marks = marks;
+  last.broken = false;
+  last.at = at;
+  last.keys = {};
+  last.whole = false;
+  if (marks != 0) {
+    last.keys = k.typed;
+    last.whole = k.mark_keys == k.typed.count && k.mark_at.line == at.line &&
+                 k.mark_at.column + k.mark_keys == at.column;
+  }
+  w.no_breathing = false;
+  w.diphthong = (marks & (ACUTE | GRAVE | CIRCUMFLEX)) &&
+                diphthong_starts.find(static_cast<char>(c)) != diphthong_starts.npos;
+}
 
 }  // namespace polytag
