@@ -85,18 +85,29 @@ int next_tag_state(CheckState& k, int c, bool& found) {
   return no_tag;
 }
 
-void check_tag(ConverterState& s, int c) {
-  CheckState& k = s.check;
+// The shape after `c`, whose place `at` gives; true when `c` completes a tag.
+template <typename At>
+bool follow_tag(CheckState& k, int c, At at) {
   if (c == '<' && k.tag != in_value) {
     k.tag = after_lt;
-    k.tag_at = here(s);
+    k.tag_at = at();
     k.tag_name_size = 0;
-    return;
+    return false;
   }
-  if (k.tag == no_tag) return;
+  if (k.tag == no_tag) return false;
   bool found = false;
   k.tag = next_tag_state(k, c, found);
-  if (!found) return;
+  return found;
+}
+
+// Whether `c` may complete the tag whose shape is open.
+bool may_end_tag(const CheckState& k, int c) {
+  return k.tag != no_tag && (c == '>' || (k.tag == in_value && c == k.tag_quote));
+}
+
+void check_tag(ConverterState& s, int c) {
+  CheckState& k = s.check;
+  if (!follow_tag(k, c, [&] { return here(s); })) return;
   warn(s, NoteKind::tag_in_section, k.tag_at);
   k.word.explained = true;  // the marks of its word are the tag's
   if (!k.crossed) k.tag_before_line_end = true;
@@ -314,22 +325,23 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
 // ---- A word's bytes in one pass.
 //
 // Inside a word, most bytes are letters and the mark keys before them, and
-// in most states every watcher only takes them: no sign, tag, reference or
-// script tag is open, no note is held, and what a letter decides is only
-// whether the diphthong before it goes on. check_word_run takes such bytes
-// as they come, doing for each what check_character, the step and
-// check_after_step do; at any other byte, or state, it stops, and the
-// watchers take that byte. A run holds no line end, so each byte stands one
-// column after the one before.
+// in most states every watcher only takes them: no sign or reference is
+// open, no note is held, a tag's shape cannot end at the byte, and what a
+// letter decides is only whether the diphthong before it goes on.
+// take_word_run takes such bytes as they come, doing for each what
+// check_character, the step and check_after_step do; at any other byte, or
+// state, it stops, and the watchers take that byte. A run holds no line
+// end, so its place is reckoned once, and each byte stands one column after
+// the one before.
 
-// A mark key that no watcher but check_marks looks at: not the rough
-// breathing, which also opens a tag's shape, nor the extended notation's dot
-// below, nor a sign that may be Beta Code's; and the marks pending break no
-// rule (else this byte is where the error is found).
+// A mark key that no watcher but check_marks (and the shapes of tags)
+// looks at: not the extended notation's dot below, nor a sign that may be
+// Beta Code's; and the marks pending break no rule (else this byte is where
+// the error is found).
 static bool is_run_mark_key(const SectionSteps& steps, int c, int escape, MarkSet marks,
                             int previous) {
   const SectionStep& step = steps.step[c];
-  return step.kind == StepKind::add_mark && step.mark != DOT_BELOW && c != '<' && c != escape &&
+  return step.kind == StepKind::add_mark && step.mark != DOT_BELOW && c != escape &&
          (marks == 0 || steps.rule[marks] == ReportKind::none) &&
          !is_beta_sign_after(c, previous);
 }
@@ -352,12 +364,11 @@ static bool is_run_letter(const ConverterState& s, const SectionSteps& steps, co
   return steps.rule[marks] == ReportKind::none && found != 0 && !steps.combined_long[found];
 }
 
-bool check_word_run(ConverterState& s, const SectionSteps& steps, int c) {
+bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
   if (one_byte || s.notes.count != 0) return false;
-  if (k.tag != no_tag || k.entity != no_entity || k.script.matched >= 0) return false;
-  if (k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
+  if (k.entity != no_entity || k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
   // Letters go on the word being read; mark keys may come before a word.
   bool letters = words_take_letters(k) && word_room(k) > 0;
   const unsigned char* at = s.in_next - 1;
@@ -373,6 +384,7 @@ bool check_word_run(ConverterState& s, const SectionSteps& steps, int c) {
                     word_takes_letter(k.word, c, marks) && word_room(k) > 0;
       if (!letter) break;
     }
+    if (may_end_tag(k, c)) break;
     if (!started) {
       started = true;
       place = here(s);
@@ -401,6 +413,8 @@ bool check_word_run(ConverterState& s, const SectionSteps& steps, int c) {
     }
     k.accents.utf8_left = 0;
     k.accents.code_point = static_cast<char32_t>(c);
+    if (k.tag != no_tag || c == '<') follow_tag(k, c, [&] { return place; });
+    if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
     k.previous = c;
   }
   if (!started) return false;
