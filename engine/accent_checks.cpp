@@ -138,43 +138,56 @@ std::string_view Reading::accented() const {
 
 namespace {
 
+// An accent on letter `i`, in syllable `syllable` counted from the first.
+void note_accent(Reading& r, int i, int syllable) {
+  MarkSet accent = r.marks[i] & accents;
+  if (accent == 0) return;
+  Accent a{i, accent, syllable};
+  if (r.count == 0) r.first = a;
+  if (r.count == 1) r.second = a;
+  ++r.count;
+}
+
 void read_into(Reading& r, const Word& w) {
   r.word = &w;
+  const int count = w.count;
+  MarkSet* m = r.marks;
+  for (int i = 0; i < count; ++i)
+    m[i] = w.letters[i].marks;
   // The first syllable's last letter, by the marks as typed.
-  int first_end = w.count;
-  for (int i = 0; i < w.count; ++i) {
+  int first_end = count;
+  for (int i = 0; i < count; ++i) {
     if (!is_vowel(w.letters[i].c)) continue;
-    bool two = i + 1 < w.count && one_syllable(w, i, w.letters[i].marks, w.letters[i + 1].marks);
+    bool two = i + 1 < count && one_syllable(w, i, m[i], m[i + 1]);
     first_end = two ? i + 1 : i;
     break;
   }
-  MarkSet* m = r.marks;
-  for (int i = 0; i < w.count; ++i)
-    m[i] = marks_of(w, i, first_end);
-  int n = 0, last_start = 0;
-  for (int i = 0; i < w.count; ++i) {
+  if (count - 1 > first_end) m[count - 1] = marks_of(w, count - 1, first_end);
+  // The syllables from the first, each of a vowel and the one it makes a
+  // diphthong with; then counted from the last.
+  int n = 0, last_start = 0, last = 0;
+  for (int i = 0; i < count; ++i) {
     r.syllable_of[i] = -1;
     if (!is_vowel(w.letters[i].c)) continue;
     last_start = i;
     r.syllable_of[i] = n;
-    if (i + 1 < w.count && one_syllable(w, i, m[i], m[i + 1])) r.syllable_of[++i] = n;
+    note_accent(r, i, n);
+    if (i + 1 < count && one_syllable(w, i, m[i], m[i + 1])) {
+      r.syllable_of[++i] = n;
+      note_accent(r, i, n);
+    }
+    last = i;
     ++n;
   }
   r.syllables = n;
-  for (int i = 0; i < w.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (r.syllable_of[i] >= 0) r.syllable_of[i] = n - 1 - r.syllable_of[i];
-    if (!(m[i] & accents) || r.syllable_of[i] < 0) continue;
-    Accent a{i, m[i] & accents, r.syllable_of[i]};
-    if (r.count == 0) r.first = a;
-    if (r.count == 1) r.second = a;
-    ++r.count;
   }
+  if (r.count >= 1) r.first.position = n - 1 - r.first.position;
+  if (r.count >= 2) r.second.position = n - 1 - r.second.position;
   if (n == 0) return;
   // The last syllable is long with η, ω, an iota subscript, a circumflex,
   // or a diphthong other than a word-final αι or οι.
-  int last = last_start;
-  while (last + 1 < w.count && r.syllable_of[last + 1] == 0)
-    ++last;
   bool diphthong = last > last_start && is_vowel(w.letters[last].c);
   int first_vowel = lowercase(w.letters[last_start].c);
   bool short_diphthong = diphthong && last == w.count - 1 && lowercase(w.letters[last].c) == 'i' &&

@@ -37,8 +37,6 @@ inline int word_room(const CheckState& k) {
 // comes, also for check_word_run.
 inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t column) {
   AccentState& a = k.accents;
-  a.utf8_left = 0;
-  a.code_point = static_cast<char32_t>(c);
   Word& w = a.words[a.current];
   if (w.text_size < static_cast<int>(sizeof w.text)) w.text[w.text_size++] = static_cast<char>(c);
   if (w.count == Word::size) {

@@ -178,7 +178,16 @@ struct AccentState {
   int unmarked_size = 0;
 };
 
+// What a byte can be in a run of a word's bytes (checks.cpp), by byte.
+enum RunClass : std::uint8_t {
+  run_none = 0,
+  run_mark_key = 1,  // a mark key that only check_marks and a tag's shape look at
+  run_letter = 2,    // a letter with a text of its own
+  run_sigma = 4,     // the letter whose form the byte after it chooses
+};
+
 struct CheckState {
+  std::uint8_t run_class[256] = {};  // by byte, from the steps and the escape character
   Place section;  // the opening escape character
   bool in_section = false;
   bool section_start = false;       // nothing of it read yet

@@ -250,8 +250,25 @@ void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t
   }
 }
 
+// The classes of the bytes for the runs of a word's bytes: a mark key
+// that is not the extended notation's dot below, nor a sign that may be
+// Beta Code's; a letter that converts by a step of its own; never the
+// escape character.
+static void classify_run_bytes(ConverterState& s, const SectionSteps& steps) {
+  for (int c = 0; c < 256; ++c) {
+    const SectionStep& step = steps.step[c];
+    std::uint8_t& cls = s.check.run_class[c];
+    bool beta_sign = c == '(' || c == ')' || c == '+' || c == '*';
+    if (c == s.escape_char) continue;
+    if (step.kind == StepKind::add_mark && step.mark != DOT_BELOW && !beta_sign) cls = run_mark_key;
+    if (is_letter(c) && step.kind == StepKind::text) cls = run_letter;
+    if (is_letter(c) && step.kind == StepKind::sigma) cls = run_sigma;
+  }
+}
+
 void start_check(ConverterState& s) {
   s.check = {};
+  classify_run_bytes(s, *s.steps);
   start_accents(s);
 }
 
@@ -334,36 +351,16 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
 // end, so its place is reckoned once, and each byte stands one column after
 // the one before.
 
-// A mark key that no watcher but check_marks (and the shapes of tags)
-// looks at: not the extended notation's dot below, nor a sign that may be
-// Beta Code's; and the marks pending break no rule (else this byte is where
-// the error is found).
-static bool is_run_mark_key(const SectionSteps& steps, int c, int escape, MarkSet marks,
-                            int previous) {
-  const SectionStep& step = steps.step[c];
-  return step.kind == StepKind::add_mark && step.mark != DOT_BELOW && c != escape &&
-         (marks == 0 || steps.rule[marks] == ReportKind::none) &&
-         !is_beta_sign_after(c, previous);
-}
-
-// A letter that converts by a step of its own or, with marks pending that
-// were typed right before it, by a row of the table. A sigma needs the byte
-// after it in the block, and no code after it.
-static bool is_run_letter(const ConverterState& s, const SectionSteps& steps, const unsigned char* at,
-                          int c, MarkSet marks) {
-  if (!is_letter(c) || c == s.escape_char) return false;
-  StepKind kind = steps.step[c].kind;
-  if (kind == StepKind::sigma) {
-    return marks == 0 && at + 1 < s.in_end && steps.keeps_medial[at[1]] != medial_by_code;
-  }
-  if (kind != StepKind::text) return false;
-  if (marks == 0) return true;
-  const CheckState& k = s.check;
+// A letter with marks pending that were typed right before it, and make
+// one of the table's rows (else an error, or the one-byte path, is found).
+static bool takes_run_marks(const CheckState& k, const SectionSteps& steps, int c, MarkSet marks) {
   if (k.carried || k.mark_keys == 0 || marks >= standard_mark_sets) return false;
   int found = steps.combination[c][marks];
   return steps.rule[marks] == ReportKind::none && found != 0 && !steps.combined_long[found];
 }
 
+// The state that every byte of a run reads or changes is kept in locals
+// while the run lasts: the letters' stores could otherwise alias it.
 bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
@@ -371,53 +368,65 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   if (k.entity != no_entity || k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
   // Letters go on the word being read; mark keys may come before a word.
   bool letters = words_take_letters(k) && word_room(k) > 0;
+  const Word& word = k.accents.words[k.accents.current];
   const unsigned char* at = s.in_next - 1;
+  const unsigned char* const end = s.in_end;
+  MarkSet marks = s.marks;
+  int previous = k.previous;
+  int sigma = k.signs.sigma;
   Place place{};
   bool started = false;
-  for (;; ++at, ++place.column) {
-    if (at == s.in_end) break;
+  for (; at != end; ++at, ++place.column) {
     c = *at;
-    MarkSet marks = s.marks;
-    bool mark = is_run_mark_key(steps, c, s.escape_char, marks, k.previous);
+    std::uint8_t cls = k.run_class[c];
+    // Marks pending that break a rule are an error at the next byte.
+    bool mark = cls == run_mark_key && (marks == 0 || steps.rule[marks] == ReportKind::none);
     if (!mark) {
-      bool letter = letters && is_run_letter(s, steps, at, c, marks) &&
-                    word_takes_letter(k.word, c, marks) && word_room(k) > 0;
+      // A sigma needs the byte after it in the block, and no code after it.
+      bool sigma_known = cls == run_sigma && marks == 0 && at + 1 < end &&
+                         steps.keeps_medial[at[1]] != medial_by_code;
+      bool letter = letters && (cls == run_letter || sigma_known) &&
+                    (marks == 0 || takes_run_marks(k, steps, c, marks)) &&
+                    word_takes_letter(k.word, c, marks) && word.count < Word::size;
       if (!letter) break;
     }
-    if (may_end_tag(k, c)) break;
+    if (k.tag != no_tag && may_end_tag(k, c)) break;
     if (!started) {
       started = true;
       place = here(s);
       k.section_start = false;
     }
-    k.signs.sigma = 0;  // decided: neither is a bracket
+    sigma = 0;  // decided: neither is a bracket
     if (mark) {
       if (k.mark_keys == 0) {
-        k.before_marks = k.previous;
+        k.before_marks = previous;
         k.mark_at = place;
         k.carried = false;
         k.typed = {};
       }
       ++k.mark_keys;
       add_typed_key(k.typed, c);
-      s.marks |= steps.step[c].mark;
+      marks |= steps.step[c].mark;
     } else {
-      if (steps.step[c].kind == StepKind::sigma) {
-        k.signs.sigma = 1;
+      if (cls == run_sigma) {
+        sigma = 1;
         k.signs.sigma_at = place;
       }
       take_word_letter(k, c, marks, place);
       add_word_letter(k, c, marks, place.column);
-      s.marks = 0;
+      marks = 0;
       k.mark_keys = 0;
     }
-    k.accents.utf8_left = 0;
-    k.accents.code_point = static_cast<char32_t>(c);
     if (k.tag != no_tag || c == '<') follow_tag(k, c, [&] { return place; });
     if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
-    k.previous = c;
+    previous = c;
   }
   if (!started) return false;
+  s.marks = marks;
+  k.previous = previous;
+  k.signs.sigma = sigma;
+  k.accents.utf8_left = 0;  // every byte of a run is one character
+  k.accents.code_point = static_cast<char32_t>(previous);
   s.in_next = at;
   s.counted_to = at;
   return true;
