@@ -4,6 +4,7 @@
 // follows it is known: the next word, a pause, a line end or anything else.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,27 @@ inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t co
     l.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == w.line &&
               k.mark_at.column + k.mark_keys == l.column;
   }
+}
+
+// ... for `count` unmarked letters in a row, the first at `column`, which
+// the word has room for.
+inline void add_unmarked_letters(CheckState& k, const unsigned char* letters, int count,
+                                 std::int64_t column) {
+  Word& w = k.accents.words[k.accents.current];
+  int text = std::min(count, static_cast<int>(sizeof w.text) - w.text_size);
+  for (int i = 0; i < text; ++i)
+    w.text[w.text_size + i] = static_cast<char>(letters[i]);
+  w.text_size += text;
+  WordLetter* l = w.letters + w.count;
+  for (int i = 0; i < count; ++i) {
+    l[i].c = static_cast<char>(letters[i]);
+    l[i].marks = 0;
+    l[i].column = column + i;
+    l[i].keys = {};
+    l[i].whole = false;
+  }
+  w.count += count;
+  w.end_column = column + count;
 }
 
 // A Beta Code report covers the word being read: no accent or breathing

@@ -407,6 +407,18 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
       ++k.mark_keys;
       add_typed_key(k.typed, c);
       marks |= steps.step[c].mark;
+    } else if (marks == 0 && cls == run_letter && k.tag == no_tag && k.script.matched < 0) {
+      // Unmarked letters in a row, up to the word's room: each only becomes
+      // the one read last.
+      int room = Word::size - word.count, count = 1;
+      while (count < room && at + count != end && k.run_class[at[count]] == run_letter)
+        ++count;
+      add_unmarked_letters(k, at, count, place.column);
+      at += count - 1;
+      place.column += count - 1;
+      c = *at;
+      take_word_letter(k, c, 0, place);
+      k.mark_keys = 0;
     } else {
       if (cls == run_sigma) {
         sigma = 1;
