@@ -304,10 +304,12 @@ const char* position_fault(const Word& w, const Reading& r) {
 
 AccentState& accents_of(ConverterState& s) { return s.check.accents; }
 
-Place letter_place(const Word& w, int i) {
+// A letter stands on its word's line, as far from the word's start as in the input.
+Place letter_place(ConverterState& s, const Word& w, int i) {
   const WordLetter& l = w.letters[i];
-  if (l.whole) return {w.line, l.column - l.keys.count};
-  return {w.line, l.column};
+  Place start = place_of(s, w.start);
+  std::int64_t column = start.column + (l.offset - w.start.offset);
+  return {start.line, l.whole ? column - l.keys.count : column};
 }
 
 // The warning at the accent of letter `i`, and its fix: `from` becomes `to`
@@ -315,7 +317,7 @@ Place letter_place(const Word& w, int i) {
 void warn_mark(ConverterState& s, NoteKind kind, const Word& w, int i, char from, char to,
                std::string value = {}) {
   const WordLetter& l = w.letters[i];
-  Place at = letter_place(w, i);
+  Place at = letter_place(s, w, i);
   std::string_view keys(l.keys.keys, static_cast<std::size_t>(l.keys.count));
   std::size_t key = keys.find(from);
   if (w.kai && to) {
@@ -327,7 +329,7 @@ void warn_mark(ConverterState& s, NoteKind kind, const Word& w, int i, char from
   if (!l.whole || key == std::string_view::npos || to == 0) {
     return warn(s, kind, at, std::move(value));
   }
-  Place fix_at{w.line, at.column + static_cast<std::int64_t>(key)};
+  Place fix_at{at.line, at.column + static_cast<std::int64_t>(key)};
   warn_with_fix(s, kind, at, std::move(value), fix_at, std::string(1, from), std::string(1, to));
 }
 
@@ -350,7 +352,7 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
     bool exempt = r.plain() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain()) ||
                                                      in_list(elided_enclitics, r.plain())));
     if (!exempt) {
-      Place at = letter_place(w, 0);
+      Place at = letter_place(s, w, 0);
       if (first.marks & SMOOTH) {
         warn_mark(s, NoteKind::rough_on_rho, w, 0, key_of(SMOOTH), key_of(ROUGH));
       } else if (first.marks == 0) {
@@ -383,7 +385,7 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   bool listed = w.elided
                     ? in_list(unaccented_elided, r.plain()) || in_list(elided_enclitics, r.plain())
                     : in_list(enclitics, r.plain()) || in_list(proclitics, r.plain());
-  if (!listed) warn(s, NoteKind::no_accent, w.start);
+  if (!listed) warn(s, NoteKind::no_accent, place_of(s, w.start));
 }
 
 bool two_accents_exempt(AccentState& a, const Word& w, const Reading& r, const Decision& d) {
@@ -431,18 +433,18 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
 void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (w.unchecked) return;
   if (w.no_breathing && !w.numeral && !w.in_unmarked_run && !numeral_like(w, d)) {
-    warn(s, NoteKind::no_breathing, w.no_breathing_at);
+    warn(s, NoteKind::no_breathing, place_of(s, w.no_breathing_at));
   }
   if (w.too_long || w.numeral) return;
   const Reading& r = read_word(s.check.accents, w);
   check_breathing(s, w, r);
   check_grave(s, w, r, d);
   if (const char* fault = position_fault(w, r)) {
-    warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
+    warn(s, NoteKind::accent_position, letter_place(s, w, r.first.letter), fault);
   }
   auto tan = [&] { return ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an"); };
   if (r.count >= 2 && !tan() && !two_accents_exempt(s.check.accents, w, r, d)) {
-    warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
+    warn(s, NoteKind::two_accents, letter_place(s, w, r.second.letter));
   }
   check_no_accent(s, w, r, d);
 }
@@ -480,8 +482,9 @@ void close_unmarked_run(ConverterState& s) {
                        "'?";
     Note note{NoteKind::unmarked_words, {}, {}};
     note.report.path = s.position.path;
-    note.report.line = a.unmarked_at.line;
-    note.report.column = a.unmarked_at.column;
+    Place at = place_of(s, a.unmarked_at);
+    note.report.line = at.line;
+    note.report.column = at.column;
     note.report.value = std::move(text);
     Note opened{NoteKind::section_opened, {}, {}};
     opened.report.path = s.position.path;
@@ -508,7 +511,7 @@ void count_unmarked(ConverterState& s, Word& w) {
   w.in_unmarked_run = true;
   if (a.pending) a.words[a.pending_slot].in_unmarked_run = true;
   if (a.unmarked == 3) {
-    drop_notes(s.notes, a.unmarked_at,
+    drop_notes(s.notes, place_of(s, a.unmarked_at),
                warning_bit(NoteKind::no_breathing) | warning_bit(NoteKind::no_accent));
   }
 }
@@ -544,7 +547,7 @@ void end_word(ConverterState& s) {
   a.pause = 0;
 }
 
-void start_word(ConverterState& s, Place start) {
+void start_word(ConverterState& s, Mark start) {
   AccentState& a = accents_of(s);
   decide_pending(s);
   if (a.waiting) {
@@ -559,7 +562,6 @@ void start_word(ConverterState& s, Place start) {
   Word& w = a.words[a.current];
   w.reset();
   a.read[a.current] = false;
-  w.line = start.line;
   w.start = start;
   w.after_elision = a.elision_before;
   w.numeral = a.keraia_before;
@@ -666,24 +668,24 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   if (a.reading && is_beta_sign_after(c, k.previous)) return;
   if (letter && a.reading && !w.kai && !(s.marks != 0 && k.carried)) {
     if (s.marks != 0 && !carries(steps, c, s.marks)) w.unchecked = true;
-    add_word_letter(s.check, c, s.marks, here(s).column);
+    add_word_letter(s.check, c, s.marks, mark_here(s).offset);
     return;
   }
   end_word(s);
   if (letter || c == '&') {
-    start_word(s, s.marks != 0 && !k.carried ? k.mark_at : here(s));
+    Mark at = mark_here(s);
+    start_word(s, s.marks != 0 && !k.carried ? k.mark_at : at);
     Word& n = a.words[a.current];
     if (c == '&') {
       n.kai = n.marked = true;
       n.accents = 1;
-      n.letters[0] = {'k', 0, here(s).column, {}, false};
-      n.letters[1] = {'a', 0, here(s).column, {}, false};
-      n.letters[2] = {'i', GRAVE, here(s).column, {}, false};
+      n.letters[0] = {'k', 0, at.offset, {}, false};
+      n.letters[1] = {'a', 0, at.offset, {}, false};
+      n.letters[2] = {'i', GRAVE, at.offset, {}, false};
       n.count = 3;
-      n.end_column = here(s).column + 1;
     } else {
       if (s.marks != 0 && !carries(steps, c, s.marks)) n.unchecked = true;
-      add_word_letter(s.check, c, s.marks, here(s).column);
+      add_word_letter(s.check, c, s.marks, at.offset);
     }
     a.elision_before = a.keraia_before = false;
     a.line_start = false;
@@ -730,12 +732,12 @@ void end_accents(ConverterState& s) {
   decide_waiting(s, paused ? Follow::paused : Follow::line_end);
 }
 
-void bound_accents(const CheckState& k, Place& open) {
-  const AccentState& a = k.accents;
-  hold_back(open, a.reading, a.words[a.current].start);
-  hold_back(open, a.waiting, a.words[a.waiting_slot].start);
-  hold_back(open, a.pending, a.words[a.pending_slot].start);
-  hold_back(open, a.unmarked > 0, a.unmarked_at);
+void bound_accents(ConverterState& s, Place& open) {
+  const AccentState& a = s.check.accents;
+  hold_back(s, open, a.reading, a.words[a.current].start);
+  hold_back(s, open, a.waiting, a.words[a.waiting_slot].start);
+  hold_back(s, open, a.pending, a.words[a.pending_slot].start);
+  hold_back(s, open, a.unmarked > 0, a.unmarked_at);
 }
 
 void explain_accents(ConverterState& s) {
@@ -743,11 +745,10 @@ void explain_accents(ConverterState& s) {
   if (a.reading) a.words[a.current].unchecked = true;
 }
 
-void defer_no_breathing(ConverterState& s, Place at) {
+void defer_no_breathing(ConverterState& s, Mark at) {
   AccentState& a = accents_of(s);
   auto holds = [&](Word& w) {
-    bool after_start =
-        w.start.line < at.line || (w.start.line == at.line && w.start.column <= at.column);
+    bool after_start = w.start.offset <= at.offset;
     if (!after_start || w.no_breathing) return false;
     w.no_breathing = true;
     w.no_breathing_at = at;
@@ -755,7 +756,7 @@ void defer_no_breathing(ConverterState& s, Place at) {
   };
   if (a.reading && holds(a.words[a.current])) return;
   if (a.waiting && holds(waiting_word(a))) return;
-  warn(s, NoteKind::no_breathing, at);
+  warn(s, NoteKind::no_breathing, place_of(s, at));
 }
 
 }  // namespace polytag

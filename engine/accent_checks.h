@@ -24,7 +24,7 @@ void accents_section_end(ConverterState& s);
 void accents_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t size);
 void end_accents(ConverterState& s);  // the document ends: what waits is decided
 // Moves `open` back to the earliest place at which a warning may still come.
-void bound_accents(const CheckState& k, Place& open);
+void bound_accents(ConverterState& s, Place& open);
 
 // How many more letters the word being read takes as they come: none
 // when no word is being read or it is '&'.
@@ -34,9 +34,9 @@ inline int word_room(const CheckState& k) {
   return a.reading && !w.kai ? Word::size - w.count : 0;
 }
 // A letter of the word being read, with the marks pending for it, at
-// `column`: what check_accents does with a letter that it takes as it
+// input `offset`: what check_accents does with a letter that it takes as it
 // comes, also for check_word_run.
-inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t column) {
+inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t offset) {
   AccentState& a = k.accents;
   Word& w = a.words[a.current];
   if (w.text_size < static_cast<int>(sizeof w.text)) w.text[w.text_size++] = static_cast<char>(c);
@@ -47,23 +47,23 @@ inline void add_word_letter(CheckState& k, int c, MarkSet marks, std::int64_t co
   WordLetter& l = w.letters[w.count++];
   l.c = static_cast<char>(c);
   l.marks = marks;
-  l.column = column;
-  w.end_column = l.column + 1;
+  l.offset = offset;
   if (marks & (ACUTE | GRAVE | CIRCUMFLEX)) ++w.accents;
   l.keys = {};
   l.whole = false;
   if (marks != 0) {
     w.marked = true;
     l.keys = k.typed;
-    l.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == w.line &&
-              k.mark_at.column + k.mark_keys == l.column;
+    // Keys not carried stand right before their letter on its line, or apart.
+    l.whole =
+        !k.carried && k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == offset;
   }
 }
 
-// ... for `count` unmarked letters in a row, the first at `column`, which
+// ... for `count` unmarked letters in a row, the first at `offset`, which
 // the word has room for.
 inline void add_unmarked_letters(CheckState& k, const unsigned char* letters, int count,
-                                 std::int64_t column) {
+                                 std::int64_t offset) {
   Word& w = k.accents.words[k.accents.current];
   int text = std::min(count, static_cast<int>(sizeof w.text) - w.text_size);
   for (int i = 0; i < text; ++i)
@@ -73,12 +73,11 @@ inline void add_unmarked_letters(CheckState& k, const unsigned char* letters, in
   for (int i = 0; i < count; ++i) {
     l[i].c = static_cast<char>(letters[i]);
     l[i].marks = 0;
-    l[i].column = column + i;
+    l[i].offset = offset + i;
     l[i].keys = {};
     l[i].whole = false;
   }
   w.count += count;
-  w.end_column = column + count;
 }
 
 // A Beta Code report covers the word being read: no accent or breathing
@@ -87,6 +86,6 @@ void explain_accents(ConverterState& s);
 
 // A word's first vowel at `at` has no breathing: the word's end decides
 // whether that is a slip (a numeral, a run of unmarked words is none).
-void defer_no_breathing(ConverterState& s, Place at);
+void defer_no_breathing(ConverterState& s, Mark at);
 
 }  // namespace polytag

@@ -85,12 +85,11 @@ int next_tag_state(CheckState& k, int c, bool& found) {
   return no_tag;
 }
 
-// The shape after `c`, whose place `at` gives; true when `c` completes a tag.
-template <typename At>
-bool follow_tag(CheckState& k, int c, At at) {
+// The shape after `c`, which stands at `at`; true when `c` completes a tag.
+bool follow_tag(CheckState& k, int c, Mark at) {
   if (c == '<' && k.tag != in_value) {
     k.tag = after_lt;
-    k.tag_at = at();
+    k.tag_at = at;
     k.tag_name_size = 0;
     return false;
   }
@@ -107,8 +106,8 @@ bool may_end_tag(const CheckState& k, int c) {
 
 void check_tag(ConverterState& s, int c) {
   CheckState& k = s.check;
-  if (!follow_tag(k, c, [&] { return here(s); })) return;
-  warn(s, NoteKind::tag_in_section, k.tag_at);
+  if (!follow_tag(k, c, mark_here(s))) return;
+  warn(s, NoteKind::tag_in_section, place_of(s, k.tag_at));
   k.word.explained = true;  // the marks of its word are the tag's
   if (!k.crossed) k.tag_before_line_end = true;
 }
@@ -143,13 +142,13 @@ void check_entity(ConverterState& s, int c) {
   CheckState& k = s.check;
   if (c == '&') {
     k.entity = after_amp;
-    k.entity_at = here(s);
+    k.entity_at = mark_here(s);
     return;
   }
   if (k.entity == no_entity) return;
   bool found = false;
   k.entity = next_entity_state(k.entity, c, found);
-  if (found) warn(s, NoteKind::entity_in_section, k.entity_at);
+  if (found) warn(s, NoteKind::entity_in_section, place_of(s, k.entity_at));
 }
 
 void add_typed_key(TypedKeys& typed, int c) {
@@ -166,7 +165,7 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   if (s.marks == 0 && !mark) return;
   if (k.mark_keys == 0) {
     k.before_marks = k.previous;
-    k.mark_at = here(s);
+    k.mark_at = mark_here(s);
     k.carried = false;
     k.typed = {};
   }
@@ -174,7 +173,7 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
     ++k.mark_keys;
     add_typed_key(k.typed, c);
   } else if (is_letter(c)) {
-    if (k.carried) warn(s, NoteKind::carried_marks, k.mark_at);
+    if (k.carried) warn(s, NoteKind::carried_marks, place_of(s, k.mark_at));
   } else {
     k.carried = true;
   }
@@ -189,8 +188,8 @@ void check_dot_below_key(ConverterState& s, const SectionSteps& steps, int c) {
            steps.step[key].mark == DOT_BELOW;
   };
   bool ends = c == end_of_input || c == s.escape_char || is_space(c);
-  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, k.dot_at);
-  if (is_dot_key(c)) k.dot_at = here(s);
+  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, place_of(s, k.dot_at));
+  if (is_dot_key(c)) k.dot_at = mark_here(s);
 }
 
 // ---- <script> and <style>: a '$' between their tags is code, not notation.
@@ -266,8 +265,29 @@ static void classify_run_bytes(ConverterState& s, const SectionSteps& steps) {
   }
 }
 
+// The marks that the watchers keep, given their places before their block goes.
+static void settle_marks(ByteStream& stream) {
+  ConverterState& s = static_cast<ConverterState&>(stream);
+  CheckState& k = s.check;
+  settle(s, k.mark_at);
+  settle(s, k.tag_at);
+  settle(s, k.entity_at);
+  settle(s, k.quote_at);
+  settle(s, k.dot_at);
+  settle(s, k.word.last.at);
+  settle(s, k.word.pair_first.at);
+  settle(s, k.signs.beta_at);
+  settle(s, k.signs.sigma_at);
+  for (Word& w : k.accents.words) {
+    settle(s, w.start);
+    settle(s, w.no_breathing_at);
+  }
+  settle(s, k.accents.unmarked_at);
+}
+
 void start_check(ConverterState& s) {
   s.check = {};
+  s.block_done = settle_marks;
   classify_run_bytes(s, *s.steps);
   start_accents(s);
 }
@@ -278,7 +298,7 @@ void end_check(ConverterState& s) {
   const CheckState& k = s.check;
   end_accents(s);
   release_notes(s.notes);
-  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_at);
+  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, place_of(s, k.quote_at));
   release_notes(s.notes);
 }
 
@@ -330,7 +350,7 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   check_accents(s, steps, c);
   if (steps.step[c].kind == StepKind::quote) {
     ++k.quotes;
-    k.quote_at = here(s);
+    k.quote_at = mark_here(s);
   }
   check_tag(s, c);
   check_entity(s, c);
@@ -347,9 +367,8 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
 // letter decides is only whether the diphthong before it goes on.
 // take_word_run takes such bytes as they come, doing for each what
 // check_character, the step and check_after_step do; at any other byte, or
-// state, it stops, and the watchers take that byte. A run holds no line
-// end, so its place is reckoned once, and each byte stands one column after
-// the one before.
+// state, it stops, and the watchers take that byte. Its bytes are marked by
+// their offsets, which a run counts on from its first.
 
 // A letter with marks pending that were typed right before it, and make
 // one of the table's rows (else an error, or the one-byte path, is found).
@@ -374,9 +393,9 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   MarkSet marks = s.marks;
   int previous = k.previous;
   int sigma = k.signs.sigma;
-  Place place{};
+  std::int64_t offset = s.block_offset + (at - s.in_block);
   bool started = false;
-  for (; at != end; ++at, ++place.column) {
+  for (; at != end; ++at, ++offset) {
     c = *at;
     std::uint8_t cls = k.run_class[c];
     // Marks pending that break a rule are an error at the next byte.
@@ -393,14 +412,13 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
     if (k.tag != no_tag && may_end_tag(k, c)) break;
     if (!started) {
       started = true;
-      place = here(s);
       k.section_start = false;
     }
     sigma = 0;  // decided: neither is a bracket
     if (mark) {
       if (k.mark_keys == 0) {
         k.before_marks = previous;
-        k.mark_at = place;
+        k.mark_at = {offset};
         k.carried = false;
         k.typed = {};
       }
@@ -413,23 +431,23 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
       int room = Word::size - word.count, count = 1;
       while (count < room && at + count != end && k.run_class[at[count]] == run_letter)
         ++count;
-      add_unmarked_letters(k, at, count, place.column);
+      add_unmarked_letters(k, at, count, offset);
       at += count - 1;
-      place.column += count - 1;
+      offset += count - 1;
       c = *at;
-      take_word_letter(k, c, 0, place);
+      take_word_letter(k, c, 0, {offset});
       k.mark_keys = 0;
     } else {
       if (cls == run_sigma) {
         sigma = 1;
-        k.signs.sigma_at = place;
+        k.signs.sigma_at = {offset};
       }
-      take_word_letter(k, c, marks, place);
-      add_word_letter(k, c, marks, place.column);
+      take_word_letter(k, c, marks, {offset});
+      add_word_letter(k, c, marks, offset);
       marks = 0;
       k.mark_keys = 0;
     }
-    if (k.tag != no_tag || c == '<') follow_tag(k, c, [&] { return place; });
+    if (k.tag != no_tag || c == '<') follow_tag(k, c, {offset});
     if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
     previous = c;
   }
@@ -440,7 +458,6 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   k.accents.utf8_left = 0;  // every byte of a run is one character
   k.accents.code_point = static_cast<char32_t>(previous);
   s.in_next = at;
-  s.counted_to = at;
   return true;
 }
 
@@ -454,8 +471,9 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
   if (!after_letter) return add_in_section(s, {NoteKind::error, std::move(report)});
   Note hint{NoteKind::marks_after_letter, {}};
   hint.report.path = s.position.path;
-  hint.report.line = k.mark_at.line;
-  hint.report.column = k.mark_at.column - 1;  // the letter, just before its marks
+  Place marks_at = place_of(s, k.mark_at);
+  hint.report.line = marks_at.line;
+  hint.report.column = marks_at.column - 1;  // the letter, just before its marks
   hint.report.value.assign(k.typed.keys, static_cast<std::size_t>(k.typed.count));
   hint.report.value += static_cast<char>(letter);
   // The letter and the keys after it trade places, when each key was typed once.
@@ -474,11 +492,11 @@ void release_checked_notes(ConverterState& s) {
   // Until the document's first section has crossed a line end, a warning
   // at a section's opening may still come.
   hold_back(open, !k.crossed, k.section);
-  hold_back(open, k.tag != no_tag, k.tag_at);
-  hold_back(open, k.entity != no_entity, k.entity_at);
-  hold_back(open, k.mark_keys > 0, k.mark_at);
-  bound_words(k, open);
-  bound_accents(k, open);
+  hold_back(s, open, k.tag != no_tag, k.tag_at);
+  hold_back(s, open, k.entity != no_entity, k.entity_at);
+  hold_back(s, open, k.mark_keys > 0, k.mark_at);
+  bound_words(s, open);
+  bound_accents(s, open);
   release_notes_before(s.notes, open);
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
@@ -491,7 +509,7 @@ void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
     // sigma medial before an elision mark outside the section: $</oss>$.
     bool keeps_sigma_medial =
         k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.escape_char;
-    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
+    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, place_of(s, k.mark_at));
   }
   end_words(s, steps);
   accents_section_end(s);

@@ -171,11 +171,12 @@ void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
   moved += static_cast<char>(second);
   // The keys typed just before the first vowel move to the second.
   std::string typed = spelled(first) + static_cast<char>(first.c) + static_cast<char>(second);
-  Place from{first.at.line, first.at.column - first.keys.count};
+  Place at = place_of(s, first.at);
+  Place from{at.line, at.column - first.keys.count};
   if (!w.explained && first.whole) {
-    warn_with_fix(s, NoteKind::diphthong_marks, first.at, moved, from, typed, moved);
+    warn_with_fix(s, NoteKind::diphthong_marks, at, moved, from, typed, moved);
   } else {
-    warn_word(s, NoteKind::diphthong_marks, first.at, moved);
+    warn_word(s, NoteKind::diphthong_marks, at, moved);
   }
 }
 
@@ -209,12 +210,12 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.second_breathing) {
     w.second_breathing = false;
-    if (next_in_word) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+    if (next_in_word) warn_word(s, NoteKind::breathing_inside_word, place_of(s, w.last.at));
   }
   if (w.rho) {
     w.rho = false;
     bool rough_rho = next_in_word && !broken && is_rho(c) && (marks & ROUGH);
-    if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+    if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, place_of(s, w.last.at));
   }
 }
 
@@ -236,7 +237,7 @@ bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   if (smooth_rho) {
     w.rho = true;  // right before a rough rho: ῤῥ
   } else if (after_vowel) {
-    warn_word(s, NoteKind::breathing_inside_word, letter.at);
+    warn_word(s, NoteKind::breathing_inside_word, place_of(s, letter.at));
   } else {
     // On a word's last letter it is an elision mark that the source typed
     // as a breathing (ἐτειχίσαντὀ), not a typing slip: the next letter decides.
@@ -272,14 +273,15 @@ void decide_star(ConverterState& s, int c) {
   }
   if (!is_letter(c) || !run_whole(g)) {
     // A star alone is one of the text's, not a capital sign.
-    if (g.run_size > 0) warn_beta_code(s, '*', g.beta_at);
+    if (g.run_size > 0) warn_beta_code(s, '*', place_of(s, g.beta_at));
     return;
   }
   std::string capital(1, static_cast<char>(is_capital(c) ? c : c - 'a' + 'A'));
   std::string text = "'*' for a capital; type the capital, '" + capital + "'";
   if (!typed.empty()) text += ", after its marks";
-  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
-                "*" + typed + static_cast<char>(c), keys + capital);
+  Place at = place_of(s, g.beta_at);
+  warn_with_fix(s, NoteKind::beta_code, at, std::move(text), at, "*" + typed + static_cast<char>(c),
+                keys + capital);
   explain_beta_code(s);
 }
 
@@ -290,9 +292,9 @@ void decide_marks_after(ConverterState& s, bool typed) {
   SignState& g = s.check.signs;
   const SeenLetter& l = s.check.word.last;
   if (!typed) return;
-  bool fixable = l.marks == 0 && l.at.line == g.beta_at.line &&
-                 l.at.column + 1 == g.beta_at.column && !s.check.word.explained && run_whole(g);
-  if (!fixable) return warn_beta_code(s, g.beta_sign, g.beta_at);
+  bool fixable = l.marks == 0 && l.at.offset + 1 == g.beta_at.offset && !s.check.word.explained &&
+                 run_whole(g);
+  if (!fixable) return warn_beta_code(s, g.beta_sign, place_of(s, g.beta_at));
   std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
   old += run_of(g);
   std::string keys;
@@ -300,8 +302,8 @@ void decide_marks_after(ConverterState& s, bool typed) {
     keys += key_of(beta_mark(old[i]));
   std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for " +
                      meaning_of(g.beta_sign) + "; type '" + keys + "' before the letter";
-  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
-                keys + static_cast<char>(l.c));
+  warn_with_fix(s, NoteKind::beta_code, place_of(s, g.beta_at), std::move(text), place_of(s, l.at),
+                old, keys + static_cast<char>(l.c));
   explain_beta_code(s);
 }
 
@@ -345,7 +347,8 @@ void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
     return;
   }
   if (g.sigma == 2 && ends_word(c)) {
-    warn_with_fix(s, NoteKind::sigma_before_bracket, g.sigma_at, {}, g.sigma_at, "s", "j");
+    Place at = place_of(s, g.sigma_at);
+    warn_with_fix(s, NoteKind::sigma_before_bracket, at, {}, at, "s", "j");
   }
   g.sigma = 0;
 }
@@ -373,11 +376,11 @@ static bool begins_sigma(const SectionSteps& steps, int c) {
   decide_sigma(s, steps, c);
   if (begins_beta_sign(s.check, c)) {
     g.beta_sign = c;
-    g.beta_at = here(s);
+    g.beta_at = mark_here(s);
   }
   if (begins_sigma(steps, c)) {
     g.sigma = 1;
-    g.sigma_at = here(s);
+    g.sigma_at = mark_here(s);
   }
 }
 
@@ -402,11 +405,12 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   decide_last_letter(s, c, in_word, marks, broken);
   w.open = letter;
   if (letter) {
-    SeenLetter seen{c, marks, broken, here(s), {}};
+    SeenLetter seen{c, marks, broken, mark_here(s), {}};
     if (marks != 0) {
+      // Keys not carried stand right before their letter on its line, or apart.
       seen.keys = k.typed;
-      seen.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == seen.at.line &&
-                   k.mark_at.column + k.mark_keys == seen.at.column;
+      seen.whole = !k.carried && k.mark_keys == k.typed.count &&
+                   k.mark_at.offset + k.mark_keys == seen.at.offset;
     }
     take_letter(s, std::move(seen), in_word);
   } else if (!is_beta_sign(c) && !is_code_key(steps, c)) {
@@ -420,14 +424,15 @@ void end_words(ConverterState& s, const SectionSteps& steps) {
   decide_last_letter(s, end_of_input, false, 0, false);
 }
 
-void bound_words(const CheckState& k, Place& open) {
+void bound_words(ConverterState& s, Place& open) {
+  const CheckState& k = s.check;
   const WordState& w = k.word;
-  hold_back(open,
+  hold_back(s, open,
             w.no_breathing || w.after_parenthesis || w.diphthong || w.rho || w.second_breathing,
             w.last.at);
-  hold_back(open, w.pair_waits, w.pair_first.at);
-  hold_back(open, k.signs.beta_sign != 0, k.signs.beta_at);
-  hold_back(open, k.signs.sigma != 0, k.signs.sigma_at);
+  hold_back(s, open, w.pair_waits, w.pair_first.at);
+  hold_back(s, open, k.signs.beta_sign != 0, k.signs.beta_at);
+  hold_back(s, open, k.signs.sigma != 0, k.signs.sigma_at);
 }
 
 }  // namespace polytag

@@ -21,7 +21,7 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c);
 void end_words(ConverterState& s,
                const SectionSteps& steps);  // the section ends: what waited is decided
 // Moves `open` back to the earliest place at which a warning may still come.
-void bound_words(const CheckState& k, Place& open);
+void bound_words(ConverterState& s, Place& open);
 
 // The small vowels that begin a diphthong whose marks go on its second
 // vowel, and the vowels that end one.
@@ -41,13 +41,13 @@ inline bool words_take_letters(const CheckState& k) {
 // diphthong (decide_last_letter's), and it has no breathing
 // (check_inner_breathing's).
 inline bool word_takes_letter(const WordState& w, int c, MarkSet marks) {
-  bool ends_pair = w.diphthong && marks == 0 &&
-                   diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+  bool ends_pair =
+      w.diphthong && marks == 0 && diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
   return !ends_pair && !(marks & (SMOOTH | ROUGH));
 }
 // What check_word and take_letter do with it, at `at`, with the mark keys
 // typed for it whole when they are all there were.
-inline void take_word_letter(CheckState& k, int c, MarkSet marks, Place at) {
+inline void take_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
   WordState& w = k.word;
   SeenLetter& last = w.last;
   last.c = c;
@@ -58,8 +58,7 @@ inline void take_word_letter(CheckState& k, int c, MarkSet marks, Place at) {
   last.whole = false;
   if (marks != 0) {
     last.keys = k.typed;
-    last.whole = k.mark_keys == k.typed.count && k.mark_at.line == at.line &&
-                 k.mark_at.column + k.mark_keys == at.column;
+    last.whole = k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == at.offset;
   }
   w.no_breathing = false;
   w.diphthong = (marks & (ACUTE | GRAVE | CIRCUMFLEX)) &&
