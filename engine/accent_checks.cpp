@@ -703,6 +703,22 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   if (!is_space(c)) a.line_start = false;
 }
 
+void accents_take_space(ConverterState& s) {
+  AccentState& a = accents_of(s);
+  end_word(s);
+  follow_with(s, ' ', false);
+  a.elision_before = a.keraia_before = false;
+}
+
+void accents_start_word(ConverterState& s, int c, MarkSet marks, Mark start, std::int64_t offset) {
+  AccentState& a = accents_of(s);
+  end_word(s);
+  start_word(s, start);
+  add_word_letter(s.check, c, marks, offset);
+  a.elision_before = a.keraia_before = false;
+  a.line_start = false;
+}
+
 void accents_section_end(ConverterState& s) {
   AccentState& a = accents_of(s);
   end_word(s);

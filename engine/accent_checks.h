@@ -80,6 +80,13 @@ inline void add_unmarked_letters(CheckState& k, const unsigned char* letters, in
   w.count += count;
 }
 
+// What check_accents does with a space after the word being read: the
+// word ends, and the words that wait are told what follows them.
+void accents_take_space(ConverterState& s);
+// ... and with the letter that starts the next word, the marks pending for
+// it typed right before it, from `start`; the letter is at input `offset`.
+void accents_start_word(ConverterState& s, int c, MarkSet marks, Mark start, std::int64_t offset);
+
 // A Beta Code report covers the word being read: no accent or breathing
 // warning comes for it, nor for a word that starts while the report holds.
 void explain_accents(ConverterState& s);

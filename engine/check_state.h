@@ -191,6 +191,7 @@ enum RunClass : std::uint8_t {
   run_mark_key = 1,  // a mark key that only check_marks and a tag's shape look at
   run_letter = 2,    // a letter with a text of its own
   run_sigma = 4,     // the letter whose form the byte after it chooses
+  run_dot_key = 8,   // not in a run: the extended notation's dot below, which a space decides
 };
 
 struct CheckState {

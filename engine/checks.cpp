@@ -19,8 +19,9 @@ namespace {
 
 bool is_element(const CheckState& k) {
   std::string_view name(k.tag_name, static_cast<std::size_t>(k.tag_name_size));
+  // Most names differ in their length or first letter: no call compares them.
   for (std::string_view element : html_elements) {
-    if (element == name) return true;
+    if (element.size() == name.size() && element[0] == name[0] && element == name) return true;
   }
   return false;
 }
@@ -152,7 +153,9 @@ void check_entity(ConverterState& s, int c) {
 }
 
 void add_typed_key(TypedKeys& typed, int c) {
-  if (std::memchr(typed.keys, c, static_cast<std::size_t>(typed.count))) return;
+  for (int i = 0; i < typed.count; ++i) {  // a key or two: no call
+    if (typed.keys[i] == c) return;
+  }
   if (typed.count < static_cast<int>(sizeof typed.keys))
     typed.keys[typed.count++] = static_cast<char>(c);
 }
@@ -263,6 +266,11 @@ static void classify_run_bytes(ConverterState& s, const SectionSteps& steps) {
     if (is_letter(c) && step.kind == StepKind::text) cls = run_letter;
     if (is_letter(c) && step.kind == StepKind::sigma) cls = run_sigma;
   }
+  for (int c = 0; c < 256; ++c) {
+    const SectionStep& step = steps.step[c];
+    if (step.kind == StepKind::add_mark && step.mark == DOT_BELOW)
+      s.check.run_class[c] |= run_dot_key;
+  }
 }
 
 // The marks that the watchers keep, given their places before their block goes.
@@ -354,8 +362,10 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   }
   check_tag(s, c);
   check_entity(s, c);
-  check_dot_below_key(s, steps, c);
-  watch_script_tags(k.script, c, false);
+  // Most bytes are neither the dot below key nor after it, nor in a tag's name.
+  bool dot_key = (k.run_class[c] | (k.previous >= 0 ? k.run_class[k.previous] : 0)) & run_dot_key;
+  if (dot_key) check_dot_below_key(s, steps, c);
+  if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
   k.previous = c;
 }
 
@@ -379,7 +389,11 @@ static bool takes_run_marks(const CheckState& k, const SectionSteps& steps, int 
 }
 
 // The state that every byte of a run reads or changes is kept in locals
-// while the run lasts: the letters' stores could otherwise alias it.
+// while the run lasts: the letters' stores could otherwise alias it. A
+// space between words, and the first letter of the next, go through what
+// the accent watchers do with them, which decides the words that wait;
+// when that makes a note, the run ends there and the notes go out as after
+// any step.
 bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
@@ -387,27 +401,39 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   if (k.entity != no_entity || k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
   // Letters go on the word being read; mark keys may come before a word.
   bool letters = words_take_letters(k) && word_room(k) > 0;
-  const Word& word = k.accents.words[k.accents.current];
+  bool next_word = false;  // a space of the run ended a word: only mark keys since
+  const Word* word = &k.accents.words[k.accents.current];
   const unsigned char* at = s.in_next - 1;
   const unsigned char* const end = s.in_end;
   MarkSet marks = s.marks;
   int previous = k.previous;
   int sigma = k.signs.sigma;
   std::int64_t offset = s.block_offset + (at - s.in_block);
-  bool started = false;
+  bool started = false, noted = false;
+  auto keep = [&] {  // the locals, for a watcher called from the run
+    s.marks = marks;
+    k.previous = previous;
+    k.signs.sigma = sigma;
+    k.accents.utf8_left = 0;  // every byte of a run is one character
+    k.accents.code_point = static_cast<char32_t>(c);
+  };
   for (; at != end; ++at, ++offset) {
     c = *at;
     std::uint8_t cls = k.run_class[c];
     // Marks pending that break a rule are an error at the next byte.
     bool mark = cls == run_mark_key && (marks == 0 || steps.rule[marks] == ReportKind::none);
+    bool letter = false, first = false, space = false;
     if (!mark) {
       // A sigma needs the byte after it in the block, and no code after it.
       bool sigma_known = cls == run_sigma && marks == 0 && at + 1 < end &&
                          steps.keeps_medial[at[1]] != medial_by_code;
-      bool letter = letters && (cls == run_letter || sigma_known) &&
-                    (marks == 0 || takes_run_marks(k, steps, c, marks)) &&
-                    word_takes_letter(k.word, c, marks) && word.count < Word::size;
-      if (!letter) break;
+      bool takes =
+          (cls == run_letter || sigma_known) && (marks == 0 || takes_run_marks(k, steps, c, marks));
+      letter = letters && takes && word_takes_letter(k.word, c, marks) && word->count < Word::size;
+      first = next_word && takes;
+      space = c == ' ' && letters && marks == 0 && k.tag == no_tag && k.script.matched < 0 &&
+              word_ends_quietly(k.word);
+      if (!letter && !first && !space) break;
     }
     if (k.tag != no_tag && may_end_tag(k, c)) break;
     if (!started) {
@@ -425,10 +451,32 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
       ++k.mark_keys;
       add_typed_key(k.typed, c);
       marks |= steps.step[c].mark;
+    } else if (space) {
+      end_word_quietly(k.word);
+      keep();
+      accents_take_space(s);
+      k.mark_keys = 0;
+      letters = false;
+      next_word = true;
+      noted = s.notes.count != 0;
+    } else if (first) {
+      if (cls == run_sigma) {
+        sigma = 1;
+        k.signs.sigma_at = {offset};
+      }
+      start_word_letter(k, c, marks, {offset});
+      keep();
+      accents_start_word(s, c, marks, marks != 0 ? k.mark_at : Mark{offset}, offset);
+      marks = 0;
+      k.mark_keys = 0;
+      word = &k.accents.words[k.accents.current];
+      letters = words_take_letters(k) && word_room(k) > 0;
+      next_word = false;
+      noted = s.notes.count != 0;
     } else if (marks == 0 && cls == run_letter && k.tag == no_tag && k.script.matched < 0) {
       // Unmarked letters in a row, up to the word's room: each only becomes
       // the one read last.
-      int room = Word::size - word.count, count = 1;
+      int room = Word::size - word->count, count = 1;
       while (count < room && at + count != end && k.run_class[at[count]] == run_letter)
         ++count;
       add_unmarked_letters(k, at, count, offset);
@@ -450,14 +498,16 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
     if (k.tag != no_tag || c == '<') follow_tag(k, c, {offset});
     if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
     previous = c;
+    if (noted) {
+      ++at;
+      break;
+    }
   }
   if (!started) return false;
-  s.marks = marks;
-  k.previous = previous;
-  k.signs.sigma = sigma;
-  k.accents.utf8_left = 0;  // every byte of a run is one character
-  k.accents.code_point = static_cast<char32_t>(previous);
+  c = previous;
+  keep();
   s.in_next = at;
+  if (noted) release_checked_notes(s);
   return true;
 }
 

@@ -185,6 +185,8 @@ void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
 void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet marks, bool broken) {
   CheckState& k = s.check;
   WordState& w = k.word;
+  // Most letters leave nothing waiting.
+  if (!(w.no_breathing || w.pair_waits || w.diphthong || w.second_breathing || w.rho)) return;
   if (w.no_breathing) {
     w.no_breathing = false;
     if (is_parenthesis(c) && k.previous == w.last.c) {
@@ -360,17 +362,7 @@ void start_words(ConverterState& s) {
   s.check.signs = {};
 }
 
-// A Beta Code sign, or an s, that `c` begins.
-static bool begins_beta_sign(const CheckState& k, int c) {
-  return is_beta_sign_after(c, k.previous) || c == '*';
-}
-static bool begins_sigma(const SectionSteps& steps, int c) {
-  return steps.step[c].kind == StepKind::sigma;
-}
-
-// Out of line: most characters neither end nor begin a sign, and pass by
-// without the frame that its notes' words need.
-[[gnu::noinline]] static void follow_signs(ConverterState& s, const SectionSteps& steps, int c) {
+void follow_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = s.check.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
@@ -382,12 +374,6 @@ static bool begins_sigma(const SectionSteps& steps, int c) {
     g.sigma = 1;
     g.sigma_at = mark_here(s);
   }
-}
-
-void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
-  const CheckState& k = s.check;
-  bool waiting = k.signs.beta_sign != 0 || k.signs.sigma != 0;
-  if (waiting || begins_beta_sign(k, c) || begins_sigma(steps, c)) follow_signs(s, steps, c);
 }
 
 void check_word(ConverterState& s, const SectionSteps& steps, int c) {

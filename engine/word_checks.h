@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "engine/converter_state.h"
+#include "engine/letter_classes.h"
+#include "engine/section_steps.h"
 
 namespace polytag {
 
@@ -16,7 +18,21 @@ void start_words(ConverterState& s);  // a section begins
 // `c` has been read in a section; the marks pending for it are s.marks.
 // check_signs looks at every character before the marks are followed,
 // check_word after.
-void check_signs(ConverterState& s, const SectionSteps& steps, int c);
+void follow_signs(ConverterState& s, const SectionSteps& steps, int c);
+// A Beta Code sign, or an s, that `c` begins.
+inline bool begins_beta_sign(const CheckState& k, int c) {
+  return is_beta_sign_after(c, k.previous) || c == '*';
+}
+inline bool begins_sigma(const SectionSteps& steps, int c) {
+  return steps.step[c].kind == StepKind::sigma;
+}
+// Most characters neither end nor begin a sign, and pass by without the
+// call whose frame its notes' words need.
+inline void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
+  const CheckState& k = s.check;
+  bool waiting = k.signs.beta_sign != 0 || k.signs.sigma != 0;
+  if (waiting || begins_beta_sign(k, c) || begins_sigma(steps, c)) follow_signs(s, steps, c);
+}
 void check_word(ConverterState& s, const SectionSteps& steps, int c);
 void end_words(ConverterState& s,
                const SectionSteps& steps);  // the section ends: what waited is decided
@@ -45,6 +61,39 @@ inline bool word_takes_letter(const WordState& w, int c, MarkSet marks) {
       w.diphthong && marks == 0 && diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
   return !ends_pair && !(marks & (SMOOTH | ROUGH));
 }
+// Whether a space after the word being read decides nothing that can make
+// a note (decide_last_letter's): no vowel without a breathing, no pair of
+// vowels or rho waits on it; and what check_word does with it.
+inline bool word_ends_quietly(const WordState& w) {
+  return w.open && !(w.no_breathing || w.after_parenthesis || w.pair_waits || w.rho);
+}
+inline void end_word_quietly(WordState& w) {
+  w.diphthong = w.second_breathing = false;
+  w.open = false;
+  w.explained = false;
+}
+// What check_word and take_letter do with the letter that starts the next
+// word, at `at`, with marks that break no rule.
+inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
+  WordState& w = k.word;
+  SeenLetter& last = w.last;
+  last.c = c;
+  last.marks = marks;
+  last.broken = false;
+  last.at = at;
+  last.keys = {};
+  last.whole = false;
+  if (marks != 0) {
+    last.keys = k.typed;
+    last.whole = k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == at.offset;
+  }
+  w.open = true;
+  w.breathing = marks & (SMOOTH | ROUGH);
+  w.no_breathing = is_vowel(c) && !(marks & (SMOOTH | ROUGH));
+  w.diphthong = (marks & (SMOOTH | ROUGH | ACUTE | GRAVE | CIRCUMFLEX)) &&
+                diphthong_starts.find(static_cast<char>(c)) != diphthong_starts.npos;
+}
+
 // What check_word and take_letter do with it, at `at`, with the mark keys
 // typed for it whole when they are all there were.
 inline void take_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {

@@ -223,6 +223,8 @@ TEST(CheckNotes, SameOnTheOneBytePath) {
       "$logos logos logos l/ogos$ $>/anqrwpos te kai\\ <o <ippos$ x$ab$\n$kal/os >an/hr$",
       "$<b>logos</b> &amp;logos &#x3b1;logos <script>x</script> *logos a)/ndra w)=|$",
       repeated("$", "anqrwpos a)/eide l/ogo[s] >ou mh^nin kal\\os, ", 200000),
+      // Words that a run starts after a space, and a letter alone at a line's end.
+      "$l/ogos a\nl/ogos >/e\n$ $kal/os o\n$ $<o l/ogos <h <\\h $",
   };
   std::mt19937 random(34);
   for (int i = 0; i < 300; ++i)
