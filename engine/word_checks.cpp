@@ -92,10 +92,7 @@ bool is_bracket(const SectionSteps& steps, int c) {
 }
 
 // What ends a word after s and its brackets; so does the end of the section.
-bool ends_word(int c) {
-  return c == end_of_input ||
-         std::string_view(" \t\r\n,.:;").find(static_cast<char>(c)) != std::string_view::npos;
-}
+bool ends_word(int c) { return c == end_of_input || is_one_of(" \t\r\n,.:;", c); }
 
 std::string key_of(MarkSet mark) {
   for (const KeyBinding& k : key_table) {
@@ -201,8 +198,7 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.diphthong) {
     w.diphthong = false;
-    bool unmarked_end = next_in_word && marks == 0 &&
-                        diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+    bool unmarked_end = next_in_word && marks == 0 && is_one_of(diphthong_ends, c);
     if (unmarked_end && slip_pair(w.last, c, false)) {
       warn_diphthong(s, w.last, c);
     } else if (unmarked_end) {
@@ -258,7 +254,7 @@ void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
   if (!letter.broken) {
     w.no_breathing = !in_word && is_vowel(letter.c) && !(letter.marks & breathings);
     w.diphthong = !misplaced && (letter.marks & (breathings | accents)) &&
-                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos;
+                  is_one_of(diphthong_starts, letter.c);
     w.breathing = w.breathing || (letter.marks & breathings);
   }
   w.last = std::move(letter);

@@ -43,6 +43,13 @@ void bound_words(ConverterState& s, Place& open);
 // vowel, and the vowels that end one.
 inline constexpr std::string_view diphthong_starts = "aeo";
 inline constexpr std::string_view diphthong_ends = "iu";
+// Whether `c` is one of the few letters of `set`: compared in place, with no call.
+inline bool is_one_of(std::string_view set, int c) {
+  for (char letter : set) {
+    if (letter == c) return true;
+  }
+  return false;
+}
 
 // Whether the word watchers only take the letters of the word being read
 // that come next, each with the marks pending for it (check_word_run): no
@@ -57,8 +64,7 @@ inline bool words_take_letters(const CheckState& k) {
 // diphthong (decide_last_letter's), and it has no breathing
 // (check_inner_breathing's).
 inline bool word_takes_letter(const WordState& w, int c, MarkSet marks) {
-  bool ends_pair =
-      w.diphthong && marks == 0 && diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+  bool ends_pair = w.diphthong && marks == 0 && is_one_of(diphthong_ends, c);
   return !ends_pair && !(marks & (SMOOTH | ROUGH));
 }
 // Whether a space after the word being read decides nothing that can make
@@ -90,8 +96,8 @@ inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
   w.open = true;
   w.breathing = marks & (SMOOTH | ROUGH);
   w.no_breathing = is_vowel(c) && !(marks & (SMOOTH | ROUGH));
-  w.diphthong = (marks & (SMOOTH | ROUGH | ACUTE | GRAVE | CIRCUMFLEX)) &&
-                diphthong_starts.find(static_cast<char>(c)) != diphthong_starts.npos;
+  w.diphthong =
+      (marks & (SMOOTH | ROUGH | ACUTE | GRAVE | CIRCUMFLEX)) && is_one_of(diphthong_starts, c);
 }
 
 // What check_word and take_letter do with it, at `at`, with the mark keys
@@ -110,8 +116,7 @@ inline void take_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
     last.whole = k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == at.offset;
   }
   w.no_breathing = false;
-  w.diphthong = (marks & (ACUTE | GRAVE | CIRCUMFLEX)) &&
-                diphthong_starts.find(static_cast<char>(c)) != diphthong_starts.npos;
+  w.diphthong = (marks & (ACUTE | GRAVE | CIRCUMFLEX)) && is_one_of(diphthong_starts, c);
 }
 
 }  // namespace polytag
