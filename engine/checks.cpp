@@ -296,6 +296,9 @@ static void settle_marks(ByteStream& stream) {
 void start_check(ConverterState& s) {
   s.check = {};
   s.block_done = settle_marks;
+  // A check's conversion goes to a sink that drops it, and its runs write
+  // none: the smallest block, whose memory is the same whatever the input.
+  s.out_limit = std::min(s.out_limit, least_output_block_size);
   classify_run_bytes(s, *s.steps);
   start_accents(s);
 }
