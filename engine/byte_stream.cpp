@@ -82,15 +82,23 @@ void count_lines_to(ByteStream& s, const unsigned char* to) {
   }
   const unsigned char* from = s.counted_to;
   std::size_t size = static_cast<std::size_t>(to - from);
-  std::size_t lines = 0;
-  constexpr std::size_t chunk_size = 240;  // 15 vectors of 16 bytes
-  for (std::size_t at = 0; at < size; at += chunk_size) {
-    std::size_t end = std::min(size, at + chunk_size);
-    unsigned char chunk = 0;
-    for (std::size_t i = at; i < end; ++i)
-      chunk = static_cast<unsigned char>(chunk + (from[i] == '\n'));
-    lines += chunk;
+  // A counter of a byte for each place of a 64-byte stretch, summed before
+  // any can pass 255: a loop of whole vectors' compares to the compiler,
+  // two or four of them a stretch.
+  constexpr std::size_t lanes = 64, most_stretches = 255;
+  std::size_t lines = 0, at = 0;
+  while (size - at >= lanes) {
+    std::size_t end = at + std::min((size - at) / lanes, most_stretches) * lanes;
+    unsigned char lane[lanes] = {};
+    for (; at < end; at += lanes) {
+      for (std::size_t i = 0; i < lanes; ++i)
+        lane[i] = static_cast<unsigned char>(lane[i] + (from[at + i] == '\n'));
+    }
+    for (unsigned char count : lane)
+      lines += count;
   }
+  for (; at < size; ++at)
+    lines += from[at] == '\n';
   s.counted_to = to;
   if (lines == 0) return;
   const unsigned char* last = to;

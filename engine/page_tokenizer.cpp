@@ -647,6 +647,54 @@ const unsigned char* quick_end_tag(ReverseState& r, const unsigned char* p,
   return p + size + 3;
 }
 
+// ---- tags seen before (SeenTag)
+
+inline std::size_t seen_slot(const unsigned char* p) {
+  return (p[1] * 5u + p[2]) % ReverseState::seen_slots;
+}
+
+// The tag kept that the bytes at p are, compared a word at a time, or null.
+// The block holds SeenTag::most bytes from p.
+inline const SeenTag* seen_at(const ReverseState& r, const unsigned char* p) {
+  const SeenTag& t = r.seen[seen_slot(p)];
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < SeenTag::words; ++i)
+    differ |= (word_at(p + 8 * i) ^ t.word[i]) & t.mask[i];
+  return differ ? nullptr : &t;
+}
+
+// The tag kept taken again, as quick_tag took it but for its name, which
+// only the tree reads (scan_text sets it where start_known does not take
+// the tag): the byte after its '>'.
+inline const unsigned char* take_seen(ReverseState& r, const SeenTag& t, const unsigned char* p) {
+  r.is_end_tag = t.end_tag;
+  r.facts = {};
+  r.facts.self_closing = r.after_slash = t.self_closing;
+  r.slash = false;
+  return p + t.size;
+}
+
+// The tag that quick_tag took from p to after kept, in place of the one in
+// its slot, when it fits and no '>' stands in it before its last byte.
+void keep_seen(ReverseState& r, const unsigned char* p, const unsigned char* after) {
+  std::size_t size = static_cast<std::size_t>(after - p);
+  if (size > SeenTag::most || std::memchr(p, '>', size - 1)) return;
+  SeenTag& t = r.seen[seen_slot(p)];
+  unsigned char bytes[SeenTag::most] = {};
+  std::memcpy(bytes, p, size);
+  for (std::size_t i = 0; i < SeenTag::words; ++i) {
+    std::size_t n = std::min(size - std::min(size, 8 * i), std::size_t{8});
+    t.word[i] = word_at(bytes + 8 * i);
+    t.mask[i] = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+  }
+  t.size = size;
+  t.end_tag = r.is_end_tag;
+  t.self_closing = r.after_slash;
+  t.name = r.tag;
+  t.start = r.is_end_tag ? KnownStart{} : known_start(r.tag);
+  t.end = r.is_end_tag ? known_end(r.tag) : KnownEnd{};
+}
+
 // The next stop: the first two bytes looked up in the table, since a tag
 // often stands a byte or two after the last (a line's end between them),
 // nearer than a call of the scan is worth; the scan beyond them.
@@ -680,14 +728,33 @@ bool scan_text(ReverseState& r, ConverterState& s) {
       continue;
     }
     if (*p != '<') break;
-    if (const unsigned char* after = quick_end_tag(r, p, end)) {
+    // Most end tags are the current element's, ended with no name folded.
+    const unsigned char* after = end - p > 1 && p[1] == '/' ? quick_end_tag(r, p, end) : nullptr;
+    if (after) {
       p = after;
       continue;
     }
-    const unsigned char* after = quick_tag(r, p, end);
-    if (!after) break;
-    p = after;
+    const SeenTag* seen = end - p >= std::ptrdiff_t{SeenTag::most} ? seen_at(r, p) : nullptr;
+    if (seen) {
+      after = take_seen(r, *seen, p);
+      // What tree_takes_tag does with it, where the tree takes it at once.
+      if (!r.is_end_tag && start_known(r.tree, seen->start)) {
+        p = after;
+        if ((why = r.tree.too_deep ? too_deep : nullptr)) break;
+        continue;
+      }
+      if (r.is_end_tag && !r.tree.too_deep && !r.unclear_noscript &&
+          end_known(r.tree, seen->name, seen->end)) {
+        p = after;
+        continue;
+      }
+      r.tag = seen->name;
+    } else if (!(after = quick_tag(r, p, end))) {
+      break;
+    }
     why = tree_takes_tag(r);
+    if (!seen) keep_seen(r, p, after);
+    p = after;
     if (why || r.context != ReverseState::text) break;
   }
   s.in_next = p;

@@ -15,6 +15,24 @@
 
 namespace polytag {
 
+// A tag that the page's text read whole lately (page_tokenizer.cpp's
+// quick_tag), kept with what it told: the same bytes at a later '<' are the
+// same tag, taken with no byte read again. Kept only where its one '>' is
+// its last byte, so that bytes which match it end where it ends.
+struct SeenTag {
+  static constexpr std::size_t most = 32, words = most / 8;
+  // Its bytes from '<' to '>' as words, the first byte the lowest, and
+  // which bytes of each are its own; none kept: a first word that no tag
+  // has, since a tag's first byte is not 0.
+  std::uint64_t word[words] = {};
+  std::uint64_t mask[words] = {0xff};
+  std::size_t size = 0;
+  bool end_tag = false, self_closing = false;
+  FoldedName name;   // its tables known, as the tree looked them up
+  KnownStart start;  // for a start tag
+  KnownEnd end;      // for an end tag
+};
+
 struct ReverseState {
   ReverseText runs;  // the runs of Greek, and what they know of the input
   // Where in the page, as HTML's tokenizer has it: text and the values of
@@ -57,6 +75,8 @@ struct ReverseState {
   PageTree tree;                            // what the tags have opened, as a browser builds it
   bool slash = false, after_slash = false;  // a tag's '/' just read, and before this byte
   FindStop find = nullptr;  // the scan of the page's stretches; none: a byte at a time
+  static constexpr std::size_t seen_slots = 16;  // by the tag's second and third bytes
+  SeenTag seen[seen_slots];
 };
 
 // Converts the document on the stream back; the report says why it stopped,

@@ -293,39 +293,43 @@ std::size_t formatting_entry(const PageTree& tree, const FoldedName& name) {
 // The end tags that end nothing in a page's body.
 bool ends_nothing(const FoldedName& name) { return has(name, k::ends_nothing); }
 
-// For an HTML element, OpenElement::sets_mode.
-std::uint8_t mode_set_by(const FoldedName& name) {
-  return static_cast<std::uint8_t>(flags_of(name) >> k::mode_shift);
+// The element that a tag of that name opens in that space, but for its id.
+OpenElement element_of(const FoldedName& name, Space space, const TagFacts& facts) {
+  // Looked up before the name is copied, so that the element's copy knows it too.
+  std::uint32_t flags = flags_of(name);
+  OpenElement e;
+  e.name = name;
+  e.space = space;
+  e.has_lang = facts.has_lang;
+  e.says_grc = facts.says_grc;
+  if (space == Space::svg) e.html_point = flags & k::svg_point;
+  if (space == Space::math) {
+    e.text_point = flags & k::math_point;
+    e.html_point = is_named(name, "annotation-xml") && facts.html_encoding;
+  }
+  if (space == Space::html) {
+    e.special = flags & k::special;
+    e.ends_scope = flags & k::boundary;
+    e.sets_mode = static_cast<std::uint8_t>(flags >> k::mode_shift);  // the top bits
+    e.plain_end = !(flags & (k::formatting | k::ends_nothing));
+  } else {
+    e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
+  }
+  return e;
 }
 
-void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
+void push(PageTree& tree, const OpenElement& element) {
   if (tree.depth == PageTree::most_open) {
     tree.too_deep = true;
     return;
   }
-  // Field by field: every field of the element is set here.
   OpenElement& e = tree.open[tree.depth++];
-  e.name = name;
-  e.space = space;
-  e.html_point = e.text_point = false;
+  e = element;
   e.id = ++tree.last_id;
-  e.sets_mode = 0;
-  e.has_lang = facts.has_lang;
-  e.says_grc = facts.says_grc;
-  if (space == Space::svg) e.html_point = has(name, k::svg_point);
-  if (space == Space::math) {
-    e.text_point = has(name, k::math_point);
-    e.html_point = is_named(name, "annotation-xml") && facts.html_encoding;
-  }
-  if (space == Space::html) {
-    e.special = has(name, k::special);
-    e.ends_scope = has(name, k::boundary);
-    e.sets_mode = mode_set_by(name);
-    e.plain_end = !has(name, k::formatting) && !ends_nothing(name);
-  } else {
-    e.special = e.ends_scope = e.html_point || e.text_point || is_named(name, "annotation-xml");
-    e.plain_end = false;
-  }
+}
+
+void push(PageTree& tree, const FoldedName& name, Space space, const TagFacts& facts) {
+  push(tree, element_of(name, space, facts));
 }
 
 // HTML's "any other end tag": the deepest element of that name ends, unless
@@ -529,19 +533,66 @@ void html_end_tag(PageTree& tree, const FoldedName& name) {
   any_other_end_tag(tree, name);
 }
 
+bool is_list_item(const FoldedName& name) {
+  return is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt");
+}
+
+// A list item's start tag ends the open item of its kind (li, or dd and dt),
+// unless a special element other than address, div and p stands before it.
+void end_list_item(PageTree& tree, bool li) {
+  for (std::size_t i = tree.depth; i-- > 0;) {
+    const OpenElement& e = tree.open[i];
+    bool kin = li ? is_html(e, "li") : (is_html(e, "dd") || is_html(e, "dt"));
+    if (kin) return pop_to(tree, i);
+    if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) return;
+  }
+}
+
+// Most start tags reopen the formatting elements closed meanwhile, close
+// a p, and open their element: html_start_tag's rules, in their order, for
+// a name in none of their other tables, taken at once.
+constexpr std::uint32_t plain_flags = k::special | k::boundary | k::closes_p | k::no_reconstruct |
+                                      k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
+                                      k::math_point | k::ends_nothing | k::modes;
+bool at_once(std::uint32_t flags) { return (flags & ~plain_flags) == 0; }
+
+KnownStart start_of(const FoldedName& name, std::uint32_t flags, KnownStart::Way way,
+                    const TagFacts& facts) {
+  KnownStart start;
+  start.way = way;
+  start.li = is_named(name, "li");
+  start.reconstructs = !(flags & k::no_reconstruct);
+  start.closes_p = flags & k::closes_p;
+  start.element = element_of(name, Space::html, facts);
+  return start;
+}
+
+KnownStart::Way way_of(const FoldedName& name, std::uint32_t flags) {
+  if (at_once(flags)) return KnownStart::at_once;
+  // A list item goes by the same rules, but for the item it ends: none of
+  // html_start_tag's rules between them (for a, svg, math, headings...)
+  // takes it.
+  if (is_list_item(name) && (flags & ~(plain_flags | k::own_rules)) == 0) {
+    return KnownStart::list_item;
+  }
+  // A table's part outside a table is nothing at all (table_start_tag).
+  bool part = (flags & k::table_part) || is_named(name, "col") || is_named(name, "colgroup");
+  return part && !is_named(name, "table") ? KnownStart::outside_table : KnownStart::by_start_tag;
+}
+
+void start_at_once(PageTree& tree, const KnownStart& start) {
+  if (start.reconstructs) reconstruct(tree);
+  if (start.closes_p) pop_to(tree, in_scope(tree, "p", true));
+  if (start.way == KnownStart::list_item) end_list_item(tree, start.li);
+  push(tree, start.element);
+}
+
 // A start tag by HTML's rules: the elements it ends, the one it opens, and
 // how the text after it is read.
 TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
-  // Most start tags reopen the formatting elements closed meanwhile, close
-  // a p, and open their element: the rules below, in their order, for a
-  // name in none of their other tables, taken at once.
-  constexpr std::uint32_t plain = k::special | k::boundary | k::closes_p | k::no_reconstruct |
-                                  k::scoped_end | k::breakout | k::svg_mixed | k::svg_point |
-                                  k::math_point | k::ends_nothing | k::modes;
-  if ((flags_of(name) & ~plain) == 0) {
-    if (!has(name, k::no_reconstruct)) reconstruct(tree);
-    if (has(name, k::closes_p)) pop_to(tree, in_scope(tree, "p", true));
-    push(tree, name, Space::html, facts);
+  const std::uint32_t flags = flags_of(name);
+  if (at_once(flags)) {
+    start_at_once(tree, start_of(name, flags, KnownStart::at_once, facts));
     return TextKind::data;
   }
   if (table_start_tag(tree, name, facts)) return TextKind::data;
@@ -550,40 +601,30 @@ TextKind html_start_tag(PageTree& tree, const FoldedName& name, const TagFacts& 
     std::size_t entry = formatting_entry(tree, name);
     if (entry != tree.formatting_size) remove_entry(tree, entry);
   }
-  if (!has(name, k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
+  if (!(flags & k::no_reconstruct) || is_named(name, "xmp")) reconstruct(tree);
   if (is_named(name, "svg") || is_named(name, "math")) {
     if (!facts.self_closing)
       push(tree, name, is_named(name, "svg") ? Space::svg : Space::math, facts);
     return TextKind::data;
   }
-  if (has(name, k::unopened)) return TextKind::data;
-  if (has(name, k::closes_p)) {
+  if (flags & k::unopened) return TextKind::data;
+  if (flags & k::closes_p) {
     std::size_t p = in_scope(tree, "p", true);
     if (p < tree.depth) pop_to(tree, p);
   }
-  if (has(name, k::heading) && current(tree) && current(tree)->space == Space::html &&
+  if ((flags & k::heading) && current(tree) && current(tree)->space == Space::html &&
       has(current(tree)->name, k::heading)) {
     --tree.depth;
   }
-  if (is_named(name, "li") || is_named(name, "dd") || is_named(name, "dt")) {
-    for (std::size_t i = tree.depth; i-- > 0;) {
-      const OpenElement& e = tree.open[i];
-      bool kin = is_named(name, "li") ? is_html(e, "li") : (is_html(e, "dd") || is_html(e, "dt"));
-      if (kin) {
-        pop_to(tree, i);
-        break;
-      }
-      if (is_special(e) && !is_html(e, "address") && !is_html(e, "div") && !is_html(e, "p")) break;
-    }
-  }
-  if (has(name, k::void_element)) return TextKind::data;
+  if (is_list_item(name)) end_list_item(tree, is_named(name, "li"));
+  if (flags & k::void_element) return TextKind::data;
   push(tree, name, Space::html, facts);
   if (tree.too_deep) return TextKind::data;
-  if (has(name, k::formatting)) add_formatting(tree);
-  if (has(name, k::marker)) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
+  if (flags & k::formatting) add_formatting(tree);
+  if (flags & k::marker) add_entry(tree, {name, tree.open[tree.depth - 1].id, true});
   if (is_named(name, "script")) return TextKind::script;
-  if (has(name, k::raw)) return TextKind::raw_text;
-  if (has(name, k::rcdata)) return TextKind::rcdata;
+  if (flags & k::raw) return TextKind::raw_text;
+  if (flags & k::rcdata) return TextKind::rcdata;
   if (is_named(name, plain_text_element)) return TextKind::plain_text;
   return TextKind::data;
 }
@@ -614,6 +655,24 @@ bool in_html_text(const PageTree& tree) {
   return !e || e->space == Space::html || e->html_point;
 }
 
+KnownStart known_start(const FoldedName& name) {
+  std::uint32_t flags = flags_of(name);
+  return start_of(name, flags, way_of(name, flags), {});
+}
+
+bool start_known(PageTree& tree, const KnownStart& start) {
+  const OpenElement* e = current(tree);
+  if (start.way == KnownStart::by_start_tag || tree.too_deep ||
+      (e && e->space != Space::html && !e->html_point)) {
+    return false;  // not by HTML's rules, or not at once: start_tag decides
+  }
+  if (start.way != KnownStart::outside_table) {
+    start_at_once(tree, start);
+    return true;
+  }
+  return mode_of(tree) == Mode::body;
+}
+
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts) {
   if (by_html_rules(tree, name)) return html_start_tag(tree, name, facts);
   if (facts.font_breakout || has(name, k::breakout)) {
@@ -622,6 +681,24 @@ TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts
   }
   if (!facts.self_closing) push(tree, name, current(tree)->space, facts);
   return TextKind::data;
+}
+
+KnownEnd known_end(const FoldedName& name) {
+  // html_end_tag's rules before any other end tag's.
+  std::uint32_t flags = flags_of(name);
+  KnownEnd end;
+  end.any_other = !(flags & (k::ends_nothing | k::heading | k::scoped_end | k::formatting)) &&
+                  !is_named(name, "p") && !is_named(name, "template");
+  end.table_part = flags & k::table_part;
+  return end;
+}
+
+bool end_known(PageTree& tree, const FoldedName& name, const KnownEnd& end) {
+  if (!end.any_other || in_foreign_content(tree)) return false;
+  if (end.table_part && mode_of(tree) != Mode::body) return false;
+  // end_tag_of's end of the current element is any other end tag's, for an HTML element.
+  any_other_end_tag(tree, name);
+  return true;
 }
 
 void end_current(PageTree& tree) { pop_to(tree, tree.depth - 1); }

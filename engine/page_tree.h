@@ -97,8 +97,38 @@ enum class TextKind : std::uint8_t { data, raw_text, rcdata, plain_text, script 
 
 // A start tag: the elements it opens and closes; how the text after it is read.
 TextKind start_tag(PageTree& tree, const FoldedName& name, const TagFacts& facts);
+// A start tag's name with no attributes that tell the tree anything, looked
+// up once for a reader that meets it again (page_tokenizer.cpp's SeenTag):
+// whether HTML's rules take it at once, as they take most, and how.
+struct KnownStart {
+  enum Way : std::uint8_t {
+    by_start_tag,   // none of those below
+    at_once,        // a name in none of the rules' tables but the common ones
+    list_item,      // li, dd, dt, which end the item open
+    outside_table,  // a table's part, nothing where no table's rules hold
+  } way = by_start_tag;
+  bool reconstructs = false, closes_p = false;  // the formatting elements reopened, a p closed
+  bool li = false;                              // a list item: li, not dd or dt
+  OpenElement element;                          // what it opens, but for its id
+};
+KnownStart known_start(const FoldedName& name);
+// start_tag for such a name where HTML's rules hold and take it at once
+// (its text is data); false, with the tree as it was, where start_tag must
+// decide.
+bool start_known(PageTree& tree, const KnownStart& start);
 // An end tag: the elements it closes.
 void end_tag_of(PageTree& tree, const FoldedName& name);
+// An end tag's name looked up once likewise: whether HTML's rules give it
+// none but that of any other end tag (the deepest element of that name
+// ends, unless a special element stands before it), and whether a table's
+// rules take it first where they hold.
+struct KnownEnd {
+  bool any_other = false, table_part = false;
+};
+KnownEnd known_end(const FoldedName& name);
+// end_tag_of for such a name where HTML's rules hold and no table's do;
+// false, with the tree as it was, where end_tag_of must decide.
+bool end_known(PageTree& tree, const FoldedName& name, const KnownEnd& end);
 // The name of the current element if its end tag would do no more than end
 // it, or null: a reader that finds that name in the page's end tag can end
 // it at once (end_current), with no name folded and no rules asked.

@@ -81,6 +81,26 @@ TEST(DocumentLoop, CountsEveryByteOnceInShortReads) {
   }
 }
 
+// A report's line counts every line end before it: more in one place of a
+// stretch of 64 bytes than a byte can count, and lines of every length,
+// whichever the blocks' cuts.
+TEST(Conversion, ReportsTheLineAfterLinesOfEveryLength) {
+  std::string input;
+  for (int i = 0; i < 300; ++i)
+    input += std::string(63, 'x') + "\n";
+  for (int size = 0; size < 200; ++size)
+    input += std::string(size, 'x') + "\n";
+  input += "$<>a$";
+  for (std::size_t chunk : {std::size_t(-1), std::size_t(4093), std::size_t(63)}) {
+    polytag::Converter converter;
+    MemorySource in{input, chunk};
+    MemorySink out;
+    EXPECT_FALSE(converter.convert(in.source("in.txt"), out.sink("out.html")));
+    EXPECT_EQ(converter.report().line, 501) << chunk;
+    EXPECT_EQ(converter.report().column, 5) << chunk;
+  }
+}
+
 // The caller's source and sink can fail; the engine stops with a report
 // that names them, and has offered the sink everything before the failure.
 std::ptrdiff_t failing_read(void* context, unsigned char* block, std::size_t) {

@@ -147,6 +147,51 @@ const std::string pages[] = {
     "<pre>x</p>&beta;x</pr>&gamma;x</pre>&delta;<p>x</pa>&zeta;x</html>&eta;",
     "<td>x</td>&beta;<br>x</br>&delta;<body>x</body>&zeta;<svg>x</svg>&eta;",
     deep(1030),
+    // Tags again after they were read whole: the same bytes, more or fewer
+    // of them, a '>' in a value, another case, a '/' before the '>', a name
+    // longer than is kept, an end tag that ended nothing and then ends a
+    // cell, and two tags that share a place; each with more bytes after it
+    // than a kept tag holds.
+    "<p class=\"t\">a</p><p class=\"t\">b</p><p class=\"tt\">c</p><p class=\"t\"x>d</p>"
+    "<p class=\"t\">&alpha;</p><p class=\"t\"> &beta;</p> <p class=\"t\"/>&gamma;</p>"
+    "                                                                           &delta;",
+    "<p a=b>x<p a=b>c=\"d\">&alpha;<p title=\"a>b\">x<p title=\"a>b\">&beta;<p title=\"a\">"
+    "<P CLASS=\"T\">x</P><P CLASS=\"T\">&gamma;</P><p title=\"a\">&delta;"
+    "                                                                           &epsilon;",
+    "<svg/><style>&alpha;</style><svg/><style>&beta;</style><br/>x<br/>x</br>x</br>&gamma;"
+    "<abcdefghijklmnopqrstuvwxyz>x<abcdefghijklmnopqrstuvwxyz>&delta;"
+    "</abcdefghijklmnopqrstuvwxyz>x</abcdefghijklmnopqrstuvwxyz>&epsilon;"
+    "                                                                           &zeta;",
+    "</td>x</td><table><tr><td>x</td>&alpha;<td>y</td>&beta;</table></td>&gamma;"
+    "<p class=\"t\"><ak>x<p class=\"t\"><ak>&delta;</ak>x</ak>&epsilon;<font color=red>"
+    "x<font color=red>&zeta;<svg><font color=red>&eta;</svg><font color=red>&theta;"
+    "                                                                           &iota;",
+    // Start tags met again where the tree takes them at once, and where it
+    // does not: in SVG and MathML and at their points of HTML, after
+    // formatting elements closed, in a p, and too deep to follow.
+    "<div class=\"t\">x<div class=\"t\">x<svg><div class=\"t\">&alpha;</svg>&beta;"
+    "<math><mi><div class=\"t\">&gamma;<style>&delta;</style></mi></math>"
+    "<svg><desc><div class=\"t\"><style>&epsilon;</style></desc><style>&zeta;</style></svg>"
+    "<b>x<p class=\"t\">x</b><p class=\"t\">&eta;</p><p class=\"t\">&theta;<p class=\"t\">"
+    "<table><p class=\"t\">&iota;<td><p class=\"t\">&kappa;</table>"
+    "                                                                           &lambda;",
+    // List items and a table's parts met again, outside and inside what they belong to.
+    "<td>x<td>y<li>a<li>b<dd>c<dt>d<dd>e<ul><li>f<li>g<div><li>h</div></ul><li><p>x<li>y"
+    "<table><td>h<td>&alpha;<col><col><caption><td>&beta;</table><td>&gamma;<tr>&delta;"
+    "<svg><li><td>&epsilon;</svg><math><mi><li><td>&zeta;</mi></math><li><td>&eta;"
+    "                                                                           &theta;",
+    // End tags met again that end what is open below, nothing, or what a
+    // table holds, and after a noscript that cannot be told.
+    "</td>x</td><div><span>x</td>y</span>&alpha;</div></x-y>x</x-y><x-y><b>x</x-y>&beta;"
+    "<table><tr><td>x</td></td>&gamma;</tr></td></table></td></x-y><svg></td></x-y>&delta;"
+    "</svg></td><noscript><style></noscript>x</td>&epsilon;"
+    "                                                                           &zeta;",
+    [] {
+      std::string page;
+      for (int i = 0; i < 1030; ++i)
+        page += "<div class=\"t\">x";
+      return page + "&alpha;                                  &beta;";
+    }(),
 };
 
 TEST(PageScan, TheWayBackWritesWhatTheOneBytePathWrites) {

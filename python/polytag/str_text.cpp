@@ -38,7 +38,12 @@ int utf8_of(Py_UCS4 c, unsigned char* out) {
     out[0] = static_cast<unsigned char>(c);
     return 1;
   }
-  int size = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  if (c < 0x800) {  // two bytes, as the elision mark U+02BC of a typed text takes
+    out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+    out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  int size = c < 0x10000 ? 3 : 4;
   for (int i = size - 1; i > 0; --i, c >>= 6)
     out[i] = static_cast<unsigned char>(0x80 | (c & 0x3F));
   static const unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
@@ -299,7 +304,7 @@ bool StrReader::take_one() {
 }
 
 // Whole characters while the block has room for sixteen bytes: the ASCII
-// run of each sixteen characters at once, or the character that ends one.
+// run of each sixteen characters at once, and the character that ends it.
 template <class Unit>
 std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size_t size) {
   std::size_t n = 0, next = next_, length = length_;
@@ -308,7 +313,7 @@ std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size
       int run = ascii_run16(units + next, block + n);
       n += static_cast<std::size_t>(run);
       next += static_cast<std::size_t>(run);
-      if (run > 0) continue;  // room for sixteen again before a character of four
+      if (run == 16 || n + 4 > size) continue;  // room for a character of four
     }
     Py_UCS4 c = units[next];
     if (is_surrogate(c)) break;  // take_one reports it
