@@ -22,6 +22,10 @@ Converter::~Converter() = default;
 
 const Report& Converter::report() const { return state_->report; }
 const Options& Converter::options() const { return state_->options; }
+std::uint64_t Converter::consumed() const {
+  if (!state_->in_next) return 0;  // no document yet
+  return static_cast<std::uint64_t>(next_offset(*state_));
+}
 
 // A note sink that cannot take a note is the end of the run, as a full disk is.
 static void stop_on_failed_notes(ConverterState& s) {

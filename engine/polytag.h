@@ -111,19 +111,21 @@ std::int64_t convert_column(ColumnWalk& walk, std::int64_t column, ColumnUnit fr
 
 // The room for a buffer that a sink fills with a document's output, in the
 // output's units, when it must hold `needed` now and had `had`, after `read`
-// of the input's `total` units: the whole output as the part so far
-// foretells it, a little less at first (a buffer that outgrows its room can
-// often grow in place, and the C library maps one larger than the last it
-// freed afresh each time, where it gives one a little smaller the memory the
-// last one used), a little more once that is outgrown, and never less than
-// a quarter more than it had, so that it is made again only a few times
-// however the input changes. Room never written is never touched.
+// of the input's `total` units (Converter::consumed, not how far the source
+// has been read, which runs a block ahead): the whole output as the part so
+// far foretells it and a little more, so that the buffer is made once for
+// most documents, and never less than a quarter more than it had, so that
+// it is made again only a few times however the input changes. (A first
+// room a little short of the output costs more than it saves: the C library
+// gives it the memory that the last output freed, below its threshold for
+// mapping, and then copies it into fresh pages when it outgrows that.)
+// Room never written is never touched.
 inline std::size_t output_room(std::size_t needed, std::size_t had, std::size_t read,
                                std::size_t total) {
   double done = read > 0 ? static_cast<double>(read) : 1.0;
   double foretold =
       static_cast<double>(needed) * (total > read ? static_cast<double>(total) / done : 1.0);
-  double room = had == 0 ? foretold * 0.875 : foretold * 1.0625;
+  double room = foretold * 1.0625;
   if (room < 1.25 * static_cast<double>(had)) room = 1.25 * static_cast<double>(had);
   if (room >= static_cast<double>(SIZE_MAX)) return SIZE_MAX;
   return room > static_cast<double>(needed) ? static_cast<std::size_t>(room) : needed;
@@ -389,6 +391,12 @@ class Converter {
 
   const Report& report() const;
   const Options& options() const;
+  // How much of the current document's input the engine has taken in, in
+  // bytes: the offset of the next byte it has yet to convert (of the last
+  // document, once it is done). A sink may ask it in the middle of a write
+  // to foretell the whole output from the part so far (see output_room):
+  // the source's own cursor runs up to a block ahead of it.
+  std::uint64_t consumed() const;
 
  private:
   // A conversion; with `notes`, a checking one, which sends every error and

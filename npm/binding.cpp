@@ -61,11 +61,13 @@ std::ptrdiff_t read_text(void* context, unsigned char* block, std::size_t size) 
   return static_cast<std::ptrdiff_t>(n);
 }
 
-// The output, in a buffer made with room for all of it as the text read so
-// far foretells it, so that it is moved only a few times as it grows.
+// The output, in a buffer made with room for all of it as the text
+// converted so far foretells it, so that it is moved only a few times as
+// it grows (most often never).
 struct Output {
   std::string& bytes;
   const Text& text;
+  const polytag::Converter& converter;
 };
 
 bool keep(void* context, const char* bytes, std::size_t size) {
@@ -73,7 +75,8 @@ bool keep(void* context, const char* bytes, std::size_t size) {
   const std::size_t needed = out.bytes.size() + size;
   if (needed > out.bytes.capacity())
     out.bytes.reserve(polytag::output_room(needed, out.bytes.empty() ? 0 : out.bytes.capacity(),
-                                           out.text.next, out.text.size));
+                                           static_cast<std::size_t>(out.converter.consumed()),
+                                           out.text.size));
   out.bytes.append(bytes, size);
   return true;
 }
@@ -193,7 +196,7 @@ EMSCRIPTEN_KEEPALIVE int polytag_convert(const char* text, std::size_t size, int
   Result& r = result();
   polytag::Converter converter(options());
   Text in{text, size, 0};
-  Output out{r.output, in};
+  Output out{r.output, in, converter};
   if (converter.convert({read_text, &in, "-"}, {keep, &out, "-"})) return 1;
   r.notes.push_back(plain({polytag::NoteKind::error, converter.report()}));
   count_columns_in(unit, text, size);
@@ -215,7 +218,7 @@ EMSCRIPTEN_KEEPALIVE int polytag_reverse(const char* text, std::size_t size, int
   polytag::Converter converter(options());
   polytag::NoteSink notes{keep_note, &r.notes, "-"};
   Text in{text, size, 0};
-  Output out{r.output, in};
+  Output out{r.output, in, converter};
   const bool done = converter.reverse({read_text, &in, "-"}, {keep, &out, "-"}, &notes);
   count_columns_in(unit, text, size);
   return done ? 1 : 0;

@@ -7,8 +7,11 @@ every mode, on the pages with CR-LF line ends, and give the very same bytes,
 report and status.
 
 Usage: same_bytes.py DATA-DIRECTORY PROGRAM [PROGRAM...]
+POLYTAG_WINE, when set, is the command that runs the Windows programs (wine
+when not), such as the 64-bit loader for 64-bit ones.
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -16,9 +19,11 @@ import tempfile
 
 from harness import convert_corpus
 
+WINE = shlex.split(os.environ.get("POLYTAG_WINE", "wine"))
+
 
 def runner(program):
-    return (["wine"] if program.endswith(".exe") else []) + [program]
+    return (WINE if program.endswith(".exe") else []) + [program]
 
 
 def is_filter(program):

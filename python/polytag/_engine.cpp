@@ -24,7 +24,7 @@ namespace {
 // UTF-8 (made a block at a time), or the buffer of a bytes-like object,
 // held so that a bytearray cannot be resized under the conversion. Its
 // output comes back in its type: str for a str, bytes for bytes.
-class Text {
+class Text final : public Progress {
  public:
   explicit Text(PyObject* object) : object_(object), is_str_(PyUnicode_Check(object)) {
     if (is_str_) {
@@ -59,9 +59,20 @@ class Text {
   }
 
   std::unique_ptr<Output> output(Gil& gil) const {
-    if (str_) return std::make_unique<StrOutput>(gil, str_->progress());
-    return std::make_unique<BytesOutput>(gil,
-                                         Progress{&next_, static_cast<std::size_t>(view_.len)});
+    if (str_) return std::make_unique<StrOutput>(gil, *this);
+    return std::make_unique<BytesOutput>(gil, *this);
+  }
+
+  // The engine's run that reads the text, for as long as it does (null after).
+  void follow(const polytag::Converter* converter) { converter_ = converter; }
+  // What the engine has taken in, not what it has read: the source runs a
+  // block ahead, and an output foretold from that falls short at first.
+  std::size_t done() const override {
+    std::uint64_t bytes = converter_ ? converter_->consumed() : 0;
+    return str_ ? str_->characters_in(bytes) : static_cast<std::size_t>(bytes);
+  }
+  std::size_t total() const override {
+    return str_ ? str_->length() : static_cast<std::size_t>(view_.len);
   }
 
  private:
@@ -72,6 +83,7 @@ class Text {
   std::optional<StrReader> str_;
   Py_buffer view_{};
   std::size_t next_ = 0;
+  const polytag::Converter* converter_ = nullptr;
 };
 
 std::ptrdiff_t read_text(void* context, unsigned char* block, std::size_t size) {
@@ -117,6 +129,9 @@ struct Run {
 
 enum class Job { convert, check, reverse };
 
+// Output::rooms_made of this thread's last conversion or way back.
+thread_local int last_rooms_made = 0;
+
 // The engine's work, with the GIL released: it touches no Python object,
 // and its output takes the GIL back only to make its object.
 void run_engine(Job job, const polytag::Options& options, Text& text, const char* path, Run& run) {
@@ -129,6 +144,7 @@ void run_engine(Job job, const polytag::Options& options, Text& text, const char
   run.gil.let_go();
   try {
     polytag::Converter converter(options);
+    text.follow(&converter);
     polytag::Source source{read_text, &text, path};
     polytag::Sink sink{keep, run.output.get(), "the output"};
     if (run.output) sink.block = run.output->block();
@@ -142,6 +158,8 @@ void run_engine(Job job, const polytag::Options& options, Text& text, const char
   } catch (const std::bad_alloc&) {
     run.out_of_memory = true;
   }
+  text.follow(nullptr);
+  if (run.output) last_rooms_made = run.output->rooms_made();
   run.gil.take_back();
 }
 
@@ -378,11 +396,19 @@ PyObject* diagnostic_line(PyObject*, PyObject* args) {
   return nullptr;
 }
 
+const char rooms_made_doc[] =
+    "rooms_made() -> int\n--\n\n"
+    "How many times this thread's last convert or reverse made its output's object\n"
+    "or made it larger: a few at most, whatever the text (for the package's tests).";
+
+PyObject* rooms_made(PyObject*, PyObject*) { return PyLong_FromLong(last_rooms_made); }
+
 PyMethodDef methods[] = {
     {"convert", convert, METH_VARARGS, convert_doc},
     {"check", check, METH_VARARGS, check_doc},
     {"reverse", reverse, METH_VARARGS, reverse_doc},
     {"diagnostic_line", diagnostic_line, METH_VARARGS, diagnostic_line_doc},
+    {"rooms_made", rooms_made, METH_NOARGS, rooms_made_doc},
     {nullptr, nullptr, 0, nullptr},
 };
 

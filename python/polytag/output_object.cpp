@@ -6,8 +6,8 @@
 
 #include "engine/polytag.h"
 
-std::size_t room_for(std::size_t needed, std::size_t had, Progress progress) {
-  return std::min(polytag::output_room(needed, had, *progress.done, progress.total),
+std::size_t room_for(std::size_t needed, std::size_t had, const Progress& progress) {
+  return std::min(polytag::output_room(needed, had, progress.done(), progress.total()),
                   std::max(needed, largest_room));
 }
 
@@ -26,6 +26,7 @@ bool BytesOutput::make_room(std::size_t size) {
       return false;
     }
     room_ = room;
+    ++rooms_made_;
     return true;
   });
 }

@@ -1,6 +1,6 @@
 // The engine's output written straight into the object that a call returns
 // (a str or bytes), made once with room for the whole output as the input
-// read so far foretells it and grown a few times at most, so that no copy
+// converted so far foretells it and grown a few times at most, so that no copy
 // of the output is held beside it and its memory is touched once.
 #pragma once
 
@@ -32,16 +32,20 @@ class Gil {
   PyThreadState* state_ = nullptr;  // null while held
 };
 
-// How far the engine has read its input, in the input's units (a str's
-// characters, or bytes), which the output's room is foretold from.
-struct Progress {
-  const std::size_t* done;
-  std::size_t total;
+// How far the engine has come through its input, in the input's units (a
+// str's characters, or bytes), which the output's room is foretold from.
+class Progress {
+ public:
+  virtual std::size_t done() const = 0;  // taken in by the engine, not just read
+  virtual std::size_t total() const = 0;
+
+ protected:
+  ~Progress() = default;
 };
 
 // The room, in the output's units, for an output that must hold `needed`
 // now and had `had`: polytag::output_room, within what Python can make.
-std::size_t room_for(std::size_t needed, std::size_t had, Progress progress);
+std::size_t room_for(std::size_t needed, std::size_t had, const Progress& progress);
 
 // The largest room asked of Python, which an object of four-byte
 // characters still fits.
@@ -50,7 +54,7 @@ constexpr std::size_t largest_room = static_cast<std::size_t>(PY_SSIZE_T_MAX) / 
 // A conversion's output, as the engine's sink writes it (without the GIL).
 class Output {
  public:
-  explicit Output(Gil& gil, Progress progress) : gil_(gil), progress_(progress) {}
+  explicit Output(Gil& gil, const Progress& progress) : gil_(gil), progress_(progress) {}
   virtual ~Output() = default;
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -61,10 +65,14 @@ class Output {
   virtual PyObject* take() = 0;
   // The engine's writes' size that suits the output (polytag::Sink::block).
   virtual std::size_t block() const { return 0; }
+  // How many times the object was made or made larger: a few at most,
+  // whatever the text (the tests hold the package to it).
+  int rooms_made() const { return rooms_made_; }
 
  protected:
   Gil& gil_;
-  Progress progress_;
+  const Progress& progress_;
+  int rooms_made_ = 0;
 };
 
 // The output of bytes, as bytes.

@@ -324,7 +324,28 @@ std::size_t StrReader::encode(const Unit* units, unsigned char* block, std::size
   return n;
 }
 
+std::size_t StrReader::characters_in(std::uint64_t bytes) const {
+  if (bytes >= bytes_) return next_;
+  bool in_last = bytes >= last_read_bytes_;
+  std::uint64_t from = in_last ? last_read_bytes_ : 0;
+  std::size_t from_characters = in_last ? last_read_characters_ : 0;
+  double share = static_cast<double>(bytes - from) / static_cast<double>(bytes_ - from);
+  return from_characters +
+         static_cast<std::size_t>(share * static_cast<double>(next_ - from_characters));
+}
+
 std::ptrdiff_t StrReader::read(unsigned char* block, std::size_t size) {
+  std::size_t characters = next_;
+  std::ptrdiff_t n = read_block(block, size);
+  if (n > 0) {
+    last_read_bytes_ = bytes_;
+    last_read_characters_ = characters;
+    bytes_ += static_cast<std::uint64_t>(n);
+  }
+  return n;
+}
+
+std::ptrdiff_t StrReader::read_block(unsigned char* block, std::size_t size) {
   std::size_t n = 0;
   while (n < size && pending_at_ < pending_size_)
     block[n++] = pending_[pending_at_++];
@@ -449,6 +470,7 @@ bool StrOutput::remake(std::size_t length, Py_UCS4 max_char) {
     max_char_ = max_char;
   }
   room_ = room;
+  ++rooms_made_;
   return true;
 }
 

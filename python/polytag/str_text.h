@@ -8,6 +8,7 @@
 #include <Python.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "polytag/output_object.h"
@@ -20,10 +21,14 @@ class StrReader {
   // Fills up to `size` bytes: 0 at the end, -1 at a lone surrogate, which
   // UTF-8 cannot carry.
   std::ptrdiff_t read(unsigned char* block, std::size_t size);
-  // The characters read so far, of all.
-  Progress progress() const { return {&next_, length_}; }
+  // The str's characters, and those whose UTF-8 makes its first `bytes`
+  // bytes, of those read so far: as the last read spread them where they
+  // fall in it, as all reads did before it.
+  std::size_t length() const { return length_; }
+  std::size_t characters_in(std::uint64_t bytes) const;
 
  private:
+  std::ptrdiff_t read_block(unsigned char* block, std::size_t size);
   template <class Unit>
   std::size_t encode(const Unit* units, unsigned char* block, std::size_t size);
   bool take_one();
@@ -31,6 +36,9 @@ class StrReader {
   int kind_;
   const void* data_;
   std::size_t length_, next_ = 0;
+  std::uint64_t bytes_ = 0;               // given for the next_ characters
+  std::uint64_t last_read_bytes_ = 0;     // those before the last read that gave any,
+  std::size_t last_read_characters_ = 0;  // and their characters
   bool failed_ = false;
   // A character's bytes that did not fit in the last block.
   unsigned char pending_[4];

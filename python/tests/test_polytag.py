@@ -188,6 +188,48 @@ def test_output_made_larger_wider_or_shorter_is_the_cli_s(cli, tmp_path, char):
             assert_same(polytag.convert(text.encode(), **keywords), expected, f"{name} {form}")
 
 
+# The output's object is made once, with room for the whole output as the
+# part the engine has converted foretells it (not the part it has read,
+# which runs a block ahead): a page of the corpus, any form, str or bytes,
+# and its way back. (A room foretold from the read part, or made a little
+# short at first, is made again.)
+@pytest.mark.parametrize("name", CORPUS)
+def test_an_output_is_made_once(name):
+    text = (DATA / f"{name}.pt.txt").read_text(encoding="utf-8")
+    greek = polytag.convert(text, to="utf8")
+    for given in [text, text.encode()]:
+        for keywords, _ in FORMS.values():
+            polytag.convert(given, **keywords)
+            assert polytag._engine.rooms_made() == 1, f"{name} {keywords} {type(given)}"
+    for given in [greek, greek.encode()]:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", polytag.NotationWarning)
+            polytag.reverse(given)
+        assert polytag._engine.rooms_made() == 1, f"{name} way back {type(given)}"
+
+
+# Megabytes whose output grows faster or slower than their input along the
+# way: each output is made again a few times at most.
+GREEK_LINE = "$m^hnin >/aeide qe\\a Phlh=i/adew >Acil^hos$\n"
+PLAIN_LINE = "<p>Sing, goddess, the wrath of Achilles, son of Peleus.</p>\n"
+SHAPES = {
+    "plain then dense": [(PLAIN_LINE, 20_000), (GREEK_LINE, 20_000)],
+    "dense then plain": [(GREEK_LINE, 20_000), (PLAIN_LINE, 20_000)],
+    "long plain, short dense": [(PLAIN_LINE, 40_000), (GREEK_LINE, 4_000)],
+}
+
+
+@pytest.mark.parametrize("shape", SHAPES)
+def test_an_output_whose_ratio_changes_is_made_a_few_times(shape):
+    text = "".join(line * count for line, count in SHAPES[shape])
+    for given in [text, text.encode()]:
+        for keywords in [{}, {"to": "utf8"}]:
+            polytag.convert(given, **keywords)
+            assert polytag._engine.rooms_made() <= 4, f"{keywords} {type(given)}"
+    polytag.reverse(polytag.convert(text, to="utf8"))
+    assert polytag._engine.rooms_made() <= 4
+
+
 # The memory that a conversion adds to a process: its peak (of this
 # process's own pages, where getrusage would count those of the parent it
 # was forked from) over what it held before.

@@ -371,7 +371,9 @@ test("an engine replaced after running out of memory is released", () => {
       const m = process.memoryUsage();
       return { rss: m.rss, wasm: m.external + m.arrayBuffers };
     };
-    const big = () => "$a$".repeat(1e8);
+    // 300 MB of letters, each of which is seven bytes out: more than the
+    // engine's memory holds, however well it foretells its output.
+    const big = () => "$" + "a".repeat(3e8) + "$";
     const run = async ({ convert }) => {
       convert("$a$");
       // The fresh module's process has made and encoded the text too.
