@@ -138,43 +138,56 @@ std::string_view Reading::accented() const {
 
 namespace {
 
+// An accent on letter `i`, in syllable `syllable` counted from the first.
+void note_accent(Reading& r, int i, int syllable) {
+  MarkSet accent = r.marks[i] & accents;
+  if (accent == 0) return;
+  Accent a{i, accent, syllable};
+  if (r.count == 0) r.first = a;
+  if (r.count == 1) r.second = a;
+  ++r.count;
+}
+
 void read_into(Reading& r, const Word& w) {
   r.word = &w;
+  const int count = w.count;
+  MarkSet* m = r.marks;
+  for (int i = 0; i < count; ++i)
+    m[i] = w.letters[i].marks;
   // The first syllable's last letter, by the marks as typed.
-  int first_end = w.count;
-  for (int i = 0; i < w.count; ++i) {
+  int first_end = count;
+  for (int i = 0; i < count; ++i) {
     if (!is_vowel(w.letters[i].c)) continue;
-    bool two = i + 1 < w.count && one_syllable(w, i, w.letters[i].marks, w.letters[i + 1].marks);
+    bool two = i + 1 < count && one_syllable(w, i, m[i], m[i + 1]);
     first_end = two ? i + 1 : i;
     break;
   }
-  MarkSet* m = r.marks;
-  for (int i = 0; i < w.count; ++i)
-    m[i] = marks_of(w, i, first_end);
-  int n = 0, last_start = 0;
-  for (int i = 0; i < w.count; ++i) {
+  if (count - 1 > first_end) m[count - 1] = marks_of(w, count - 1, first_end);
+  // The syllables from the first, each of a vowel and the one it makes a
+  // diphthong with; then counted from the last.
+  int n = 0, last_start = 0, last = 0;
+  for (int i = 0; i < count; ++i) {
     r.syllable_of[i] = -1;
     if (!is_vowel(w.letters[i].c)) continue;
     last_start = i;
     r.syllable_of[i] = n;
-    if (i + 1 < w.count && one_syllable(w, i, m[i], m[i + 1])) r.syllable_of[++i] = n;
+    note_accent(r, i, n);
+    if (i + 1 < count && one_syllable(w, i, m[i], m[i + 1])) {
+      r.syllable_of[++i] = n;
+      note_accent(r, i, n);
+    }
+    last = i;
     ++n;
   }
   r.syllables = n;
-  for (int i = 0; i < w.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (r.syllable_of[i] >= 0) r.syllable_of[i] = n - 1 - r.syllable_of[i];
-    if (!(m[i] & accents) || r.syllable_of[i] < 0) continue;
-    Accent a{i, m[i] & accents, r.syllable_of[i]};
-    if (r.count == 0) r.first = a;
-    if (r.count == 1) r.second = a;
-    ++r.count;
   }
+  if (r.count >= 1) r.first.position = n - 1 - r.first.position;
+  if (r.count >= 2) r.second.position = n - 1 - r.second.position;
   if (n == 0) return;
   // The last syllable is long with η, ω, an iota subscript, a circumflex,
   // or a diphthong other than a word-final αι or οι.
-  int last = last_start;
-  while (last + 1 < w.count && r.syllable_of[last + 1] == 0)
-    ++last;
   bool diphthong = last > last_start && is_vowel(w.letters[last].c);
   int first_vowel = lowercase(w.letters[last_start].c);
   bool short_diphthong = diphthong && last == w.count - 1 && lowercase(w.letters[last].c) == 'i' &&
@@ -291,10 +304,12 @@ const char* position_fault(const Word& w, const Reading& r) {
 
 AccentState& accents_of(ConverterState& s) { return s.check.accents; }
 
-Place letter_place(const Word& w, int i) {
+// A letter stands on its word's line, as far from the word's start as in the input.
+Place letter_place(ConverterState& s, const Word& w, int i) {
   const WordLetter& l = w.letters[i];
-  if (l.whole) return {w.line, l.column - l.keys.count};
-  return {w.line, l.column};
+  Place start = place_of(s, w.start);
+  std::int64_t column = start.column + (l.offset - w.start.offset);
+  return {start.line, l.whole ? column - l.keys.count : column};
 }
 
 // The warning at the accent of letter `i`, and its fix: `from` becomes `to`
@@ -302,7 +317,7 @@ Place letter_place(const Word& w, int i) {
 void warn_mark(ConverterState& s, NoteKind kind, const Word& w, int i, char from, char to,
                std::string value = {}) {
   const WordLetter& l = w.letters[i];
-  Place at = letter_place(w, i);
+  Place at = letter_place(s, w, i);
   std::string_view keys(l.keys.keys, static_cast<std::size_t>(l.keys.count));
   std::size_t key = keys.find(from);
   if (w.kai && to) {
@@ -314,7 +329,7 @@ void warn_mark(ConverterState& s, NoteKind kind, const Word& w, int i, char from
   if (!l.whole || key == std::string_view::npos || to == 0) {
     return warn(s, kind, at, std::move(value));
   }
-  Place fix_at{w.line, at.column + static_cast<std::int64_t>(key)};
+  Place fix_at{at.line, at.column + static_cast<std::int64_t>(key)};
   warn_with_fix(s, kind, at, std::move(value), fix_at, std::string(1, from), std::string(1, to));
 }
 
@@ -337,7 +352,7 @@ void check_breathing(ConverterState& s, const Word& w, const Reading& r) {
     bool exempt = r.plain() == "ra" || (w.elided && (in_list(unaccented_elided, r.plain()) ||
                                                      in_list(elided_enclitics, r.plain())));
     if (!exempt) {
-      Place at = letter_place(w, 0);
+      Place at = letter_place(s, w, 0);
       if (first.marks & SMOOTH) {
         warn_mark(s, NoteKind::rough_on_rho, w, 0, key_of(SMOOTH), key_of(ROUGH));
       } else if (first.marks == 0) {
@@ -370,7 +385,7 @@ void check_no_accent(ConverterState& s, const Word& w, const Reading& r, const D
   bool listed = w.elided
                     ? in_list(unaccented_elided, r.plain()) || in_list(elided_enclitics, r.plain())
                     : in_list(enclitics, r.plain()) || in_list(proclitics, r.plain());
-  if (!listed) warn(s, NoteKind::no_accent, w.start);
+  if (!listed) warn(s, NoteKind::no_accent, place_of(s, w.start));
 }
 
 bool two_accents_exempt(AccentState& a, const Word& w, const Reading& r, const Decision& d) {
@@ -418,18 +433,18 @@ void check_grave(ConverterState& s, const Word& w, const Reading& r, const Decis
 void decide(ConverterState& s, const Word& w, const Decision& d) {
   if (w.unchecked) return;
   if (w.no_breathing && !w.numeral && !w.in_unmarked_run && !numeral_like(w, d)) {
-    warn(s, NoteKind::no_breathing, w.no_breathing_at);
+    warn(s, NoteKind::no_breathing, place_of(s, w.no_breathing_at));
   }
   if (w.too_long || w.numeral) return;
   const Reading& r = read_word(s.check.accents, w);
   check_breathing(s, w, r);
   check_grave(s, w, r, d);
   if (const char* fault = position_fault(w, r)) {
-    warn(s, NoteKind::accent_position, letter_place(w, r.first.letter), fault);
+    warn(s, NoteKind::accent_position, letter_place(s, w, r.first.letter), fault);
   }
   auto tan = [&] { return ends_with(r.accented(), "t>\\an") || ends_with(r.accented(), "t\\an"); };
   if (r.count >= 2 && !tan() && !two_accents_exempt(s.check.accents, w, r, d)) {
-    warn(s, NoteKind::two_accents, letter_place(w, r.second.letter));
+    warn(s, NoteKind::two_accents, letter_place(s, w, r.second.letter));
   }
   check_no_accent(s, w, r, d);
 }
@@ -467,8 +482,9 @@ void close_unmarked_run(ConverterState& s) {
                        "'?";
     Note note{NoteKind::unmarked_words, {}, {}};
     note.report.path = s.position.path;
-    note.report.line = a.unmarked_at.line;
-    note.report.column = a.unmarked_at.column;
+    Place at = place_of(s, a.unmarked_at);
+    note.report.line = at.line;
+    note.report.column = at.column;
     note.report.value = std::move(text);
     Note opened{NoteKind::section_opened, {}, {}};
     opened.report.path = s.position.path;
@@ -495,7 +511,7 @@ void count_unmarked(ConverterState& s, Word& w) {
   w.in_unmarked_run = true;
   if (a.pending) a.words[a.pending_slot].in_unmarked_run = true;
   if (a.unmarked == 3) {
-    drop_notes(s.notes, a.unmarked_at,
+    drop_notes(s.notes, place_of(s, a.unmarked_at),
                warning_bit(NoteKind::no_breathing) | warning_bit(NoteKind::no_accent));
   }
 }
@@ -531,7 +547,7 @@ void end_word(ConverterState& s) {
   a.pause = 0;
 }
 
-void start_word(ConverterState& s, Place start) {
+void start_word(ConverterState& s, Mark start) {
   AccentState& a = accents_of(s);
   decide_pending(s);
   if (a.waiting) {
@@ -546,7 +562,6 @@ void start_word(ConverterState& s, Place start) {
   Word& w = a.words[a.current];
   w.reset();
   a.read[a.current] = false;
-  w.line = start.line;
   w.start = start;
   w.after_elision = a.elision_before;
   w.numeral = a.keraia_before;
@@ -618,31 +633,6 @@ void follow_with(ConverterState& s, char32_t c, bool outside) {
   decide_waiting(s, Follow::nothing);
 }
 
-void add_letter(ConverterState& s, int c, std::int64_t column) {
-  CheckState& k = s.check;
-  AccentState& a = k.accents;
-  Word& w = a.words[a.current];
-  if (w.text_size < static_cast<int>(sizeof w.text)) w.text[w.text_size++] = static_cast<char>(c);
-  if (w.count == Word::size) {
-    w.too_long = true;
-    return;
-  }
-  WordLetter& l = w.letters[w.count++];
-  l.c = static_cast<char>(c);
-  l.marks = s.marks;
-  l.column = column;
-  w.end_column = l.column + 1;
-  if (s.marks & accents) ++w.accents;
-  l.keys = {};
-  l.whole = false;
-  if (s.marks != 0) {
-    w.marked = true;
-    l.keys = k.typed;
-    l.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == w.line &&
-              k.mark_at.column + k.mark_keys == l.column;
-  }
-}
-
 bool is_mark_key(const SectionSteps& steps, int c) {
   return steps.step[c].kind == StepKind::add_mark;
 }
@@ -678,24 +668,24 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   if (a.reading && is_beta_sign_after(c, k.previous)) return;
   if (letter && a.reading && !w.kai && !(s.marks != 0 && k.carried)) {
     if (s.marks != 0 && !carries(steps, c, s.marks)) w.unchecked = true;
-    add_letter(s, c, here(s).column);
+    add_word_letter(s.check, c, s.marks, mark_here(s).offset);
     return;
   }
   end_word(s);
   if (letter || c == '&') {
-    start_word(s, s.marks != 0 && !k.carried ? k.mark_at : here(s));
+    Mark at = mark_here(s);
+    start_word(s, s.marks != 0 && !k.carried ? k.mark_at : at);
     Word& n = a.words[a.current];
     if (c == '&') {
       n.kai = n.marked = true;
       n.accents = 1;
-      n.letters[0] = {'k', 0, here(s).column, {}, false};
-      n.letters[1] = {'a', 0, here(s).column, {}, false};
-      n.letters[2] = {'i', GRAVE, here(s).column, {}, false};
+      n.letters[0] = {'k', 0, at.offset, {}, false};
+      n.letters[1] = {'a', 0, at.offset, {}, false};
+      n.letters[2] = {'i', GRAVE, at.offset, {}, false};
       n.count = 3;
-      n.end_column = here(s).column + 1;
     } else {
       if (s.marks != 0 && !carries(steps, c, s.marks)) n.unchecked = true;
-      add_letter(s, c, here(s).column);
+      add_word_letter(s.check, c, s.marks, at.offset);
     }
     a.elision_before = a.keraia_before = false;
     a.line_start = false;
@@ -711,6 +701,22 @@ void check_accents(ConverterState& s, const SectionSteps& steps, int c) {
   a.elision_before = elision;
   a.keraia_before = keraia;
   if (!is_space(c)) a.line_start = false;
+}
+
+void accents_take_space(ConverterState& s) {
+  AccentState& a = accents_of(s);
+  end_word(s);
+  follow_with(s, ' ', false);
+  a.elision_before = a.keraia_before = false;
+}
+
+void accents_start_word(ConverterState& s, int c, MarkSet marks, Mark start, std::int64_t offset) {
+  AccentState& a = accents_of(s);
+  end_word(s);
+  start_word(s, start);
+  add_word_letter(s.check, c, marks, offset);
+  a.elision_before = a.keraia_before = false;
+  a.line_start = false;
 }
 
 void accents_section_end(ConverterState& s) {
@@ -742,39 +748,12 @@ void end_accents(ConverterState& s) {
   decide_waiting(s, paused ? Follow::paused : Follow::line_end);
 }
 
-void bound_accents(const CheckState& k, Place& open) {
-  const AccentState& a = k.accents;
-  hold_back(open, a.reading, a.words[a.current].start);
-  hold_back(open, a.waiting, a.words[a.waiting_slot].start);
-  hold_back(open, a.pending, a.words[a.pending_slot].start);
-  hold_back(open, a.unmarked > 0, a.unmarked_at);
-}
-
-int word_room(const CheckState& k) {
-  const AccentState& a = k.accents;
-  const Word& w = a.words[a.current];
-  return a.reading && !w.kai ? Word::size - w.count : 0;
-}
-
-// What check_accents does with each, by add_letter's rules.
-void add_plain_letters(ConverterState& s, const unsigned char* letters, int count,
-                       std::int64_t column) {
-  AccentState& a = accents_of(s);
-  Word& w = a.words[a.current];
-  int text = std::min(count, static_cast<int>(sizeof w.text) - w.text_size);
-  for (int i = 0; i < text; ++i)
-    w.text[w.text_size++] = static_cast<char>(letters[i]);
-  for (int i = 0; i < count; ++i) {
-    WordLetter& l = w.letters[w.count++];
-    l.c = static_cast<char>(letters[i]);
-    l.marks = 0;
-    l.column = column + i;
-    l.keys = {};
-    l.whole = false;
-  }
-  w.end_column = column + count;
-  a.utf8_left = 0;
-  a.code_point = letters[count - 1];
+void bound_accents(ConverterState& s, Place& open) {
+  const AccentState& a = s.check.accents;
+  hold_back(s, open, a.reading, a.words[a.current].start);
+  hold_back(s, open, a.waiting, a.words[a.waiting_slot].start);
+  hold_back(s, open, a.pending, a.words[a.pending_slot].start);
+  hold_back(s, open, a.unmarked > 0, a.unmarked_at);
 }
 
 void explain_accents(ConverterState& s) {
@@ -782,11 +761,10 @@ void explain_accents(ConverterState& s) {
   if (a.reading) a.words[a.current].unchecked = true;
 }
 
-void defer_no_breathing(ConverterState& s, Place at) {
+void defer_no_breathing(ConverterState& s, Mark at) {
   AccentState& a = accents_of(s);
   auto holds = [&](Word& w) {
-    bool after_start =
-        w.start.line < at.line || (w.start.line == at.line && w.start.column <= at.column);
+    bool after_start = w.start.offset <= at.offset;
     if (!after_start || w.no_breathing) return false;
     w.no_breathing = true;
     w.no_breathing_at = at;
@@ -794,7 +772,7 @@ void defer_no_breathing(ConverterState& s, Place at) {
   };
   if (a.reading && holds(a.words[a.current])) return;
   if (a.waiting && holds(waiting_word(a))) return;
-  warn(s, NoteKind::no_breathing, at);
+  warn(s, NoteKind::no_breathing, place_of(s, at));
 }
 
 }  // namespace polytag

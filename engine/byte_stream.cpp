@@ -20,6 +20,7 @@ void start_stream(ByteStream& s, const Source& source, const Sink& sink) {
   s.position = {source.name, 1, 0};
   s.block_line = 1;
   s.block_line_start = 0;
+  s.block_done = nullptr;
 }
 
 Report report_here(ByteStream& s, ReportKind kind, std::string value) {
@@ -46,6 +47,27 @@ Place last_byte_place(ByteStream& s) {
   std::int64_t line_start =
       start > s.in_block ? s.block_offset + (start - s.in_block) : s.block_line_start;
   return {line - 1, offset - line_start + 1};
+}
+
+// The stream's count stands at the line of the next byte; a byte before
+// that line's start is on the line that many line ends before it, which
+// starts after the line end before the byte, or where the block's first
+// line started.
+Place place_of_offset(ByteStream& s, std::int64_t offset) {
+  // A byte of a block gone is not there to count from: its reader was to
+  // reckon its place before (block_done).
+  offset = std::max(offset, s.block_offset);
+  count_lines_to(s, s.in_next);
+  if (offset >= s.position.line_start) return {s.position.line, offset - s.position.line_start + 1};
+  const unsigned char* byte = s.in_block + (offset - s.block_offset);
+  const unsigned char* line_start = s.in_block + (s.position.line_start - s.block_offset);
+  std::int64_t lines = std::count(byte, line_start, '\n');
+  const unsigned char* start = byte;
+  while (start > s.in_block && start[-1] != '\n')
+    --start;
+  std::int64_t start_offset =
+      start > s.in_block ? s.block_offset + (start - s.in_block) : s.block_line_start;
+  return {s.position.line - lines, offset - start_offset + 1};
 }
 
 // The line ends of [from, to): a loop the compiler vectorises, in chunks
@@ -100,6 +122,7 @@ void stop(ByteStream& s, Report report) {
 
 bool refill_input(ByteStream& s) {
   if (s.input_ended) return false;
+  if (s.block_done) s.block_done(s);
   // The block is done with: its line ends are counted once, here.
   count_lines_to(s, s.in_end);
   s.block_line = s.position.line;
@@ -120,6 +143,7 @@ bool ensure_ahead(ByteStream& s, std::size_t size) {
   std::size_t left = static_cast<std::size_t>(s.in_end - s.in_next);
   if (left >= size) return true;
   if (s.input_ended) return false;
+  if (s.block_done) s.block_done(s);
   // The block up to in_next is done with: its line ends are counted, and the
   // block starts again at in_next.
   count_lines_to(s, s.in_next);

@@ -57,6 +57,9 @@ struct ByteStream {
   std::size_t out_limit = output_block_size;  // the block's part in use, as the sink asks
   bool output_failed = false;                 // the sink refused a write: the rest is dropped
   Report report;                              // why the stream stopped, if it did
+  // Called while the bytes read so far are still in the block, before they
+  // go: for a reader that keeps offsets whose places it has yet to reckon.
+  void (*block_done)(ByteStream&) = nullptr;
   unsigned char in_block[block_size];
   char out_block[output_block_size + block_slack];
 };
@@ -102,6 +105,10 @@ inline std::int64_t current_column(ByteStream& s) {
 // The place of the byte that the last read returned, which is still in the
 // block: a line end stands at the end of its own line.
 Place last_byte_place(ByteStream& s);
+
+// The place of the byte at input `offset`, which has been read and is still
+// in the block: a line end stands at the end of its own line.
+Place place_of_offset(ByteStream& s, std::int64_t offset);
 
 // A report of `kind` at the position of the next byte, with `value` for its "%s".
 Report report_here(ByteStream& s, ReportKind kind, std::string value);

@@ -23,24 +23,21 @@ void warn_with_fix(ConverterState& s, NoteKind kind, Place at, std::string value
                    std::string_view old, std::string text);
 // A note and the hint that follows it (either may carry a fix).
 void add_in_section(ConverterState& s, Note note, Note* hint = nullptr);
-// The place of the character just read. The check asks for it at most
-// letters, so it takes the stream's count of lines on over the few bytes
-// since it was last asked, when no line ends among them; else, when the
-// count lags further, and for a line end (which stands on its own line),
-// the stream reckons it.
-inline Place here(ConverterState& s) {
-  constexpr std::ptrdiff_t few = 16;
-  const unsigned char* from = s.counted_to;
-  if (from <= s.in_next && s.in_next - from <= few && s.in_next[-1] != '\n') {
-    while (from < s.in_next && *from != '\n')
-      ++from;
-    if (from == s.in_next) {
-      s.counted_to = from;
-      std::int64_t offset = s.block_offset + (s.in_next - 1 - s.in_block);
-      return {s.position.line, offset - s.position.line_start + 1};
-    }
-  }
-  return last_byte_place(s);
+// A mark for the byte just read.
+inline Mark mark_here(const ByteStream& s) {
+  return {s.block_offset + (s.in_next - 1 - s.in_block)};
+}
+// Its place, reckoned now if its block has not gone.
+inline Place place_of(ByteStream& s, const Mark& m) {
+  return m.line != 0 ? Place{m.line, m.column} : place_of_offset(s, m.offset);
+}
+// Its place reckoned while its block is there; a mark of an earlier block
+// has been, or was never made.
+inline void settle(ByteStream& s, Mark& m) {
+  if (m.line != 0 || m.offset < s.block_offset) return;
+  Place at = place_of_offset(s, m.offset);
+  m.line = at.line;
+  m.column = at.column;
 }
 
 // Whether `letter` takes `marks` together: they break no rule and it has a
@@ -52,6 +49,9 @@ inline void hold_back(Place& open, bool is_open, Place at) {
   if (is_open && (at.line < open.line || (at.line == open.line && at.column < open.column))) {
     open = at;
   }
+}
+inline void hold_back(ByteStream& s, Place& open, bool is_open, const Mark& at) {
+  if (is_open) hold_back(open, true, place_of(s, at));
 }
 
 }  // namespace polytag

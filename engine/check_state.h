@@ -10,6 +10,16 @@
 
 namespace polytag {
 
+// Where a byte that a watcher keeps stands: its input offset, which costs
+// nothing to take, and its line and column, which are reckoned only when a
+// note is made (place_of) or when its block is done with (the stream's
+// block_done), while the block's bytes are there to count its line ends.
+// Offsets are in the order of places, so that the watchers compare them.
+struct Mark {
+  std::int64_t offset = 0;
+  std::int64_t line = 0, column = 0;  // 0 until reckoned
+};
+
 // Mark keys as typed before a letter, each once, in the order typed: the
 // spelling a note gives back. Ten keys are all there are, in the extended
 // notation.
@@ -23,7 +33,7 @@ struct SeenLetter {
   int c = end_of_input;
   MarkSet marks = 0;
   bool broken = false;  // its marks are an error: it was not written
-  Place at;             // the letter itself
+  Mark at;              // the letter itself
   TypedKeys keys;
   bool whole = false;  // `keys` are every key typed for it, each once, right before it
 };
@@ -47,14 +57,14 @@ struct WordState {
 // Beta Code and sigma, character by character.
 struct SignState {
   int beta_sign = 0;  // '(', ')', '+' or '*' read last, where the next character decides
-  Place beta_at;
+  Mark beta_at;
   // The marks typed after it: after '*' the notation's keys and breathings,
   // which the letter after them decides; after a letter's '(', ')' or '+'
   // the rest of its Beta Code marks.
   char run[12] = {};
   int run_size = 0;
   int sigma = 0;  // 1 after s, 2 after s and brackets
-  Place sigma_at;
+  Mark sigma_at;
 };
 
 // <script> and <style> start and end tags in the text around the sections.
@@ -68,9 +78,9 @@ struct ScriptState {
 struct WordLetter {
   char c = 0;  // its key
   MarkSet marks = 0;
-  std::int64_t column = 0;
-  TypedKeys keys;      // the mark keys typed just before it, when they stand there alone
-  bool whole = false;  // `keys` are every key typed for it, right before it on its line
+  std::int64_t offset = 0;  // in the input, on the word's line
+  TypedKeys keys;           // the mark keys typed just before it, when they stand there alone
+  bool whole = false;       // `keys` are every key typed for it, right before it on its line
 };
 
 // A word of a section, and what its checks need to know of what stands
@@ -81,9 +91,7 @@ struct Word {
   WordLetter letters[size];
   int count = 0;
   bool too_long = false;
-  std::int64_t line = 0;
-  Place start;                   // its first mark key or letter
-  std::int64_t end_column = 0;   // just after its last letter
+  Mark start;                    // its first mark key or letter, on the line of its letters
   bool marked = false;           // some letter has a mark
   bool unchecked = false;        // Beta Code, a tag, or marks a letter cannot take explain it
   bool elided = false;           // it ends in an elision mark
@@ -93,7 +101,7 @@ struct Word {
   bool kai = false;              // the key '&', καὶ
   bool in_unmarked_run = false;  // one of three or more unmarked words in a row
   bool no_breathing = false;     // its first vowel has no breathing: the end of it decides
-  Place no_breathing_at;
+  Mark no_breathing_at;
   char text[24] = {};  // as typed, for the warning of unmarked words
   int text_size = 0;
   int accents = 0;  // letters with an accent
@@ -103,7 +111,6 @@ struct Word {
     count = text_size = accents = 0;
     too_long = marked = unchecked = elided = after_elision = numeral = false;
     first_on_line = kai = in_unmarked_run = no_breathing = false;
-    end_column = 0;
   }
 };
 
@@ -173,26 +180,36 @@ struct AccentState {
   int utf8_left = 0;
   // Words in a row of one section with no mark at all.
   int unmarked = 0;
-  Place unmarked_at;
+  Mark unmarked_at;
   char unmarked_text[24] = {};
   int unmarked_size = 0;
 };
 
+// What a byte can be in a run of a word's bytes (checks.cpp), by byte.
+enum RunClass : std::uint8_t {
+  run_none = 0,
+  run_mark_key = 1,  // a mark key that only check_marks and a tag's shape look at
+  run_letter = 2,    // a letter with a text of its own
+  run_sigma = 4,     // the letter whose form the byte after it chooses
+  run_dot_key = 8,   // not in a run: the extended notation's dot below, which a space decides
+};
+
 struct CheckState {
-  Place section;  // the opening escape character
+  std::uint8_t run_class[256] = {};  // by byte, from the steps and the escape character
+  Place section;                     // the opening escape character
   bool in_section = false;
   bool section_start = false;       // nothing of it read yet
   int previous = end_of_input;      // the character read before
   int mark_keys = 0;                // mark keys typed since marks were empty
   int before_marks = end_of_input;  // the character before the first of them
   bool carried = false;             // something that is neither letter nor mark key came after them
-  Place mark_at;
+  Mark mark_at;
   TypedKeys typed;  // the mark keys pending
   std::int64_t quotes = 0;
-  Place quote_at;
+  Mark quote_at;
   int tag = 0, entity = 0;  // where the tag and reference shapes stand
-  Place tag_at, entity_at;
-  Place dot_at;  // the last dot-below key of the extended notation
+  Mark tag_at, entity_at;
+  Mark dot_at;  // the last dot-below key of the extended notation
   char tag_name[16] = {};
   int tag_name_size = 0, tag_quote = 0;
   // Sections that cross a line end: only the document's first can be a slip.

@@ -7,6 +7,7 @@
 
 #include "engine/accent_checks.h"
 #include "engine/check_notes.h"
+#include "engine/letter_classes.h"
 #include "engine/note_order.h"
 #include "engine/section_steps.h"
 #include "engine/tables/html_elements.h"
@@ -18,8 +19,9 @@ namespace {
 
 bool is_element(const CheckState& k) {
   std::string_view name(k.tag_name, static_cast<std::size_t>(k.tag_name_size));
+  // Most names differ in their length or first letter: no call compares them.
   for (std::string_view element : html_elements) {
-    if (element == name) return true;
+    if (element.size() == name.size() && element[0] == name[0] && element == name) return true;
   }
   return false;
 }
@@ -84,19 +86,29 @@ int next_tag_state(CheckState& k, int c, bool& found) {
   return no_tag;
 }
 
-void check_tag(ConverterState& s, int c) {
-  CheckState& k = s.check;
+// The shape after `c`, which stands at `at`; true when `c` completes a tag.
+bool follow_tag(CheckState& k, int c, Mark at) {
   if (c == '<' && k.tag != in_value) {
     k.tag = after_lt;
-    k.tag_at = here(s);
+    k.tag_at = at;
     k.tag_name_size = 0;
-    return;
+    return false;
   }
-  if (k.tag == no_tag) return;
+  if (k.tag == no_tag) return false;
   bool found = false;
   k.tag = next_tag_state(k, c, found);
-  if (!found) return;
-  warn(s, NoteKind::tag_in_section, k.tag_at);
+  return found;
+}
+
+// Whether `c` may complete the tag whose shape is open.
+bool may_end_tag(const CheckState& k, int c) {
+  return k.tag != no_tag && (c == '>' || (k.tag == in_value && c == k.tag_quote));
+}
+
+void check_tag(ConverterState& s, int c) {
+  CheckState& k = s.check;
+  if (!follow_tag(k, c, mark_here(s))) return;
+  warn(s, NoteKind::tag_in_section, place_of(s, k.tag_at));
   k.word.explained = true;  // the marks of its word are the tag's
   if (!k.crossed) k.tag_before_line_end = true;
 }
@@ -131,17 +143,19 @@ void check_entity(ConverterState& s, int c) {
   CheckState& k = s.check;
   if (c == '&') {
     k.entity = after_amp;
-    k.entity_at = here(s);
+    k.entity_at = mark_here(s);
     return;
   }
   if (k.entity == no_entity) return;
   bool found = false;
   k.entity = next_entity_state(k.entity, c, found);
-  if (found) warn(s, NoteKind::entity_in_section, k.entity_at);
+  if (found) warn(s, NoteKind::entity_in_section, place_of(s, k.entity_at));
 }
 
 void add_typed_key(TypedKeys& typed, int c) {
-  if (std::memchr(typed.keys, c, static_cast<std::size_t>(typed.count))) return;
+  for (int i = 0; i < typed.count; ++i) {  // a key or two: no call
+    if (typed.keys[i] == c) return;
+  }
   if (typed.count < static_cast<int>(sizeof typed.keys))
     typed.keys[typed.count++] = static_cast<char>(c);
 }
@@ -154,7 +168,7 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
   if (s.marks == 0 && !mark) return;
   if (k.mark_keys == 0) {
     k.before_marks = k.previous;
-    k.mark_at = here(s);
+    k.mark_at = mark_here(s);
     k.carried = false;
     k.typed = {};
   }
@@ -162,7 +176,7 @@ void check_marks(ConverterState& s, const SectionSteps& steps, int c) {
     ++k.mark_keys;
     add_typed_key(k.typed, c);
   } else if (is_letter(c)) {
-    if (k.carried) warn(s, NoteKind::carried_marks, k.mark_at);
+    if (k.carried) warn(s, NoteKind::carried_marks, place_of(s, k.mark_at));
   } else {
     k.carried = true;
   }
@@ -177,8 +191,8 @@ void check_dot_below_key(ConverterState& s, const SectionSteps& steps, int c) {
            steps.step[key].mark == DOT_BELOW;
   };
   bool ends = c == end_of_input || c == s.escape_char || is_space(c);
-  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, k.dot_at);
-  if (is_dot_key(c)) k.dot_at = here(s);
+  if (ends && is_dot_key(k.previous)) warn(s, NoteKind::dot_below_key, place_of(s, k.dot_at));
+  if (is_dot_key(c)) k.dot_at = mark_here(s);
 }
 
 // ---- <script> and <style>: a '$' between their tags is code, not notation.
@@ -238,8 +252,54 @@ void check_plain_text(ConverterState& s, const unsigned char* bytes, std::size_t
   }
 }
 
+// The classes of the bytes for the runs of a word's bytes: a mark key
+// that is not the extended notation's dot below, nor a sign that may be
+// Beta Code's; a letter that converts by a step of its own; never the
+// escape character.
+static void classify_run_bytes(ConverterState& s, const SectionSteps& steps) {
+  for (int c = 0; c < 256; ++c) {
+    const SectionStep& step = steps.step[c];
+    std::uint8_t& cls = s.check.run_class[c];
+    bool beta_sign = c == '(' || c == ')' || c == '+' || c == '*';
+    if (c == s.escape_char) continue;
+    if (step.kind == StepKind::add_mark && step.mark != DOT_BELOW && !beta_sign) cls = run_mark_key;
+    if (is_letter(c) && step.kind == StepKind::text) cls = run_letter;
+    if (is_letter(c) && step.kind == StepKind::sigma) cls = run_sigma;
+  }
+  for (int c = 0; c < 256; ++c) {
+    const SectionStep& step = steps.step[c];
+    if (step.kind == StepKind::add_mark && step.mark == DOT_BELOW)
+      s.check.run_class[c] |= run_dot_key;
+  }
+}
+
+// The marks that the watchers keep, given their places before their block goes.
+static void settle_marks(ByteStream& stream) {
+  ConverterState& s = static_cast<ConverterState&>(stream);
+  CheckState& k = s.check;
+  settle(s, k.mark_at);
+  settle(s, k.tag_at);
+  settle(s, k.entity_at);
+  settle(s, k.quote_at);
+  settle(s, k.dot_at);
+  settle(s, k.word.last.at);
+  settle(s, k.word.pair_first.at);
+  settle(s, k.signs.beta_at);
+  settle(s, k.signs.sigma_at);
+  for (Word& w : k.accents.words) {
+    settle(s, w.start);
+    settle(s, w.no_breathing_at);
+  }
+  settle(s, k.accents.unmarked_at);
+}
+
 void start_check(ConverterState& s) {
   s.check = {};
+  s.block_done = settle_marks;
+  // A check's conversion goes to a sink that drops it, and its runs write
+  // none: the smallest block, whose memory is the same whatever the input.
+  s.out_limit = std::min(s.out_limit, least_output_block_size);
+  classify_run_bytes(s, *s.steps);
   start_accents(s);
 }
 
@@ -249,7 +309,7 @@ void end_check(ConverterState& s) {
   const CheckState& k = s.check;
   end_accents(s);
   release_notes(s.notes);
-  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, k.quote_at);
+  if (k.quotes % 2 != 0) warn(s, NoteKind::unbalanced_quotes, place_of(s, k.quote_at));
   release_notes(s.notes);
 }
 
@@ -301,45 +361,156 @@ void check_character(ConverterState& s, const SectionSteps& steps, int c) {
   check_accents(s, steps, c);
   if (steps.step[c].kind == StepKind::quote) {
     ++k.quotes;
-    k.quote_at = here(s);
+    k.quote_at = mark_here(s);
   }
   check_tag(s, c);
   check_entity(s, c);
-  check_dot_below_key(s, steps, c);
-  watch_script_tags(k.script, c, false);
+  // Most bytes are neither the dot below key nor after it, nor in a tag's name.
+  bool dot_key = (k.run_class[c] | (k.previous >= 0 ? k.run_class[k.previous] : 0)) & run_dot_key;
+  if (dot_key) check_dot_below_key(s, steps, c);
+  if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
   k.previous = c;
 }
 
-// Each watcher leaves such a letter alone but for taking it as the last
-// one read: no sign, tag, reference or script tag is open, no mark is
-// pending, and the letter is no sign, mark key or sequence. Nothing is
-// added to the notes, and what they wait for stays as check_after_step
-// last found it; so it stays after the letter, and for the next such one.
-static bool is_plain_letter(const ConverterState& s, const SectionSteps& steps, int c) {
-  return is_letter(c) && steps.step[c].kind == StepKind::text && c != s.escape_char;
+// ---- A word's bytes in one pass.
+//
+// Inside a word, most bytes are letters and the mark keys before them, and
+// in most states every watcher only takes them: no sign or reference is
+// open, no note is held, a tag's shape cannot end at the byte, and what a
+// letter decides is only whether the diphthong before it goes on.
+// take_word_run takes such bytes as they come, doing for each what
+// check_character, the step and check_after_step do; at any other byte, or
+// state, it stops, and the watchers take that byte. Its bytes are marked by
+// their offsets, which a run counts on from its first.
+
+// A letter with marks pending that were typed right before it, and make
+// one of the table's rows (else an error, or the one-byte path, is found).
+static bool takes_run_marks(const CheckState& k, const SectionSteps& steps, int c, MarkSet marks) {
+  if (k.carried || k.mark_keys == 0 || marks >= standard_mark_sets) return false;
+  int found = steps.combination[c][marks];
+  return steps.rule[marks] == ReportKind::none && found != 0 && !steps.combined_long[found];
 }
 
-bool check_plain_letters(ConverterState& s, const SectionSteps& steps, int c) {
+// The state that every byte of a run reads or changes is kept in locals
+// while the run lasts: the letters' stores could otherwise alias it. A
+// space between words, and the first letter of the next, go through what
+// the accent watchers do with them, which decides the words that wait;
+// when that makes a note, the run ends there and the notes go out as after
+// any step.
+bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
   CheckState& k = s.check;
   bool one_byte = s.one_byte_path || s.section_path == SectionPath::one_byte;
-  if (s.marks != 0 || one_byte || !is_plain_letter(s, steps, c)) return false;
-  if (k.tag != no_tag || k.entity != no_entity || k.script.matched >= 0) return false;
-  int room = word_room(k);
-  if (room == 0 || !words_wait_for_nothing(k)) return false;
-  // The run is in the block, up to the word's room; letters end no line,
-  // so each stands one column after the one before.
-  const unsigned char* first = s.in_next - 1;
-  Place at = here(s);
-  const unsigned char* end = first + std::min<std::ptrdiff_t>(room, s.in_end - first);
-  while (s.in_next < end && is_plain_letter(s, steps, *s.in_next))
-    ++s.in_next;
-  s.counted_to = s.in_next;
-  int count = static_cast<int>(s.in_next - first);
-  int last = s.in_next[-1];
-  add_plain_letters(s, first, count, at.column);
-  take_plain_letter(k, last, {at.line, at.column + count - 1});
-  k.section_start = false;
-  k.previous = last;
+  if (one_byte || s.notes.count != 0) return false;
+  if (k.entity != no_entity || k.signs.beta_sign != 0 || k.signs.sigma > 1) return false;
+  // Letters go on the word being read; mark keys may come before a word.
+  bool letters = words_take_letters(k) && word_room(k) > 0;
+  bool next_word = false;  // a space of the run ended a word: only mark keys since
+  const Word* word = &k.accents.words[k.accents.current];
+  const unsigned char* at = s.in_next - 1;
+  const unsigned char* const end = s.in_end;
+  MarkSet marks = s.marks;
+  int previous = k.previous;
+  int sigma = k.signs.sigma;
+  std::int64_t offset = s.block_offset + (at - s.in_block);
+  bool started = false, noted = false;
+  auto keep = [&] {  // the locals, for a watcher called from the run
+    s.marks = marks;
+    k.previous = previous;
+    k.signs.sigma = sigma;
+    k.accents.utf8_left = 0;  // every byte of a run is one character
+    k.accents.code_point = static_cast<char32_t>(c);
+  };
+  for (; at != end; ++at, ++offset) {
+    c = *at;
+    std::uint8_t cls = k.run_class[c];
+    // Marks pending that break a rule are an error at the next byte.
+    bool mark = cls == run_mark_key && (marks == 0 || steps.rule[marks] == ReportKind::none);
+    bool letter = false, first = false, space = false;
+    if (!mark) {
+      // A sigma needs the byte after it in the block, and no code after it.
+      bool sigma_known = cls == run_sigma && marks == 0 && at + 1 < end &&
+                         steps.keeps_medial[at[1]] != medial_by_code;
+      bool takes =
+          (cls == run_letter || sigma_known) && (marks == 0 || takes_run_marks(k, steps, c, marks));
+      letter = letters && takes && word_takes_letter(k.word, c, marks) && word->count < Word::size;
+      first = next_word && takes;
+      space = c == ' ' && letters && marks == 0 && k.tag == no_tag && k.script.matched < 0 &&
+              word_ends_quietly(k.word);
+      if (!letter && !first && !space) break;
+    }
+    if (k.tag != no_tag && may_end_tag(k, c)) break;
+    if (!started) {
+      started = true;
+      k.section_start = false;
+    }
+    sigma = 0;  // decided: neither is a bracket
+    if (mark) {
+      if (k.mark_keys == 0) {
+        k.before_marks = previous;
+        k.mark_at = {offset};
+        k.carried = false;
+        k.typed = {};
+      }
+      ++k.mark_keys;
+      add_typed_key(k.typed, c);
+      marks |= steps.step[c].mark;
+    } else if (space) {
+      end_word_quietly(k.word);
+      keep();
+      accents_take_space(s);
+      k.mark_keys = 0;
+      letters = false;
+      next_word = true;
+      noted = s.notes.count != 0;
+    } else if (first) {
+      if (cls == run_sigma) {
+        sigma = 1;
+        k.signs.sigma_at = {offset};
+      }
+      start_word_letter(k, c, marks, {offset});
+      keep();
+      accents_start_word(s, c, marks, marks != 0 ? k.mark_at : Mark{offset}, offset);
+      marks = 0;
+      k.mark_keys = 0;
+      word = &k.accents.words[k.accents.current];
+      letters = words_take_letters(k) && word_room(k) > 0;
+      next_word = false;
+      noted = s.notes.count != 0;
+    } else if (marks == 0 && cls == run_letter && k.tag == no_tag && k.script.matched < 0) {
+      // Unmarked letters in a row, up to the word's room: each only becomes
+      // the one read last.
+      int room = Word::size - word->count, count = 1;
+      while (count < room && at + count != end && k.run_class[at[count]] == run_letter)
+        ++count;
+      add_unmarked_letters(k, at, count, offset);
+      at += count - 1;
+      offset += count - 1;
+      c = *at;
+      take_word_letter(k, c, 0, {offset});
+      k.mark_keys = 0;
+    } else {
+      if (cls == run_sigma) {
+        sigma = 1;
+        k.signs.sigma_at = {offset};
+      }
+      take_word_letter(k, c, marks, {offset});
+      add_word_letter(k, c, marks, offset);
+      marks = 0;
+      k.mark_keys = 0;
+    }
+    if (k.tag != no_tag || c == '<') follow_tag(k, c, {offset});
+    if (k.script.matched >= 0 || c == '<') watch_script_tags(k.script, c, false);
+    previous = c;
+    if (noted) {
+      ++at;
+      break;
+    }
+  }
+  if (!started) return false;
+  c = previous;
+  keep();
+  s.in_next = at;
+  if (noted) release_checked_notes(s);
   return true;
 }
 
@@ -353,8 +524,9 @@ void check_error(ConverterState& s, const SectionSteps& steps, Report report) {
   if (!after_letter) return add_in_section(s, {NoteKind::error, std::move(report)});
   Note hint{NoteKind::marks_after_letter, {}};
   hint.report.path = s.position.path;
-  hint.report.line = k.mark_at.line;
-  hint.report.column = k.mark_at.column - 1;  // the letter, just before its marks
+  Place marks_at = place_of(s, k.mark_at);
+  hint.report.line = marks_at.line;
+  hint.report.column = marks_at.column - 1;  // the letter, just before its marks
   hint.report.value.assign(k.typed.keys, static_cast<std::size_t>(k.typed.count));
   hint.report.value += static_cast<char>(letter);
   // The letter and the keys after it trade places, when each key was typed once.
@@ -373,11 +545,11 @@ void release_checked_notes(ConverterState& s) {
   // Until the document's first section has crossed a line end, a warning
   // at a section's opening may still come.
   hold_back(open, !k.crossed, k.section);
-  hold_back(open, k.tag != no_tag, k.tag_at);
-  hold_back(open, k.entity != no_entity, k.entity_at);
-  hold_back(open, k.mark_keys > 0, k.mark_at);
-  bound_words(k, open);
-  bound_accents(k, open);
+  hold_back(s, open, k.tag != no_tag, k.tag_at);
+  hold_back(s, open, k.entity != no_entity, k.entity_at);
+  hold_back(s, open, k.mark_keys > 0, k.mark_at);
+  bound_words(s, open);
+  bound_accents(s, open);
   release_notes_before(s.notes, open);
   if (s.notes.failed) stop(s, ReportKind::write_failed, s.notes.sink.name);
 }
@@ -390,7 +562,7 @@ void check_section_end(ConverterState& s, const SectionSteps& steps, int c) {
     // sigma medial before an elision mark outside the section: $</oss>$.
     bool keeps_sigma_medial =
         k.mark_keys == 1 && !k.carried && k.before_marks == 's' && c == s.escape_char;
-    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, k.mark_at);
+    if (!keeps_sigma_medial) warn(s, NoteKind::dropped_marks, place_of(s, k.mark_at));
   }
   end_words(s, steps);
   accents_section_end(s);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/converter_state.h"
+#include "engine/section_steps.h"
 
 namespace polytag {
 
@@ -28,13 +29,19 @@ inline void check_after_step(ConverterState& s) {
   if (s.marks == 0) s.check.mark_keys = 0;
   if (s.notes.count != 0) release_checked_notes(s);
 }
-// Many letters are unmarked ones inside a word that nothing waits on.
-// When `c` is one, this takes it and the letters of its kind right after
-// it, doing what check_character and check_after_step would do for each,
-// and is true; else it does nothing and is false. A check writes no
-// conversion, so their texts are not written. The one-byte path (a test
-// hook) takes every letter through the watchers.
-bool check_plain_letters(ConverterState& s, const SectionSteps& steps, int c);
+// Most bytes of a word are letters and mark keys that every watcher only
+// takes. When `c` is one, in such a state, this takes it and the bytes of
+// its kind right after it, doing what check_character, the step and
+// check_after_step would do for each, and is true; else it does nothing and
+// is false. A check writes no conversion, so their texts are not written.
+// The one-byte path (a test hook) takes every byte through the watchers.
+bool take_word_run(ConverterState& s, const SectionSteps& steps, int c);
+// A word's first letter, and a byte that is no letter or mark key, are for
+// the watchers: most bytes of a text go no further.
+inline bool check_word_run(ConverterState& s, const SectionSteps& steps, int c) {
+  bool mark = steps.step[c].kind == StepKind::add_mark;
+  return (mark || (s.check.word.open && is_letter(c))) && take_word_run(s, steps, c);
+}
 // The section ends at `c`: its closing escape character or the end of input.
 void check_section_end(ConverterState& s, const SectionSteps& steps, int c);
 

@@ -150,7 +150,7 @@ static void section_loop(ConverterState& s, const SectionSteps& steps) {
       return;
     }
     if constexpr (checking) {
-      if (s.marks == 0 && is_letter(c) && check_plain_letters(s, steps, c)) continue;
+      if (check_word_run(s, steps, c)) continue;
       check_character(s, steps, c);
     }
     if (s.marks != 0) {

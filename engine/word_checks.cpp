@@ -18,9 +18,6 @@ constexpr MarkSet accents = ACUTE | GRAVE | CIRCUMFLEX;
 
 // The pairs of vowels that make a diphthong.
 constexpr std::string_view diphthongs[] = {"ai", "au", "ei", "eu", "hu", "oi", "ou", "ui", "wu"};
-// The small vowels that begin a diphthong whose marks go on its second vowel.
-constexpr std::string_view diphthong_starts = "aeo";
-constexpr std::string_view diphthong_ends = "iu";
 
 // Beta Code's signs, which the notation copies as they are, and what they
 // mean there: a mark, or the capital sign.
@@ -95,10 +92,7 @@ bool is_bracket(const SectionSteps& steps, int c) {
 }
 
 // What ends a word after s and its brackets; so does the end of the section.
-bool ends_word(int c) {
-  return c == end_of_input ||
-         std::string_view(" \t\r\n,.:;").find(static_cast<char>(c)) != std::string_view::npos;
-}
+bool ends_word(int c) { return c == end_of_input || is_one_of(" \t\r\n,.:;", c); }
 
 std::string key_of(MarkSet mark) {
   for (const KeyBinding& k : key_table) {
@@ -174,11 +168,12 @@ void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
   moved += static_cast<char>(second);
   // The keys typed just before the first vowel move to the second.
   std::string typed = spelled(first) + static_cast<char>(first.c) + static_cast<char>(second);
-  Place from{first.at.line, first.at.column - first.keys.count};
+  Place at = place_of(s, first.at);
+  Place from{at.line, at.column - first.keys.count};
   if (!w.explained && first.whole) {
-    warn_with_fix(s, NoteKind::diphthong_marks, first.at, moved, from, typed, moved);
+    warn_with_fix(s, NoteKind::diphthong_marks, at, moved, from, typed, moved);
   } else {
-    warn_word(s, NoteKind::diphthong_marks, first.at, moved);
+    warn_word(s, NoteKind::diphthong_marks, at, moved);
   }
 }
 
@@ -187,6 +182,8 @@ void warn_diphthong(ConverterState& s, const SeenLetter& first, int second) {
 void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet marks, bool broken) {
   CheckState& k = s.check;
   WordState& w = k.word;
+  // Most letters leave nothing waiting.
+  if (!(w.no_breathing || w.pair_waits || w.diphthong || w.second_breathing || w.rho)) return;
   if (w.no_breathing) {
     w.no_breathing = false;
     if (is_parenthesis(c) && k.previous == w.last.c) {
@@ -201,8 +198,7 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.diphthong) {
     w.diphthong = false;
-    bool unmarked_end = next_in_word && marks == 0 &&
-                        diphthong_ends.find(static_cast<char>(c)) != diphthong_ends.npos;
+    bool unmarked_end = next_in_word && marks == 0 && is_one_of(diphthong_ends, c);
     if (unmarked_end && slip_pair(w.last, c, false)) {
       warn_diphthong(s, w.last, c);
     } else if (unmarked_end) {
@@ -212,12 +208,12 @@ void decide_last_letter(ConverterState& s, int c, bool next_in_word, MarkSet mar
   }
   if (w.second_breathing) {
     w.second_breathing = false;
-    if (next_in_word) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+    if (next_in_word) warn_word(s, NoteKind::breathing_inside_word, place_of(s, w.last.at));
   }
   if (w.rho) {
     w.rho = false;
     bool rough_rho = next_in_word && !broken && is_rho(c) && (marks & ROUGH);
-    if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, w.last.at);
+    if (!rough_rho) warn_word(s, NoteKind::breathing_inside_word, place_of(s, w.last.at));
   }
 }
 
@@ -239,7 +235,7 @@ bool check_inner_breathing(ConverterState& s, const SeenLetter& letter) {
   if (smooth_rho) {
     w.rho = true;  // right before a rough rho: ῤῥ
   } else if (after_vowel) {
-    warn_word(s, NoteKind::breathing_inside_word, letter.at);
+    warn_word(s, NoteKind::breathing_inside_word, place_of(s, letter.at));
   } else {
     // On a word's last letter it is an elision mark that the source typed
     // as a breathing (ἐτειχίσαντὀ), not a typing slip: the next letter decides.
@@ -258,7 +254,7 @@ void take_letter(ConverterState& s, SeenLetter letter, bool in_word) {
   if (!letter.broken) {
     w.no_breathing = !in_word && is_vowel(letter.c) && !(letter.marks & breathings);
     w.diphthong = !misplaced && (letter.marks & (breathings | accents)) &&
-                  diphthong_starts.find(static_cast<char>(letter.c)) != diphthong_starts.npos;
+                  is_one_of(diphthong_starts, letter.c);
     w.breathing = w.breathing || (letter.marks & breathings);
   }
   w.last = std::move(letter);
@@ -275,14 +271,15 @@ void decide_star(ConverterState& s, int c) {
   }
   if (!is_letter(c) || !run_whole(g)) {
     // A star alone is one of the text's, not a capital sign.
-    if (g.run_size > 0) warn_beta_code(s, '*', g.beta_at);
+    if (g.run_size > 0) warn_beta_code(s, '*', place_of(s, g.beta_at));
     return;
   }
   std::string capital(1, static_cast<char>(is_capital(c) ? c : c - 'a' + 'A'));
   std::string text = "'*' for a capital; type the capital, '" + capital + "'";
   if (!typed.empty()) text += ", after its marks";
-  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), g.beta_at,
-                "*" + typed + static_cast<char>(c), keys + capital);
+  Place at = place_of(s, g.beta_at);
+  warn_with_fix(s, NoteKind::beta_code, at, std::move(text), at, "*" + typed + static_cast<char>(c),
+                keys + capital);
   explain_beta_code(s);
 }
 
@@ -293,9 +290,9 @@ void decide_marks_after(ConverterState& s, bool typed) {
   SignState& g = s.check.signs;
   const SeenLetter& l = s.check.word.last;
   if (!typed) return;
-  bool fixable = l.marks == 0 && l.at.line == g.beta_at.line &&
-                 l.at.column + 1 == g.beta_at.column && !s.check.word.explained && run_whole(g);
-  if (!fixable) return warn_beta_code(s, g.beta_sign, g.beta_at);
+  bool fixable = l.marks == 0 && l.at.offset + 1 == g.beta_at.offset && !s.check.word.explained &&
+                 run_whole(g);
+  if (!fixable) return warn_beta_code(s, g.beta_sign, place_of(s, g.beta_at));
   std::string old{static_cast<char>(l.c), static_cast<char>(g.beta_sign)};
   old += run_of(g);
   std::string keys;
@@ -303,8 +300,8 @@ void decide_marks_after(ConverterState& s, bool typed) {
     keys += key_of(beta_mark(old[i]));
   std::string text = std::string("'") + static_cast<char>(g.beta_sign) + "' for " +
                      meaning_of(g.beta_sign) + "; type '" + keys + "' before the letter";
-  warn_with_fix(s, NoteKind::beta_code, g.beta_at, std::move(text), l.at, old,
-                keys + static_cast<char>(l.c));
+  warn_with_fix(s, NoteKind::beta_code, place_of(s, g.beta_at), std::move(text), place_of(s, l.at),
+                old, keys + static_cast<char>(l.c));
   explain_beta_code(s);
 }
 
@@ -348,7 +345,8 @@ void decide_sigma(ConverterState& s, const SectionSteps& steps, int c) {
     return;
   }
   if (g.sigma == 2 && ends_word(c)) {
-    warn_with_fix(s, NoteKind::sigma_before_bracket, g.sigma_at, {}, g.sigma_at, "s", "j");
+    Place at = place_of(s, g.sigma_at);
+    warn_with_fix(s, NoteKind::sigma_before_bracket, at, {}, at, "s", "j");
   }
   g.sigma = 0;
 }
@@ -360,34 +358,18 @@ void start_words(ConverterState& s) {
   s.check.signs = {};
 }
 
-// A Beta Code sign, or an s, that `c` begins.
-static bool begins_beta_sign(const CheckState& k, int c) {
-  return is_beta_sign_after(c, k.previous) || c == '*';
-}
-static bool begins_sigma(const SectionSteps& steps, int c) {
-  return steps.step[c].kind == StepKind::sigma;
-}
-
-// Out of line: most characters neither end nor begin a sign, and pass by
-// without the frame that its notes' words need.
-[[gnu::noinline]] static void follow_signs(ConverterState& s, const SectionSteps& steps, int c) {
+void follow_signs(ConverterState& s, const SectionSteps& steps, int c) {
   SignState& g = s.check.signs;
   decide_beta_sign(s, steps, c);
   decide_sigma(s, steps, c);
   if (begins_beta_sign(s.check, c)) {
     g.beta_sign = c;
-    g.beta_at = here(s);
+    g.beta_at = mark_here(s);
   }
   if (begins_sigma(steps, c)) {
     g.sigma = 1;
-    g.sigma_at = here(s);
+    g.sigma_at = mark_here(s);
   }
-}
-
-void check_signs(ConverterState& s, const SectionSteps& steps, int c) {
-  const CheckState& k = s.check;
-  bool waiting = k.signs.beta_sign != 0 || k.signs.sigma != 0;
-  if (waiting || begins_beta_sign(k, c) || begins_sigma(steps, c)) follow_signs(s, steps, c);
 }
 
 void check_word(ConverterState& s, const SectionSteps& steps, int c) {
@@ -405,11 +387,12 @@ void check_word(ConverterState& s, const SectionSteps& steps, int c) {
   decide_last_letter(s, c, in_word, marks, broken);
   w.open = letter;
   if (letter) {
-    SeenLetter seen{c, marks, broken, here(s), {}};
+    SeenLetter seen{c, marks, broken, mark_here(s), {}};
     if (marks != 0) {
+      // Keys not carried stand right before their letter on its line, or apart.
       seen.keys = k.typed;
-      seen.whole = !k.carried && k.mark_keys == k.typed.count && k.mark_at.line == seen.at.line &&
-                   k.mark_at.column + k.mark_keys == seen.at.column;
+      seen.whole = !k.carried && k.mark_keys == k.typed.count &&
+                   k.mark_at.offset + k.mark_keys == seen.at.offset;
     }
     take_letter(s, std::move(seen), in_word);
   } else if (!is_beta_sign(c) && !is_code_key(steps, c)) {
@@ -423,32 +406,15 @@ void end_words(ConverterState& s, const SectionSteps& steps) {
   decide_last_letter(s, end_of_input, false, 0, false);
 }
 
-bool words_wait_for_nothing(const CheckState& k) {
+void bound_words(ConverterState& s, Place& open) {
+  const CheckState& k = s.check;
   const WordState& w = k.word;
-  bool waits = w.no_breathing || w.after_parenthesis || w.diphthong || w.pair_waits || w.rho ||
-               w.second_breathing;
-  return w.open && !waits && k.signs.beta_sign == 0 && k.signs.sigma == 0;
-}
-
-// What check_word does with such a letter, by take_letter's rules.
-void take_plain_letter(CheckState& k, int c, Place at) {
-  SeenLetter& last = k.word.last;
-  last.c = c;
-  last.marks = 0;
-  last.broken = false;
-  last.at = at;
-  last.keys = {};
-  last.whole = false;
-}
-
-void bound_words(const CheckState& k, Place& open) {
-  const WordState& w = k.word;
-  hold_back(open,
+  hold_back(s, open,
             w.no_breathing || w.after_parenthesis || w.diphthong || w.rho || w.second_breathing,
             w.last.at);
-  hold_back(open, w.pair_waits, w.pair_first.at);
-  hold_back(open, k.signs.beta_sign != 0, k.signs.beta_at);
-  hold_back(open, k.signs.sigma != 0, k.signs.sigma_at);
+  hold_back(s, open, w.pair_waits, w.pair_first.at);
+  hold_back(s, open, k.signs.beta_sign != 0, k.signs.beta_at);
+  hold_back(s, open, k.signs.sigma != 0, k.signs.sigma_at);
 }
 
 }  // namespace polytag

@@ -223,6 +223,8 @@ TEST(CheckNotes, SameOnTheOneBytePath) {
       "$logos logos logos l/ogos$ $>/anqrwpos te kai\\ <o <ippos$ x$ab$\n$kal/os >an/hr$",
       "$<b>logos</b> &amp;logos &#x3b1;logos <script>x</script> *logos a)/ndra w)=|$",
       repeated("$", "anqrwpos a)/eide l/ogo[s] >ou mh^nin kal\\os, ", 200000),
+      // Words that a run starts after a space, and a letter alone at a line's end.
+      "$l/ogos a\nl/ogos >/e\n$ $kal/os o\n$ $<o l/ogos <h <\\h $",
   };
   std::mt19937 random(34);
   for (int i = 0; i < 300; ++i)
@@ -242,6 +244,48 @@ TEST(CheckNotes, SameOnTheOneBytePath) {
     }
   }
   EXPECT_GT(compared, 1000);
+}
+
+// A watcher keeps where a thing stands as an offset, and its place is
+// reckoned when a note is made or before its block of input goes: the
+// notes are the same wherever the blocks end, with notes that wait across
+// many blocks and lines, and on a line longer than a block.
+TEST(CheckNotes, PlacesWhereverBlocksEnd) {
+  const std::string blank_lines(100000, '\n');
+  struct Case {
+    std::string text;
+    std::string first;  // the first note's line
+  };
+  const Case cases[] = {
+      // Mark keys carried over a block of spaces to a letter.
+      {"$/" + std::string(100000, ' ') + "a$", "1:2 mark keys are carried"},
+      // A second accent waits for the next line's first word.
+      {"$x >/anqrwp/os" + blank_lines + "l/ogos$", "1:12 two accents on one word"},
+      // A word's first vowel with no breathing, decided at its end.
+      {std::string(70000, 'x') + " $andra b/ios$", "1:70003 a word that starts with a vowel"},
+      // Unmarked words, the first of them in an earlier block.
+      {"$" + std::string(31, 'k') + "a " + repeated("", "logos ", 90000) + "$", "1:2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::string whole = notes_shown(c.text, {}, false, std::size_t{1} << 20);
+    EXPECT_EQ(whole.substr(0, c.first.size()), c.first);
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{4093}})
+      EXPECT_EQ(notes_shown(c.text, {}, false, chunk), whole);
+  }
+  // A line longer than a block, with notes all along it, and the random
+  // documents, read a few bytes at a time.
+  std::vector<std::string> texts = {repeated("$", "kal/os >an/hr ", 300000)};
+  std::mt19937 random(41);
+  for (int i = 0; i < 100; ++i)
+    texts.push_back(random_document(random, 20 + random() % 2000));
+  int compared = 0;
+  for (const std::string& text : texts) {
+    std::string whole = notes_shown(text, {}, false, std::size_t{1} << 20);
+    ASSERT_EQ(notes_shown(text, {}, false, 5), whole);
+    compared += !whole.empty();
+  }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace

@@ -112,12 +112,13 @@ bool same_notes(const std::vector<polytag::Note>& a, const std::vector<polytag::
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
-// The check's notes; `one_byte_path` takes every byte through all its watchers.
+// The check's notes; `one_byte_path` takes every byte through all its
+// watchers; the source gives `chunk` bytes a read, by default a few.
 std::vector<polytag::Note> check_notes(std::string_view document, const polytag::Options& options,
-                                       bool one_byte_path) {
+                                       bool one_byte_path, std::size_t chunk = 0) {
   polytag::Converter converter(options);
   polytag::set_one_byte_path(converter, one_byte_path);
-  MemorySource in{document, 1 + document.size() % 4099};
+  MemorySource in{document, chunk != 0 ? chunk : 1 + document.size() % 4099};
   Notes found;
   if (!converter.check(in.source("doc.txt"), found.sink())) std::abort();
   return std::move(found.notes);
@@ -131,6 +132,9 @@ void check(std::string_view document, polytag::NotationKind notation, const Outc
   Notes found{check_notes(document, options, false)};
   // The check's runs of letters give what the one-byte path gives.
   if (!same_notes(found.notes, check_notes(document, options, true))) std::abort();
+  // ... and the same places wherever the blocks of input end.
+  if (!same_notes(found.notes, check_notes(document, options, false, document.size() + 1)))
+    std::abort();
   for (const polytag::Note& n : found.notes) {
     if (silenced & polytag::warning_bit(n.kind)) std::abort();
     check_fix(document, n.fix);
