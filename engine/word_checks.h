@@ -78,11 +78,10 @@ inline void end_word_quietly(WordState& w) {
   w.open = false;
   w.explained = false;
 }
-// What check_word and take_letter do with the letter that starts the next
-// word, at `at`, with marks that break no rule.
-inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
-  WordState& w = k.word;
-  SeenLetter& last = w.last;
+// The letter read last of the word, at `at`, with the mark keys typed for
+// it whole when they are all there were.
+inline void set_last_letter(CheckState& k, int c, MarkSet marks, Mark at) {
+  SeenLetter& last = k.word.last;
   last.c = c;
   last.marks = marks;
   last.broken = false;
@@ -93,6 +92,12 @@ inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
     last.keys = k.typed;
     last.whole = k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == at.offset;
   }
+}
+// What check_word and take_letter do with the letter that starts the next
+// word, at `at`, with marks that break no rule.
+inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
+  set_last_letter(k, c, marks, at);
+  WordState& w = k.word;
   w.open = true;
   w.breathing = marks & (SMOOTH | ROUGH);
   w.no_breathing = is_vowel(c) && !(marks & (SMOOTH | ROUGH));
@@ -100,21 +105,10 @@ inline void start_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
       (marks & (SMOOTH | ROUGH | ACUTE | GRAVE | CIRCUMFLEX)) && is_one_of(diphthong_starts, c);
 }
 
-// What check_word and take_letter do with it, at `at`, with the mark keys
-// typed for it whole when they are all there were.
+// What check_word and take_letter do with a letter inside a word, at `at`.
 inline void take_word_letter(CheckState& k, int c, MarkSet marks, Mark at) {
+  set_last_letter(k, c, marks, at);
   WordState& w = k.word;
-  SeenLetter& last = w.last;
-  last.c = c;
-  last.marks = marks;
-  last.broken = false;
-  last.at = at;
-  last.keys = {};
-  last.whole = false;
-  if (marks != 0) {
-    last.keys = k.typed;
-    last.whole = k.mark_keys == k.typed.count && k.mark_at.offset + k.mark_keys == at.offset;
-  }
   w.no_breathing = false;
   w.diphthong = (marks & (ACUTE | GRAVE | CIRCUMFLEX)) && is_one_of(diphthong_starts, c);
 }
