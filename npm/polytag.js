@@ -117,6 +117,19 @@ function placeString(text) {
   return { at, size: encoder.encodeInto(text, memory(at, text.length * 3)).written };
 }
 
+// The output as a string. A string has a largest length (V8's is about 2^29
+// characters), and an output longer than that is a text too large, as one
+// the engine's memory cannot hold is, not the runtime's own error.
+function decoded(out) {
+  try {
+    return decoder.decode(out);
+  } catch (error) {
+    if (error instanceof TypeError) throw error;  // not UTF-8
+    throw new RangeError(`polytag: an output of ${out.length} bytes is longer than a string can be`,
+                         { cause: error });
+  }
+}
+
 // Runs `job(at, size, unit)` of the engine on the text's bytes; the output
 // comes back in the text's type, a string for a string and bytes for bytes.
 function run(text, job) {
@@ -131,7 +144,7 @@ function run(text, job) {
   try {
     done = job(at, size, isString ? columnUnit.string : columnUnit.bytes) === 1;
     const out = memory(engine.polytag_output(), engine.polytag_output_size());
-    output = isString ? decoder.decode(out) : out.slice();
+    output = isString ? decoded(out) : out.slice();
     found = notes();
   } catch (error) {
     if (!(error instanceof WebAssembly.RuntimeError || error instanceof EngineExit)) throw error;

@@ -407,3 +407,24 @@ test("an engine replaced after running out of memory is released", () => {
     assert.ok(after.rss <= fresh.rss + 64 * 2 ** 20, what);
   }
 });
+
+// An output longer than a string can hold (V8: 2^29 - 24 characters) is a
+// text too large, as one the engine's memory cannot hold is: a RangeError
+// that says so, not the runtime's own error, and the next call converts.
+test("an output longer than a string can be throws a RangeError", () => {
+  const script = `
+    const { convert } = await import("polytag");
+    // 77 million letters, seven bytes out each: 539 million characters.
+    let thrown;
+    try { convert("$" + "a".repeat(77e6) + "$"); } catch (error) { thrown = error; }
+    process.stdout.write(JSON.stringify({
+      range: thrown instanceof RangeError, message: String(thrown && thrown.message),
+      again: convert("$a$") }));`;
+  const done = spawnSync(process.execPath, ["--input-type=module", "-e", script],
+                         { stdio: ["ignore", "pipe", "pipe"] });
+  assert.equal(done.stderr.toString(), "");
+  const { range, message, again } = JSON.parse(done.stdout);
+  assert.ok(range, message);
+  assert.match(message, /^polytag: an output of 539000000 bytes is longer than a string can be$/);
+  assert.equal(again, "&alpha;");
+});
