@@ -438,7 +438,7 @@ bool take_word_run(ConverterState& s, const SectionSteps& steps, int c) {
               word_ends_quietly(k.word);
       if (!letter && !first && !space) break;
     }
-    if (k.tag != no_tag && may_end_tag(k, c)) break;
+    if (may_end_tag(k, c)) break;
     if (!started) {
       started = true;
       k.section_start = false;
